@@ -1,0 +1,94 @@
+#include "BookmarkModel.h"
+
+#include "Cp1250.h"
+
+int BookmarkModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.size());
+}
+
+int BookmarkModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant BookmarkModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const table::Bookmark &row = m_list[std::size_t(index.row())];
+    return Cp1250::toDisplay(index.column() == 0 ? row.address : row.content);
+}
+
+QVariant BookmarkModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == 0 ? QStringLiteral("Adres:") : QStringLiteral("Zawartość zakładki:");
+}
+
+bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    auto bytes = Cp1250::toBytes(value.toString());
+    if (!bytes)
+        return false;
+    table::Bookmark &row = m_list[std::size_t(index.row())];
+    std::string &field = index.column() == 0 ? row.address : row.content;
+    if (field != *bytes) {
+        field = std::move(*bytes);
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    }
+    return true;
+}
+
+Qt::ItemFlags BookmarkModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+bool BookmarkModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || row > rowCount() || count < 1)
+        return false;
+    beginInsertRows(parent, row, row + count - 1);
+    m_list.insert(m_list.begin() + row, std::size_t(count), table::Bookmark{});
+    endInsertRows();
+    return true;
+}
+
+bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    m_list.erase(m_list.begin() + row, m_list.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+void BookmarkModel::append(const table::BookmarkList &rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_list.insert(m_list.end(), rows.begin(), rows.end());
+    endInsertRows();
+}
+
+void BookmarkModel::clear()
+{
+    replace({});
+}
+
+void BookmarkModel::replace(const table::BookmarkList &rows)
+{
+    beginResetModel();
+    m_list = rows;
+    endResetModel();
+}

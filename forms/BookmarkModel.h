@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Bookmarks.h"
+
+#include <QAbstractTableModel>
+
+// The bookmark list, as two columns: address and content. It is the one
+// store of the bookmarks; the file commands fill and read it directly.
+class BookmarkModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+
+    const table::BookmarkList &list() const { return m_list; }
+    void append(const table::BookmarkList &rows);
+    void clear();
+    void replace(const table::BookmarkList &rows);
+
+private:
+    table::BookmarkList m_list;
+};

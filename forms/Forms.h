@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+class TForm1;
+class TForm2;
+class TForm3;
+
+// The program's three windows, made in the order the program starts them:
+// the main window, then the bookmark editor, then the delete-cells dialog.
+// The two tool windows stay hidden until their commands show them.
+struct Forms
+{
+    Forms();
+    ~Forms();
+
+    std::unique_ptr<TForm1> Form1;
+    TForm3 *Form3 = nullptr;   // owned by Form1
+    TForm2 *Form2 = nullptr;   // owned by Form1
+};
+
+// Qt's own dialogs and buttons in Polish, when its translations are installed.
+void InstallTranslations(QApplication &app);

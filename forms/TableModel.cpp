@@ -1,0 +1,78 @@
+#include "TableModel.h"
+
+#include "Cp1250.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+// The fixed cells take the colour of the classic Windows desktop.
+const QColor DesktopColour(0x3A, 0x6E, 0xA5);
+
+} // namespace
+
+TableModel::TableModel(table::Grid &grid, QObject *parent)
+    : QAbstractTableModel(parent), m_grid(grid)
+{
+    m_grid.setOnCellChanged([this](int col, int row) {
+        const QModelIndex cell = index(row, col);
+        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+    });
+}
+
+TableModel::~TableModel()
+{
+    m_grid.setOnCellChanged({});
+}
+
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : table::Grid::Size;
+}
+
+int TableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : table::Grid::Size;
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const int col = index.column();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return Cp1250::toDisplay(m_grid.Cells(col, row));
+    case Qt::BackgroundRole:
+        if (!table::Grid::isDataCell(col, row))
+            return QBrush(DesktopColour);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
+        || !table::Grid::isDataCell(index.column(), index.row()))
+        return false;
+    auto bytes = Cp1250::toBytes(value.toString());
+    if (!bytes)
+        return false;
+    if (*bytes != m_grid.Cells(index.column(), index.row()))
+        m_grid.setCell(index.column(), index.row(), std::move(*bytes));
+    return true;
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (!table::Grid::isDataCell(index.column(), index.row()))
+        return Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}

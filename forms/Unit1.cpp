@@ -1,0 +1,476 @@
+#include "Unit1.h"
+
+#include "BookmarkModel.h"
+#include "Cp1250.h"
+#include "Editing.h"
+#include "StringGrid.h"
+#include "TableError.h"
+#include "TableFile.h"
+#include "TableModel.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScopeGuard>
+
+namespace {
+
+std::string encodeName(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QStringList localFiles(const QMimeData *mime)
+{
+    QStringList names;
+    if (mime && mime->hasUrls())
+        for (const QUrl &url : mime->urls())
+            if (url.isLocalFile())
+                names.append(url.toLocalFile());
+    return names;
+}
+
+struct ZoomRow
+{
+    int colWidth, rowHeight, windowHeight, windowWidth, fontPoints;
+};
+
+// Font size 0: the font stays as it is.
+constexpr ZoomRow ZoomRows[] = {
+    {20, 15, 321, 368, 0},
+    {25, 15, 321, 453, 7},
+    {25, 18, 372, 453, 9},
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Morvane"));
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    setAcceptDrops(true);
+
+    m_model = new TableModel(m_grid, this);
+    Tablica = new StringGrid(this);
+    Tablica->setObjectName(QStringLiteral("Tablica"));
+    Tablica->setModel(m_model);
+    QFont gridFont(QStringLiteral("Tahoma"));
+    gridFont.setPixelSize(9);
+    Tablica->setFont(gridFont);
+    setCentralWidget(Tablica);
+
+    OpenD = new QFileDialog(this);
+    OpenD->setObjectName(QStringLiteral("OpenD"));
+    OpenD->setFileMode(QFileDialog::ExistingFile);
+    OpenD->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenD->setNameFilters({QStringLiteral("Tablice znaków (*.tbl *.tab)"),
+                           QStringLiteral("Wszystkie pliki (*)")});
+    SaveD = new QFileDialog(this);
+    SaveD->setObjectName(QStringLiteral("SaveD"));
+    SaveD->setFileMode(QFileDialog::AnyFile);
+    SaveD->setAcceptMode(QFileDialog::AcceptSave);
+    SaveD->setNameFilter(QStringLiteral("Tablica znaków (*.tbl)"));
+    SaveD->setDefaultSuffix(QString());
+    FontD = new QFontDialog(QFont(QStringLiteral("Tahoma"), 7), this);
+    FontD->setObjectName(QStringLiteral("FontD"));
+
+    askOpenFileName = [this] {
+        return OpenD->exec() == QDialog::Accepted && !OpenD->selectedFiles().isEmpty()
+                   ? OpenD->selectedFiles().constFirst()
+                   : QString();
+    };
+    askSaveFileName = [this] {
+        return SaveD->exec() == QDialog::Accepted && !SaveD->selectedFiles().isEmpty()
+                   ? SaveD->selectedFiles().constFirst()
+                   : QString();
+    };
+    askFont = [this](QFont &font) {
+        if (FontD->exec() != QDialog::Accepted)
+            return false;
+        font = FontD->selectedFont();
+        return true;
+    };
+    showMessageBox = [this](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                            const QString &detail) {
+        showDefaultMessageBox(icon, caption, text, detail);
+    };
+
+    QMenuBar *MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *Plik1 = MainMenu1->addMenu(QStringLiteral("&Plik"));
+    Plik1->setObjectName(QStringLiteral("Plik1"));
+    addCommand(Plik1, "Nowy1", QStringLiteral("&Nowy"), Qt::CTRL | Qt::Key_N, &TForm1::Nowy1Click);
+    addCommand(Plik1, "Otw1", QStringLiteral("Otwóż..."), Qt::CTRL | Qt::Key_O, &TForm1::Otw1Click);
+    addSeparator(Plik1, "N1");
+    addCommand(Plik1, "Zapisz1", QStringLiteral("&Zapisz"), Qt::CTRL | Qt::Key_S, &TForm1::Zapisz1Click);
+    addCommand(Plik1, "Zapiszjako1", QStringLiteral("Zapi&sz jako..."), {}, &TForm1::Zapiszjako1Click);
+    addSeparator(Plik1, "N2");
+    addCommand(Plik1, "Koniec1", QStringLiteral("Zam&knij"), {}, &TForm1::Koniec1Click);
+
+    QMenu *Edycja1 = MainMenu1->addMenu(QStringLiteral("&Edycja"));
+    Edycja1->setObjectName(QStringLiteral("Edycja1"));
+    Cofnij1 = addCommand(Edycja1, "Cofnij1", QStringLiteral("&Cofnij"), Qt::CTRL | Qt::Key_Z, &TForm1::Cofnij1Click);
+    Cofnij1->setEnabled(false);
+    addSeparator(Edycja1, "N4");
+    addCommand(Edycja1, "Wstawcyfry1", QStringLiteral("Wstaw cy&fry (0-9)"), Qt::CTRL | Qt::Key_L, &TForm1::Wstawcyfry1Click);
+    addCommand(Edycja1, "WstawALFABET1", QStringLiteral("Wstaw ALFABET (&D)"), Qt::CTRL | Qt::Key_D, &TForm1::WstawALFABET1Click);
+    addCommand(Edycja1, "WstawalfabetM1", QStringLiteral("Wstaw alfabet (&M)"), Qt::CTRL | Qt::Key_M, &TForm1::WstawalfabetM1Click);
+    addCommand(Edycja1, "WstawASCI02551", QStringLiteral("Wstaw ASCI (&0-255)"), Qt::CTRL | Qt::Key_A, &TForm1::WstawASCI02551Click);
+    addCommand(Edycja1, "Zamieliczbnaznak1", QStringLiteral("Zamień liczbę na znak"), Qt::ALT | Qt::Key_Q, &TForm1::Zamieliczbnaznak1Click);
+    addSeparator(Edycja1, "N3");
+    addCommand(Edycja1, "LiczznakiDTE1", QStringLiteral("&Licz znaki (DTE)"), Qt::CTRL | Qt::Key_X, &TForm1::LiczznakiDTE1Click);
+    addCommand(Edycja1, "Zak1", QStringLiteral("Zakladki..."), Qt::CTRL | Qt::Key_B, &TForm1::Zak1Click);
+    addSeparator(Edycja1, "N6");
+    Wyczysc1 = addCommand(Edycja1, "Wyczysc1", QStringLiteral("Wyczyść Całe"), Qt::CTRL | Qt::Key_Q, &TForm1::Wyczysc1Click);
+    addCommand(Edycja1, "Usu1", QStringLiteral("&Usuń..."), Qt::CTRL | Qt::Key_U, &TForm1::Usu1Click);
+    addSeparator(Edycja1, "N5");
+    addCommand(Edycja1, "Czcionka1", QStringLiteral("Czcio&nka"), Qt::CTRL | Qt::Key_F, &TForm1::Czcionka1Click);
+
+    addCommand(nullptr, "O1", QStringLiteral("&O..."), {}, &TForm1::O1Click);
+    addCommand(nullptr, "plus1", QStringLiteral("    +    "), {}, &TForm1::plus1Click);
+    addCommand(nullptr, "minus1", QStringLiteral("    --    "), {}, &TForm1::minus1Click);
+    Poz1 = MainMenu1->addAction(QString());
+    Poz1->setObjectName(QStringLiteral("Poz1"));
+
+    // The cell editor must leave every menu shortcut to the menu.
+    QList<QKeySequence> shortcuts;
+    for (const QAction *action : findChildren<QAction *>())
+        if (!action->shortcut().isEmpty())
+            shortcuts.append(action->shortcut());
+    Tablica->setReservedShortcuts(shortcuts);
+
+    // FormCreate: the labels, and the first data cell as the current one.
+    FillHeaders();
+    Tablica->setCurrentIndex(m_model->index(CurRow, CurCol));
+    connect(Tablica, &StringGrid::cellSelected, this, &TForm1::TablicaSelectCell);
+    connect(Tablica, &StringGrid::keyDown, this, &TForm1::TablicaKeyDown);
+
+    move(299, 187);
+    setOuterSize(368, 321);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells)
+{
+    m_bookmarks = bookmarks;
+    m_deleteCells = deleteCells;
+}
+
+QAction *TForm1::addCommand(QMenu *menu, const char *name, const QString &caption,
+                            const QKeySequence &shortcut, void (TForm1::*handler)())
+{
+    QAction *action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void TForm1::addSeparator(QMenu *menu, const char *name)
+{
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+void TForm1::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const table::TableError &error) {
+        showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
+                       Cp1250::toDisplay(error.what()), QFile::decodeName(error.fileName().c_str()));
+    } catch (const std::exception &error) {
+        showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
+                       QString::fromLocal8Bit(error.what()), QString());
+    }
+}
+
+void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
+                                   const QString &text, const QString &detail)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    box.exec();
+}
+
+void TForm1::setOuterSize(int width, int height)
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(width - frame.width(), height - frame.height());
+}
+
+void TForm1::setTitleFileName()
+{
+    // "[*]" in a title is Qt's placeholder for the modified mark; doubled, it
+    // shows as itself.
+    QString title = QStringLiteral("Morvane -") + FileName;
+    setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+// ---- The table's routines
+
+void TForm1::FillHeaders()
+{
+    table::FillHeaders(m_grid);
+}
+
+void TForm1::TakeSnapshot()
+{
+    table::TakeSnapshot(m_grid, Snapshot);
+}
+
+void TForm1::RestoreSnapshot()
+{
+    table::RestoreSnapshot(m_grid, Snapshot);
+}
+
+void TForm1::ClearTable()
+{
+    table::ClearTable(m_grid, Snapshot);
+}
+
+void TForm1::ClearBookmarks()
+{
+    m_bookmarks->bookmarks()->clear();
+}
+
+void TForm1::LoadTable(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    table::BookmarkList read;
+    // What was read before a failure stays, as the grid's cells do.
+    const auto keep = qScopeGuard([&] { m_bookmarks->bookmarks()->append(read); });
+    table::LoadTable(encodeName(name), m_grid, OtherLines, read);
+}
+
+void TForm1::SaveTable(const QString &name)
+{
+    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarks()->list());
+}
+
+void TForm1::FillSequence(std::uint8_t first, std::uint8_t count)
+{
+    table::FillSequence(m_grid, CurCol, CurRow, first, count);
+}
+
+void TForm1::TablicaSelectCell(int ACol, int ARow)
+{
+    CurCol = static_cast<std::int8_t>(ACol);
+    CurRow = static_cast<std::int8_t>(ARow);
+    m_positionText = Cp1250::toDisplay(table::PositionText(m_grid, ACol, ARow));
+    Poz1->setText(QString(m_positionText).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+// ---- File commands
+
+void TForm1::Nowy1Click()
+{
+    ClearTable();
+    ClearBookmarks();
+    OtherLines.clear();
+    FileName.clear();
+}
+
+void TForm1::Otw1Click()
+{
+    const QString name = askOpenFileName();
+    if (name.isEmpty())
+        return;
+    ClearBookmarks();
+    ClearTable();
+    OtherLines.clear();
+    FileName = name;
+    // A file that failed to load is not the one a plain save should write:
+    // the next save asks for a name.
+    auto forget = qScopeGuard([this] { FileName.clear(); });
+    LoadTable(FileName);
+    forget.dismiss();
+    setTitleFileName();
+    Wyczysc1->setEnabled(true);
+}
+
+void TForm1::WMDropFiles(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    ClearTable();
+    ClearBookmarks();
+    OtherLines.clear();
+    FileName = names.constFirst();
+    auto forget = qScopeGuard([this] { FileName.clear(); });
+    LoadTable(FileName);
+    forget.dismiss();
+    setTitleFileName();
+}
+
+void TForm1::Zapisz1Click()
+{
+    if (FileName.isEmpty()) {
+        Zapiszjako1Click();
+        return;
+    }
+    SaveTable(QString::fromStdString(table::TblFileName(FileName.toStdString())));
+}
+
+void TForm1::Zapiszjako1Click()
+{
+    const QString name = askSaveFileName();
+    if (name.isEmpty())
+        return;
+    FileName = name;
+    SaveTable(QString::fromStdString(table::TblFileName(FileName.toStdString())));
+    setTitleFileName();
+}
+
+void TForm1::Koniec1Click()
+{
+    close();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QStringList names = localFiles(event->mimeData());
+    if (names.isEmpty())
+        return;
+    event->acceptProposedAction();
+    guarded([this, &names] { WMDropFiles(names); });
+}
+
+// ---- Clear all and undo
+
+void TForm1::Wyczysc1Click()
+{
+    ClearTable();
+    Cofnij1->setEnabled(true);
+    Wyczysc1->setEnabled(false);
+}
+
+void TForm1::Cofnij1Click()
+{
+    RestoreSnapshot();
+    Wyczysc1->setEnabled(true);
+    Cofnij1->setEnabled(false);
+}
+
+// ---- Fill and number to character
+
+void TForm1::Wstawcyfry1Click()
+{
+    FillSequence(48, 9);
+}
+
+void TForm1::WstawALFABET1Click()
+{
+    FillSequence(65, 25);
+}
+
+void TForm1::WstawalfabetM1Click()
+{
+    FillSequence(97, 25);
+}
+
+void TForm1::WstawASCI02551Click()
+{
+    FillSequence(0, 200);
+}
+
+void TForm1::Zamieliczbnaznak1Click()
+{
+    ConvertMode = 1;
+    const auto reset = qScopeGuard([this] { ConvertMode = 0; });
+    TablicaKeyDown(0, Qt::NoModifier);
+}
+
+void TForm1::TablicaKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    Q_UNUSED(key);
+    Q_UNUSED(shift);
+    if (ConvertMode != 1)
+        return;
+    if (const auto text = table::NumberToChar(m_grid.Cells(CurCol, CurRow)))
+        m_grid.setCell(CurCol, CurRow, *text);
+}
+
+// ---- Tool windows
+
+void TForm1::Zak1Click()
+{
+    m_bookmarks->show();
+}
+
+void TForm1::Usu1Click()
+{
+    m_deleteCells->show();
+}
+
+// ---- View and information
+
+void TForm1::ApplyZoom(int level)
+{
+    if (level < 0 || level >= int(std::size(ZoomRows)))
+        return;
+    const ZoomRow &zoom = ZoomRows[level];
+    Tablica->setDefaultColWidth(zoom.colWidth);
+    Tablica->setDefaultRowHeight(zoom.rowHeight);
+    setOuterSize(zoom.windowWidth, zoom.windowHeight);
+    if (zoom.fontPoints > 0) {
+        QFont font = Tablica->font();
+        font.setPointSize(zoom.fontPoints);
+        Tablica->setFont(font);
+    }
+}
+
+void TForm1::plus1Click()
+{
+    if (ZoomLevel < 2)
+        ApplyZoom(++ZoomLevel);
+}
+
+void TForm1::minus1Click()
+{
+    if (ZoomLevel > 0)
+        ApplyZoom(--ZoomLevel);
+}
+
+void TForm1::Czcionka1Click()
+{
+    QFont font;
+    if (askFont(font))
+        Tablica->setFont(font);
+}
+
+void TForm1::LiczznakiDTE1Click()
+{
+    const int count = table::CountEntries(m_grid);
+    showMessageBox(QMessageBox::NoIcon, QStringLiteral("liczenie"),
+                   QStringLiteral("Znaleziono ") + QString::number(count)
+                       + QString::fromUtf8(table::EntryWord(count).data(), qsizetype(table::EntryWord(count).size())),
+                   QString());
+}
+
+void TForm1::O1Click()
+{
+    showMessageBox(QMessageBox::NoIcon, QStringLiteral("Powstał 28.VI.2004 rok"),
+                   QStringLiteral("Autor: zespół Morvane,\n        poprawki 2.X.2004 rok."), QString());
+}

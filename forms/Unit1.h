@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Grid.h"
+
+#include <QFont>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QAction;
+class QFileDialog;
+class QFontDialog;
+class QMenu;
+class StringGrid;
+class TableModel;
+class TForm2;
+class TForm3;
+
+// The main window: the table in its grid, the menu and its commands.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The two tool windows, created after this one.
+    void setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells);
+
+    table::Grid &grid() { return m_grid; }
+    StringGrid *Tablica = nullptr;
+
+    // What the position read-out shows, exactly (the menu caption itself
+    // has every "&" doubled).
+    QString positionText() const { return m_positionText; }
+
+    // Window state that lives for the whole run.
+    std::int8_t CurCol = 1;
+    std::int8_t CurRow = 1;
+    table::Snapshot Snapshot;
+    QString FileName;
+    std::string OtherLines;
+    std::uint8_t ConvertMode = 0;
+    std::int8_t ZoomLevel = 0;
+
+    // Where the window asks the user something. Tests answer through them.
+    std::function<QString()> askOpenFileName;   // empty: cancelled
+    std::function<QString()> askSaveFileName;   // empty: cancelled
+    std::function<bool(QFont &)> askFont;       // false: cancelled
+    std::function<void(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                       const QString &detail)>
+        showMessageBox;
+
+    // Commands.
+    void Nowy1Click();
+    void Otw1Click();
+    void Zapisz1Click();
+    void Zapiszjako1Click();
+    void Koniec1Click();
+    void WMDropFiles(const QStringList &names);
+    void Wyczysc1Click();
+    void Cofnij1Click();
+    void Wstawcyfry1Click();
+    void WstawALFABET1Click();
+    void WstawalfabetM1Click();
+    void WstawASCI02551Click();
+    void Zamieliczbnaznak1Click();
+    void LiczznakiDTE1Click();
+    void Zak1Click();
+    void Usu1Click();
+    void Czcionka1Click();
+    void O1Click();
+    void plus1Click();
+    void minus1Click();
+
+    void TablicaSelectCell(int ACol, int ARow);
+    void TablicaKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // The shared routines the commands are made of.
+    void FillHeaders();
+    void TakeSnapshot();
+    void RestoreSnapshot();
+    void ClearTable();
+    void ClearBookmarks();
+    void LoadTable(const QString &name);
+    void SaveTable(const QString &name);
+    void FillSequence(std::uint8_t first, std::uint8_t count);
+    void ApplyZoom(int level);
+
+    // Runs a command the way every command runs: an error it raises is shown
+    // in one error box, and the state it had reached stays.
+    void guarded(const std::function<void()> &command);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption,
+                        const QKeySequence &shortcut, void (TForm1::*handler)());
+    void addSeparator(QMenu *menu, const char *name);
+    void setTitleFileName();
+    void setOuterSize(int width, int height);
+    void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
+                               const QString &text, const QString &detail);
+
+    table::Grid m_grid;
+    TableModel *m_model = nullptr;
+    TForm3 *m_bookmarks = nullptr;
+    TForm2 *m_deleteCells = nullptr;
+    QFileDialog *OpenD = nullptr;
+    QFileDialog *SaveD = nullptr;
+    QFontDialog *FontD = nullptr;
+    QString m_positionText;
+
+    QAction *Cofnij1 = nullptr;
+    QAction *Wyczysc1 = nullptr;
+    QAction *Poz1 = nullptr;
+};
