@@ -70,32 +70,38 @@ TForm1::TForm1(QWidget *parent)
     Tablica->setFont(gridFont);
     setCentralWidget(Tablica);
 
-    OpenD = new QFileDialog(this);
-    OpenD->setObjectName(QStringLiteral("OpenD"));
-    OpenD->setFileMode(QFileDialog::ExistingFile);
-    OpenD->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenD->setNameFilters({QStringLiteral("Tablice znaków (*.tbl *.tab)"),
-                           QStringLiteral("Wszystkie pliki (*)")});
-    SaveD = new QFileDialog(this);
-    SaveD->setObjectName(QStringLiteral("SaveD"));
-    SaveD->setFileMode(QFileDialog::AnyFile);
-    SaveD->setAcceptMode(QFileDialog::AcceptSave);
-    SaveD->setNameFilter(QStringLiteral("Tablica znaków (*.tbl)"));
-    SaveD->setDefaultSuffix(QString());
-    FontD = new QFontDialog(QFont(QStringLiteral("Tahoma"), 7), this);
-    FontD->setObjectName(QStringLiteral("FontD"));
-
+    // The dialogs are made when first used: a start needs none of them.
     askOpenFileName = [this] {
+        if (!OpenD) {
+            OpenD = new QFileDialog(this);
+            OpenD->setObjectName(QStringLiteral("OpenD"));
+            OpenD->setFileMode(QFileDialog::ExistingFile);
+            OpenD->setAcceptMode(QFileDialog::AcceptOpen);
+            OpenD->setNameFilters({QStringLiteral("Tablice znaków (*.tbl *.tab)"),
+                                   QStringLiteral("Wszystkie pliki (*)")});
+        }
         return OpenD->exec() == QDialog::Accepted && !OpenD->selectedFiles().isEmpty()
                    ? OpenD->selectedFiles().constFirst()
                    : QString();
     };
     askSaveFileName = [this] {
+        if (!SaveD) {
+            SaveD = new QFileDialog(this);
+            SaveD->setObjectName(QStringLiteral("SaveD"));
+            SaveD->setFileMode(QFileDialog::AnyFile);
+            SaveD->setAcceptMode(QFileDialog::AcceptSave);
+            SaveD->setNameFilter(QStringLiteral("Tablica znaków (*.tbl)"));
+        }
         return SaveD->exec() == QDialog::Accepted && !SaveD->selectedFiles().isEmpty()
                    ? SaveD->selectedFiles().constFirst()
                    : QString();
     };
     askFont = [this](QFont &font) {
+        if (!FontD) {
+            FontD = new QFontDialog(QFont(QStringLiteral("Tahoma"), 7), this);
+            FontD->setObjectName(QStringLiteral("FontD"));
+        }
+        // The dialog is kept, so it offers the last choice again.
         if (FontD->exec() != QDialog::Accepted)
             return false;
         font = FontD->selectedFont();

@@ -1,0 +1,126 @@
+#pragma once
+
+// What the window tests share: the program's windows made fresh for each
+// test, with every dialog answered through the windows' seams, and small
+// helpers to reach cells and actions by their names.
+
+#include "Forms.h"
+#include "StringGrid.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+struct ShownMessage
+{
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+    QString detail;
+};
+
+class FormsFixture
+{
+public:
+    FormsFixture()
+        : forms(std::make_unique<Forms>())
+    {
+        TForm1 &form = *forms->Form1;
+        form.askOpenFileName = [this] { return next(openAnswers); };
+        form.askSaveFileName = [this] { return next(saveAnswers); };
+        form.askFont = [this](QFont &font) {
+            if (fontAnswers.empty())
+                return false;
+            font = fontAnswers.front();
+            fontAnswers.pop_front();
+            return true;
+        };
+        form.showMessageBox = [this](QMessageBox::Icon icon, const QString &caption,
+                                     const QString &text, const QString &detail) {
+            messages.push_back({icon, caption, text, detail});
+        };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+    TForm1 &form() { return *forms->Form1; }
+    StringGrid &grid() { return *forms->Form1->Tablica; }
+
+    const std::string &cell(int byte) { return form().grid().Cells(byte % 16 + 1, byte / 16 + 1); }
+    void setCell(int byte, const std::string &text) { form().grid().setCell(byte % 16 + 1, byte / 16 + 1, text); }
+
+    QAction *action(const char *name)
+    {
+        auto *found = form().findChild<QAction *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no action %s", name);
+        return found;
+    }
+
+    // Triggers a menu command as the user does, through its action.
+    void trigger(const char *name)
+    {
+        QAction *a = action(name);
+        QVERIFY2(a->isEnabled(), name);
+        a->trigger();
+    }
+
+    // Makes the data cell of `byte` the current one, as a click would.
+    void select(int byte)
+    {
+        const QModelIndex index = grid().model()->index(byte / 16 + 1, byte % 16 + 1);
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(index).center());
+        QTRY_COMPARE(grid().currentIndex(), index);
+    }
+
+    QLineEdit *editor() { return grid().cellEditor(); }
+
+    // Types any text, one key event a character (QTest::keyClicks knows
+    // only ASCII).
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    static std::string readFile(const QString &name)
+    {
+        std::ifstream in(name.toStdString(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static void writeFile(const QString &name, const std::string &bytes)
+    {
+        std::ofstream out(name.toStdString(), std::ios::binary);
+        out << bytes;
+    }
+
+    std::unique_ptr<Forms> forms;
+    QTemporaryDir dir;
+    std::deque<QString> openAnswers;   // empty string: the user cancels
+    std::deque<QString> saveAnswers;
+    std::deque<QFont> fontAnswers;
+    std::vector<ShownMessage> messages;
+
+private:
+    static QString next(std::deque<QString> &answers)
+    {
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
