@@ -1,0 +1,236 @@
+#include "FormsFixture.h"
+
+#include "BookmarkModel.h"
+#include "Unit3.h"
+
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+// The main window's menu, read-out and file commands.
+class TestUnit1File : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { f = std::make_unique<FormsFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void menuHasEveryItemInOrder()
+    {
+        const QList<QAction *> bar = f->form().menuBar()->actions();
+        QStringList captions;
+        for (const QAction *a : bar)
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{QStringLiteral("&Plik"), QStringLiteral("&Edycja"),
+                                        QStringLiteral("&O..."), QStringLiteral("    +    "),
+                                        QStringLiteral("    --    "), QString()}));
+        QCOMPARE(bar.last()->objectName(), QStringLiteral("Poz1"));
+
+        QStringList edit;
+        for (const QAction *a : bar.at(1)->menu()->actions())
+            edit << a->objectName() + QLatin1Char('=') + a->shortcut().toString(QKeySequence::PortableText);
+        QCOMPARE(edit, (QStringList{"Cofnij1=Ctrl+Z", "N4=", "Wstawcyfry1=Ctrl+L", "WstawALFABET1=Ctrl+D",
+                                    "WstawalfabetM1=Ctrl+M", "WstawASCI02551=Ctrl+A",
+                                    "Zamieliczbnaznak1=Alt+Q", "N3=", "LiczznakiDTE1=Ctrl+X",
+                                    "Zak1=Ctrl+B", "N6=", "Wyczysc1=Ctrl+Q", "Usu1=Ctrl+U", "N5=",
+                                    "Czcionka1=Ctrl+F"}));
+        QVERIFY(!f->action("Cofnij1")->isEnabled());
+        QVERIFY(f->action("Wyczysc1")->isEnabled());
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));
+    }
+
+    void gridHasLabelsAndStartsAtByte00()
+    {
+        const table::Grid &grid = f->form().grid();
+        QCOMPARE(grid.Cells(16, 0), std::string("F"));
+        QCOMPARE(grid.Cells(0, 16), std::string("F"));
+        QCOMPARE(grid.Cells(11, 0), std::string("A"));
+        QCOMPARE(grid.Cells(0, 0), std::string());
+        QCOMPARE(f->grid().currentIndex(), f->grid().model()->index(1, 1));
+        QCOMPARE(f->form().positionText(), QString());   // nothing until the user selects
+        QCOMPARE(f->grid().DefaultColWidth(), 20);
+        QCOMPARE(f->grid().DefaultRowHeight(), 15);
+    }
+
+    void selectingACellShowsThePosition_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("readOut");
+        QTest::newRow("empty 0F") << 0x0F << QByteArray() << QStringLiteral("$0F=°°");
+        QTest::newRow("A3 holds ab") << 0xA3 << QByteArray("ab") << QStringLiteral("$A3=°ab°");
+        QTest::newRow("ampersand") << 0x26 << QByteArray("&") << QStringLiteral("$26=°&°");
+    }
+
+    void selectingACellShowsThePosition()
+    {
+        QFETCH(int, byte);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, readOut);
+        f->setCell(byte, text.toStdString());
+        f->select(byte);
+        QCOMPARE(f->form().positionText(), QString(13, QLatin1Char(' ')) + readOut);
+        QCOMPARE(f->form().CurCol, byte % 16 + 1);
+        QCOMPARE(f->form().CurRow, byte / 16 + 1);
+        // The menu caption doubles "&" so that it is not taken for an access key.
+        QCOMPARE(f->action("Poz1")->text(), f->form().positionText().replace("&", "&&"));
+
+        FormsFixture::type(f->editor(), QStringLiteral("z"));
+        QCOMPARE(f->form().positionText(), QString(13, QLatin1Char(' ')) + readOut);   // only a selection changes it
+    }
+
+    void keyboardMovesBetweenDataCellsOnly()
+    {
+        f->select(0x0F);
+        QTest::keyClick(f->editor(), Qt::Key_Tab);
+        QCOMPARE(f->form().CurCol, 1);
+        QCOMPARE(f->form().CurRow, 2);
+        QTest::keyClick(f->editor(), Qt::Key_Up);
+        QCOMPARE(f->form().CurRow, 1);
+        QTest::keyClick(f->editor(), Qt::Key_Up);   // row 0 holds labels
+        QCOMPARE(f->form().CurRow, 1);
+    }
+
+    void typedTextIsSavedWithoutEnter()
+    {
+        f->select(0x41);
+        FormsFixture::type(f->editor(), QStringLiteral("Ą"));
+        f->saveAnswers = {f->path("typed")};
+        f->trigger("Zapisz1");   // no name yet: asks for one
+        QCOMPARE(FormsFixture::readFile(f->path("typed.tbl")), std::string("41=\xA5\r\n"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("typed"));
+        QCOMPARE(f->form().FileName, f->path("typed"));
+    }
+
+    void everyByteSurvivesAnEdit()
+    {
+        const std::string bytes("a\0\x81\xFF" "b", 5);
+        f->setCell(0x20, bytes);
+        f->select(0x20);
+        QTest::keyClick(f->editor(), Qt::Key_End);
+        FormsFixture::type(f->editor(), QStringLiteral("c"));
+        QTest::keyClick(f->editor(), Qt::Key_Backspace);
+        QCOMPARE(f->cell(0x20), bytes);
+
+        FormsFixture::type(f->editor(), QStringLiteral("\u65E5"));   // no byte holds it: refused
+        QCOMPARE(f->cell(0x20), bytes);
+    }
+
+    void openThenSaveKeepsEveryLineKind()
+    {
+        const QString name = f->path("all.tab");
+        FormsFixture::writeFile(name, "4a=x\n(1A2B)Intro\n/=FF junk\n*10\nfree text\n 4A=y\r\n0A=\x81\n");
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
+        QCOMPARE(f->cell(0x4A), std::string("x"));
+        QCOMPARE(f->cell(0xFF), std::string("{/}"));
+        QCOMPARE(f->form().OtherLines, std::string("free text\r\n 4A=y\r\n"));
+        QCOMPARE(f->forms->Form3->bookmarks()->list(), (table::BookmarkList{{"1A2B", "Intro"}}));
+
+        f->trigger("Zapisz1");   // writes all.tab.tbl; the title keeps all.tab
+        QCOMPARE(FormsFixture::readFile(name + ".tbl"),
+                 std::string("0A=\x81\r\n*=10\r\n4A=x\r\n/=FF\r\nfree text\r\n 4A=y\r\n(1A2B)Intro\r\n"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
+    }
+
+    void openingASecondFileForgetsTheFirst()
+    {
+        FormsFixture::writeFile(f->path("one.tbl"), "00=a\nother\n(1)b\n");
+        FormsFixture::writeFile(f->path("two.tbl"), "01=c\n");
+        f->openAnswers = {f->path("one.tbl"), f->path("two.tbl")};
+        f->trigger("Otw1");
+        f->trigger("Otw1");
+        f->trigger("Zapisz1");
+        QCOMPARE(FormsFixture::readFile(f->path("two.tbl")), std::string("01=c\r\n"));
+    }
+
+    void newKeepsTheTitleAndForgetsTheName()
+    {
+        FormsFixture::writeFile(f->path("one.tbl"), "00=a\nother\n(1)b\n");
+        f->openAnswers = {f->path("one.tbl")};
+        f->trigger("Otw1");
+        f->trigger("Nowy1");
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("one.tbl"));
+        QCOMPARE(f->cell(0x00), std::string());
+        QVERIFY(f->form().OtherLines.empty());
+        QCOMPARE(f->forms->Form3->bookmarks()->rowCount(), 0);
+
+        f->trigger("Zapisz1");   // asks for a name; cancelling writes nothing
+        QCOMPARE(FormsFixture::readFile(f->path("one.tbl")), std::string("00=a\nother\n(1)b\n"));
+    }
+
+    void saveAsAddsTheExtensionToTheFileOnly()
+    {
+        f->setCell(0x00, "a");
+        f->saveAnswers = {f->path("game")};
+        f->trigger("Zapiszjako1");
+        QCOMPARE(FormsFixture::readFile(f->path("game.tbl")), std::string("00=a\r\n"));
+        QVERIFY(!QFile::exists(f->path("game")));
+        QCOMPARE(f->form().FileName, f->path("game"));
+
+        f->saveAnswers = {QString()};   // cancelled
+        f->setCell(0x00, "b");
+        f->trigger("Zapiszjako1");
+        QCOMPARE(FormsFixture::readFile(f->path("game.tbl")), std::string("00=a\r\n"));
+    }
+
+    void droppingFilesOpensTheFirstLocalOne()
+    {
+        FormsFixture::writeFile(f->path("first.tbl"), "00=1\n");
+        FormsFixture::writeFile(f->path("second.tbl"), "00=2\n");
+        FormsFixture::writeFile(f->path("third.tbl"), "00=3\n");
+        QMimeData mime;
+        mime.setUrls({QUrl(QStringLiteral("https://example.invalid/remote.tbl")),
+                      QUrl::fromLocalFile(f->path("first.tbl")), QUrl::fromLocalFile(f->path("second.tbl")),
+                      QUrl::fromLocalFile(f->path("third.tbl"))});
+        const QPoint at = f->form().rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f->form(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f->form(), &drop);
+
+        QCOMPARE(f->cell(0x00), std::string("1"));
+        QCOMPARE(f->form().FileName, f->path("first.tbl"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
+    }
+
+    void failedOpenReportsAndForgetsTheName()
+    {
+        FormsFixture::writeFile(f->path("good.tbl"), "00=a\n");
+        f->openAnswers = {f->path("good.tbl"), f->path("missing.tbl")};
+        f->trigger("Otw1");
+        f->trigger("Wyczysc1");
+        f->trigger("Otw1");
+
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QCOMPARE(f->messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(f->messages[0].text, QStringLiteral("File not found"));
+        QCOMPARE(f->messages[0].detail, f->path("missing.tbl"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("good.tbl"));
+        QVERIFY(!f->action("Wyczysc1")->isEnabled());   // not switched back on by a failed open
+        QVERIFY(f->form().FileName.isEmpty());
+
+        f->trigger("Zapisz1");   // asks for a name instead of overwriting good.tbl
+        QCOMPARE(FormsFixture::readFile(f->path("good.tbl")), std::string("00=a\n"));
+    }
+
+    void writeErrorReachesTheErrorBox()
+    {
+        FormsFixture::writeFile(f->path("file"), "x");
+        f->saveAnswers = {f->path("file/inside")};   // a folder that is a file
+        f->trigger("Zapiszjako1");
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QVERIFY(f->messages[0].text.startsWith(QStringLiteral("I/O error")));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));   // the rest of the command was skipped
+    }
+
+private:
+    std::unique_ptr<FormsFixture> f;
+};
+
+QTEST_MAIN(TestUnit1File)
+#include "test_Unit1File.moc"
