@@ -141,6 +141,7 @@ StringGrid::StringGrid(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);   // a long text is cut at the border, as in a classic grid
     setCornerButtonEnabled(false);
     setMouseTracking(true);
     horizontalHeader()->hide();
