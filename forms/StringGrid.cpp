@@ -74,8 +74,8 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
         emit const_cast<CellDelegate *>(this)->commitData(editor);
     });
-    if (auto *grid = qobject_cast<StringGrid *>(this->parent()))
-        grid->m_editor = editor;
+    if (auto *view = qobject_cast<CellView *>(this->parent()))
+        view->m_editor = editor;
     return editor;
 }
 
@@ -129,7 +129,7 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     }
 }
 
-StringGrid::StringGrid(QWidget *parent)
+CellView::CellView(QWidget *parent)
     : QTableView(parent)
 {
     setItemDelegate(new CellDelegate(m_reserved, this));
@@ -137,10 +137,75 @@ StringGrid::StringGrid(QWidget *parent)
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
     setTabKeyNavigation(true);
+    setWordWrap(false);
+}
+
+void CellView::setReservedShortcuts(const QList<QKeySequence> &keys)
+{
+    m_reserved = keys;
+}
+
+void CellView::showEditor()
+{
+    const QModelIndex current = currentIndex();
+    if (!m_editor && current.isValid() && (current.flags() & Qt::ItemIsEditable))
+        edit(current, CurrentChanged, nullptr);
+}
+
+void CellView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    m_changingCurrent = true;
+    QTableView::currentChanged(current, previous);
+    m_changingCurrent = false;
+    showEditor();
+}
+
+void CellView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor)
+        m_editor.clear();
+    QTableView::closeEditor(editor, hint);
+    // The editor stays open on the current cell; while the current cell
+    // changes, the move itself opens the next one.
+    if (!m_changingCurrent)
+        showEditor();
+}
+
+void CellView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    // A command changed cells under the open editor: show the new text, so
+    // that the editor never writes its old text back.
+    const QModelIndex current = currentIndex();
+    if (m_editor && current.isValid() && current.row() >= topLeft.row()
+        && current.row() <= bottomRight.row() && current.column() >= topLeft.column()
+        && current.column() <= bottomRight.column())
+        itemDelegateForIndex(current)->setEditorData(m_editor, current);
+}
+
+void CellView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    showEditor();
+    if (m_editor)
+        m_editor->setFocus(event->reason());
+}
+
+void CellView::reset()
+{
+    // A reset drops every editor, though the one dropped is deleted only
+    // later: forget it now, so that the next current cell gets a new one.
+    m_editor.clear();
+    QTableView::reset();
+}
+
+StringGrid::StringGrid(QWidget *parent)
+    : CellView(parent)
+{
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    setWordWrap(false);
     setTextElideMode(Qt::ElideNone);   // a long text is cut at the border, as in a classic grid
     setCornerButtonEnabled(false);
     setMouseTracking(true);
@@ -178,58 +243,11 @@ void StringGrid::setDefaultRowHeight(int height)
         setRowHeight(row, height);
 }
 
-void StringGrid::setReservedShortcuts(const QList<QKeySequence> &keys)
-{
-    m_reserved = keys;
-}
-
-void StringGrid::showEditor()
-{
-    const QModelIndex current = currentIndex();
-    if (!m_editor && current.isValid() && (current.flags() & Qt::ItemIsEditable))
-        edit(current, CurrentChanged, nullptr);
-}
-
 void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    m_changingCurrent = true;
-    QTableView::currentChanged(current, previous);
-    m_changingCurrent = false;
-    showEditor();
+    CellView::currentChanged(current, previous);
     if (current.isValid() && (current.flags() & Qt::ItemIsEnabled))
         emit cellSelected(current.column(), current.row());
-}
-
-void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (editor == m_editor)
-        m_editor.clear();
-    QTableView::closeEditor(editor, hint);
-    // The editor stays open on the current cell; while the current cell
-    // changes, the move itself opens the next one.
-    if (!m_changingCurrent)
-        showEditor();
-}
-
-void StringGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                             const QList<int> &roles)
-{
-    QTableView::dataChanged(topLeft, bottomRight, roles);
-    // A command changed cells under the open editor: show the new text, so
-    // that the editor never writes its old text back.
-    const QModelIndex current = currentIndex();
-    if (m_editor && current.isValid() && current.row() >= topLeft.row()
-        && current.row() <= bottomRight.row() && current.column() >= topLeft.column()
-        && current.column() <= bottomRight.column())
-        itemDelegateForIndex(current)->setEditorData(m_editor, current);
-}
-
-void StringGrid::focusInEvent(QFocusEvent *event)
-{
-    QTableView::focusInEvent(event);
-    showEditor();
-    if (m_editor)
-        m_editor->setFocus(event->reason());
 }
 
 void StringGrid::keyPressEvent(QKeyEvent *event)

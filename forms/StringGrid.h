@@ -51,12 +51,48 @@ private:
     const QList<QKeySequence> &m_reserved;
 };
 
+// A table view whose editor is always open on the current cell (a
+// CellEditor, each keystroke going straight into the model).
+class CellView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit CellView(QWidget *parent = nullptr);
+
+    // Keys the editor must leave to the window.
+    void setReservedShortcuts(const QList<QKeySequence> &keys);
+
+    // The editor open on the current cell, if any.
+    QLineEdit *cellEditor() const { return m_editor; }
+
+    // Opens the editor on the current cell (after a command closed it).
+    void showEditor();
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = {}) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void reset() override;
+
+    const QList<QKeySequence> &reservedShortcuts() const { return m_reserved; }
+
+private:
+    friend class CellDelegate;
+
+    QList<QKeySequence> m_reserved;
+    QPointer<QLineEdit> m_editor;
+    bool m_changingCurrent = false;
+};
+
 // A grid of text cells in the manner of a classic string grid: the first row
 // and column are fixed labels (cells the model leaves disabled), every
 // column and row has one default size, the editor is always open on the
 // current cell, and the columns are resized by dragging their border in the
 // top row.
-class StringGrid : public QTableView
+class StringGrid : public CellView
 {
     Q_OBJECT
 
@@ -68,15 +104,6 @@ public:
     void setDefaultColWidth(int width);
     void setDefaultRowHeight(int height);
 
-    // Keys the editor must leave to the window.
-    void setReservedShortcuts(const QList<QKeySequence> &keys);
-
-    // The editor open on the current cell, if any.
-    QLineEdit *cellEditor() const { return m_editor; }
-
-    // Opens the editor on the current cell (after a command closed it).
-    void showEditor();
-
 signals:
     // A data cell became the current cell, by mouse, keyboard or code.
     void cellSelected(int col, int row);
@@ -85,10 +112,6 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                     const QList<int> &roles = {}) override;
-    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -96,11 +119,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    friend class CellDelegate;
     int columnBorderAt(QPoint pos) const;
 
-    QList<QKeySequence> m_reserved;
-    QPointer<QLineEdit> m_editor;
     int m_resizing = -1;
-    bool m_changingCurrent = false;
 };

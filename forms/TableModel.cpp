@@ -1,16 +1,9 @@
 #include "TableModel.h"
 
 #include "Cp1250.h"
+#include "DesktopColour.h"
 
 #include <QBrush>
-#include <QColor>
-
-namespace {
-
-// The fixed cells take the colour of the classic Windows desktop.
-const QColor DesktopColour(0x3A, 0x6E, 0xA5);
-
-} // namespace
 
 TableModel::TableModel(table::Grid &grid, QObject *parent)
     : QAbstractTableModel(parent), m_grid(grid)
