@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -98,7 +99,10 @@ TForm1::TForm1(QWidget *parent)
     };
     askFont = [this](QFont &font) {
         if (!FontD) {
-            FontD = new QFontDialog(QFont(QStringLiteral("Tahoma"), 7), this);
+            // Where Tahoma is missing the dialog would fall back to its first
+            // face, not the one that stands in for Tahoma in the grid.
+            const QFont tahoma(QStringLiteral("Tahoma"), 7);
+            FontD = new QFontDialog(QFont(QFontInfo(tahoma).family(), 7), this);
             FontD->setObjectName(QStringLiteral("FontD"));
         }
         // The dialog is kept, so it offers the last choice again.
@@ -114,6 +118,10 @@ TForm1::TForm1(QWidget *parent)
 
     QMenuBar *MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    // The bar holds commands and the position read-out, drawn as captioned
+    // (spaces included): it stays on the window, never in a desktop's
+    // global menu.
+    MainMenu1->setNativeMenuBar(false);
     QMenu *Plik1 = MainMenu1->addMenu(QStringLiteral("&Plik"));
     Plik1->setObjectName(QStringLiteral("Plik1"));
     addCommand(Plik1, "Nowy1", QStringLiteral("&Nowy"), Qt::CTRL | Qt::Key_N, &TForm1::Nowy1Click);
@@ -215,8 +223,27 @@ void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &captio
 
 void TForm1::setOuterSize(int width, int height)
 {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(width - frame.width(), height - frame.height());
+    m_outerSize = QSize(width, height);
+    fitOuterSize();
+}
+
+void TForm1::fitOuterSize()
+{
+    m_frameSize = frameGeometry().size() - geometry().size();
+    resize(m_outerSize - m_frameSize);
+}
+
+bool TForm1::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The frame is known only once the window is shown and the window
+    // manager has framed it (a move tells); until then the outer size was
+    // fitted to no frame at all.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Move)
+        && windowState() == Qt::WindowNoState
+        && frameGeometry().size() - geometry().size() != m_frameSize)
+        fitOuterSize();
+    return handled;
 }
 
 void TForm1::setTitleFileName()
@@ -469,9 +496,10 @@ void TForm1::Czcionka1Click()
 void TForm1::LiczznakiDTE1Click()
 {
     const int count = table::CountEntries(m_grid);
+    const std::string_view word = table::EntryWord(count);
     showMessageBox(QMessageBox::NoIcon, QStringLiteral("liczenie"),
                    QStringLiteral("Znaleziono ") + QString::number(count)
-                       + QString::fromUtf8(table::EntryWord(count).data(), qsizetype(table::EntryWord(count).size())),
+                       + QString::fromUtf8(word.data(), qsizetype(word.size())),
                    QString());
 }
 

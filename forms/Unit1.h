@@ -96,6 +96,7 @@ public:
     void guarded(const std::function<void()> &command);
 
 protected:
+    bool event(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -105,6 +106,7 @@ private:
     void addSeparator(QMenu *menu, const char *name);
     void setTitleFileName();
     void setOuterSize(int width, int height);
+    void fitOuterSize();
     void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
                                const QString &text, const QString &detail);
 
@@ -116,6 +118,8 @@ private:
     QFileDialog *SaveD = nullptr;
     QFontDialog *FontD = nullptr;
     QString m_positionText;
+    QSize m_outerSize;   // frame included
+    QSize m_frameSize;   // the frame the size was last fitted to
 
     QAction *Cofnij1 = nullptr;
     QAction *Wyczysc1 = nullptr;
