@@ -92,3 +92,11 @@ void BookmarkModel::replace(const table::BookmarkList &rows)
     m_list = rows;
     endResetModel();
 }
+
+void BookmarkModel::setRow(int row, const table::Bookmark &bookmark)
+{
+    if (row < 0 || row >= rowCount() || m_list[std::size_t(row)] == bookmark)
+        return;
+    m_list[std::size_t(row)] = bookmark;
+    emit dataChanged(index(row, 0), index(row, 1), {Qt::DisplayRole, Qt::EditRole});
+}

@@ -26,6 +26,7 @@ public:
     void append(const table::BookmarkList &rows);
     void clear();
     void replace(const table::BookmarkList &rows);
+    void setRow(int row, const table::Bookmark &bookmark);
 
 private:
     table::BookmarkList m_list;

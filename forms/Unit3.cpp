@@ -1,11 +1,113 @@
 #include "Unit3.h"
 
 #include "BookmarkModel.h"
+#include "Unit1.h"
+#include "ValueListEditor.h"
 
-TForm3::TForm3(QWidget *parent)
-    : QDialog(parent)
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include <stdexcept>
+#include <string>
+
+TForm3::TForm3(TForm1 *form1)
+    : QDialog(form1), m_form1(form1)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Edytcja zakładek"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(312, 220);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
     m_bookmarks = new BookmarkModel(this);
+    Tablica = new ValueListEditor(m_bookmarks, this);
+    Tablica->setObjectName(QStringLiteral("Tablica"));
+    Tablica->setGeometry(0, 0, 312, 188);
+
+    addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {8, 192, 73, 25},
+              &TForm3::BitBtn2Click)
+        ->setDefault(true);
+    addButton("BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, {88, 192, 65, 25},
+              &TForm3::BitBtn1Click);
+    addButton("BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, {160, 192, 65, 25},
+              &TForm3::BitBtn4Click);
+    // The cancel button: Esc in the window does what it does (see reject()).
+    addButton("BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, {240, 192, 67, 25},
+              &TForm3::BitBtn3Click);
+}
+
+QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
+                               const QRect &place, void (TForm3::*handler)())
+{
+    auto *button = new QPushButton(style()->standardIcon(icon), caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    // An error goes to the main window's error box, as every command's does.
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
+    return button;
+}
+
+void TForm3::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // Centred on the main window each time, not only the first time,
+        // and ready for typing into the list, whichever button closed it.
+        adjustPosition(parentWidget());
+        Tablica->setFocus(Qt::OtherFocusReason);
+        FormShow();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TForm3::FormShow()
+{
+    TabCopy = m_bookmarks->list();
+}
+
+void TForm3::BitBtn1Click()
+{
+    const int selected = Tablica->currentIndex().row();
+    const table::BookmarkList &list = m_bookmarks->list();
+    int row = int(list.size());
+    if (selected >= 0 && selected < row && list[std::size_t(selected)] == table::Bookmark{})
+        row = selected;
+    else
+        m_bookmarks->insertRows(row, 1);
+    Tablica->setCurrentIndex(Tablica->model()->index(row, 0));
+    Tablica->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::BitBtn4Click()
+{
+    // The last row shown: the blank one when the list is empty.
+    const int last = Tablica->model()->rowCount() - 1;
+    if (last >= m_bookmarks->rowCount())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(last) + ")");
+    m_bookmarks->removeRows(last, 1);
+}
+
+void TForm3::BitBtn2Click()
+{
+    accept();
+}
+
+void TForm3::BitBtn3Click()
+{
+    m_bookmarks->replace(TabCopy);
+    QDialog::reject();
+}
+
+void TForm3::reject()
+{
+    BitBtn3Click();
+}
+
+void TForm3::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close keeps the edits, as "OK" does (a dialog would
+    // take it as a cancel).
+    event->accept();
 }

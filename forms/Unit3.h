@@ -1,20 +1,49 @@
 #pragma once
 
+#include "Bookmarks.h"
+
 #include <QDialog>
+#include <QStyle>
 
 class BookmarkModel;
+class QPushButton;
+class TForm1;
+class ValueListEditor;
 
-// The bookmark editor. It holds the bookmark list for the whole run, also
-// while hidden.
+// The bookmark editor. Its list editor holds the bookmark list for the whole
+// run, also while the window is hidden: the main window's file commands
+// read, fill and empty that same list.
 class TForm3 : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    explicit TForm3(TForm1 *form1);
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
+    ValueListEditor *Tablica = nullptr;
+    // The list as it was when the window was last shown, for "Anuluj".
+    table::BookmarkList TabCopy;
+
+    // Commands.
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+
+    void setVisible(bool visible) override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
+                           const QRect &place,
+                           void (TForm3::*handler)());
+
+    TForm1 *m_form1;
     BookmarkModel *m_bookmarks = nullptr;
 };

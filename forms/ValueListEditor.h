@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Bookmarks.h"
+#include "StringGrid.h"
+
+class BookmarkModel;
+class QKeyEvent;
+
+// The bookmark list as a classic two-column value-list editor: a title row,
+// the editor always open on the current cell, and keys that add and remove
+// rows. An empty list shows as one blank row, which joins the list only
+// when something is typed into it.
+class ValueListEditor : public CellView
+{
+    Q_OBJECT
+
+public:
+    ValueListEditor(BookmarkModel *list, QWidget *parent);
+
+    BookmarkModel *list() const { return m_list; }
+
+    // The list's own keys, seen before the cell editor sees them: true when
+    // the key was used.
+    bool listKey(const QKeyEvent *event);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool addressEmpty(int row) const;
+    void addRowAt(int row, int column);
+    void keepCurrentRow();
+    bool takeBackCurrentRow();
+
+    BookmarkModel *m_list;
+    // The current row as it was when it became current, for Esc.
+    int m_keptRow = -1;
+    table::Bookmark m_kept;
+};
