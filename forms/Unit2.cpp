@@ -1,10 +1,124 @@
 #include "Unit2.h"
 
+#include "Editing.h"
 #include "Unit1.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+// The desktop's light blue of an active title bar's gradient.
+const QColor GradientActiveCaption(185, 209, 234);
+
+} // namespace
+
+int SpinEdit::typedValue() const
+{
+    const auto number = table::ParseInteger(cleanText().toStdString());
+    return number ? *number : minimum();
+}
+
+QValidator::State SpinEdit::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    static const QRegularExpression signAndDigits(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]*")));
+    if (!signAndDigits.match(input).hasMatch())
+        return QValidator::Invalid;
+    const auto number = table::ParseInteger(input.toStdString());
+    return number && *number >= minimum() && *number <= maximum() ? QValidator::Acceptable
+                                                                   : QValidator::Intermediate;
+}
+
+void SpinEdit::fixup(QString &input) const
+{
+    const auto number = table::ParseInteger(input.toStdString());
+    input = QString::number(std::clamp(number ? *number : minimum(), minimum(), maximum()));
+}
+
+int SpinEdit::valueFromText(const QString &text) const
+{
+    const auto number = table::ParseInteger(text.toStdString());
+    return number ? *number : minimum();
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    // A spin box would first settle the number; here the default button
+    // gets the number as typed.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
 
 TForm2::TForm2(TForm1 *form1)
     : QDialog(form1), m_form1(form1)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Usuń"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(161, 112);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Liczba Komórek do Usunięcia:"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 0, 161, 81);
+
+    nr = new SpinEdit(GroupBox1);
+    nr->setObjectName(QStringLiteral("nr"));
+    nr->setGeometry(32, 24, 105, 22);
+    nr->setRange(1, 16);
+    nr->setValue(1);
+    QPalette colours = nr->palette();
+    colours.setColor(QPalette::Base, GradientActiveCaption);
+    nr->setPalette(colours);
+
+    RCol = new QRadioButton(QStringLiteral("Kolumna"), GroupBox1);
+    RCol->setObjectName(QStringLiteral("RCol"));
+    RCol->setGeometry(10, 56, 73, 17);
+    RCol->setChecked(true);
+    RRow = new QRadioButton(QStringLiteral("Wiersz"), GroupBox1);
+    RRow->setObjectName(QStringLiteral("RRow"));
+    RRow->setGeometry(88, 56, 65, 17);
+
+    Button1 = new QPushButton(QStringLiteral("&Usuń"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(6, 88, 67, 22);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    Button2 = new QPushButton(QStringLiteral("&Anuluj"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(88, 88, 67, 22);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+}
+
+void TForm2::setVisible(bool visible)
+{
+    // Centred on the main window each time, not only the first time.
+    if (visible && !isVisible())
+        adjustPosition(parentWidget());
+    QDialog::setVisible(visible);
+}
+
+void TForm2::Button1Click()
+{
+    // "Kolumna" runs along the row, "Wiersz" down the column.
+    table::DeleteRun(m_form1->grid(), m_form1->CurCol, m_form1->CurRow, nr->typedValue(),
+                     RCol->isChecked() ? table::RunDirection::AlongRow : table::RunDirection::DownColumn);
+}
+
+void TForm2::Button2Click()
+{
+    hide();
 }
