@@ -11,8 +11,8 @@ namespace {
 // The list as the editor shows it: its rows, or one blank row when it is
 // empty. The blank row is not a bookmark: it joins the list when something
 // is typed into it, keeping its place and the editor open on it. While the
-// list fills or empties, the blank row stands after the list's rows for a
-// moment, so that no row ever changes its text unannounced.
+// list empties, the blank row stands after the list's rows for a moment, so
+// that no row changes its text unannounced.
 class BlankRowModel : public QAbstractTableModel
 {
 public:
@@ -106,26 +106,16 @@ private:
             endInsertRows();
             return;
         }
-        if (m_list->list().front() == table::Bookmark{}) {
-            // The blank row is now the list's first row, empty as it was.
-            if (last == 0) {
-                showList();
-                return;
-            }
+        // The blank row becomes the list's first row, in its place (the
+        // current cell stays on it), and the other new rows come after it.
+        if (last > 0) {
             beginInsertRows({}, 1, last);
-            showList();
+            m_rows = last + 1;
             endInsertRows();
-            return;
         }
-        // Rows with text come in before the blank row, which then goes.
-        const int count = m_list->rowCount();
-        beginInsertRows({}, 0, last);
-        m_rows = count + 1;
-        m_blankRow = count;
-        endInsertRows();
-        beginRemoveRows({}, count, count);
         showList();
-        endRemoveRows();
+        if (m_list->list().front() != table::Bookmark{})
+            emit dataChanged(index(0, 0), index(0, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
     }
 
     BookmarkModel *m_list;

@@ -87,6 +87,8 @@ private slots:
         QCOMPARE(tablica().model()->rowCount(), 1);
         QTRY_VERIFY(editor() && editor()->isVisible());
         open("(X)1\r\n(Y)2\r\n(Z)3\r\n");
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
+        QTRY_COMPARE(editor()->text(), QStringLiteral("X"));
         clickButton("BitBtn4");
         QCOMPARE(rows(), (QStringList{"X/1", "Y/2"}));
     }
