@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""The whole program as a user meets it: Morvane runs in its own X server and
+is driven by real mouse clicks and key presses (xdotool). The session types
+cells, runs the fill, number, clear, undo and delete commands by their
+shortcuts, opens a table through the open dialog and saves through the save
+dialog; the files written must hold exactly the bytes the keystrokes give,
+and the window title, read from the window system, must follow.
+
+Usage: e2e_session.py MORVANE CORPUS_DIR
+Exit 77 (skipped) when no X server can be started here; with
+MORVANE_E2E_REQUIRED=1 that is a failure instead.
+"""
+
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xserver import Xvfb, XvfbUnavailable  # noqa: E402
+
+SKIPPED = 77
+TIMEOUT = 30          # seconds for any one thing to happen; generous for busy machines
+COL_WIDTH, ROW_HEIGHT = 20, 15   # the grid's size at start
+OPENED = "armips--encoding.tbl"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, check, timeout=TIMEOUT):
+    """Polls check() until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Session:
+    """Morvane on an X server, and the user's hands."""
+
+    def __init__(self, xvfb, program, workdir):
+        self.xvfb = xvfb
+        self.env = xvfb.env(HOME=workdir, XDG_CONFIG_HOME=os.path.join(workdir, "config"),
+                            XDG_RUNTIME_DIR=workdir)
+        self.log = open(os.path.join(workdir, "morvane.log"), "w+b")
+        self.process = subprocess.Popen([program], cwd=workdir, env=self.env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.main = wait_for("the main window", lambda: self.dialogs(known=()))[0]
+        self.rows, self.cols = wait_for("the grid to be drawn", self.find_grid)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    # ---- The window system
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.env,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self):
+        """The program's mapped windows, popups and all."""
+        if self.process.poll() is not None:
+            raise Failure(f"morvane ended with code {self.process.returncode}")
+        return subprocess.run(["xdotool", "search", "--all", "--onlyvisible",
+                               "--pid", str(self.process.pid), "--name", ""],
+                              env=self.env, capture_output=True, text=True).stdout.split()
+
+    def dialogs(self, known):
+        """The program's mapped windows that are not popups, other than known."""
+        return [w for w in self.windows() if w not in known and not self.is_popup(w)]
+
+    def popups(self):
+        return [w for w in self.windows() if self.is_popup(w)]
+
+    def is_popup(self, window):
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env,
+                              capture_output=True, text=True).stdout
+        return "Override Redirect State: yes" in info
+
+    def title(self, window=None):
+        return self.xdotool("getwindowname", window or self.main).rstrip("\n")
+
+    def focus(self, window):
+        # There is no window manager: the keyboard goes where it is told.
+        self.xdotool("windowfocus", "--sync", window)
+
+    def keys(self, *keys, window=None):
+        self.focus(window or self.main)
+        self.xdotool("key", *keys)
+
+    def type(self, text, window=None):
+        self.focus(window or self.main)
+        self.xdotool("type", "--delay", 20, text)
+
+    # ---- The grid
+
+    def find_grid(self):
+        """Where the grid's rows and columns are, read from the screen: its
+        lines are one-pixel lines of one colour, a row height and a column
+        width apart. Returns the centres of rows and columns 0 to 16."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.main)
+        g = dict(line.split("=") for line in geometry.split())
+        x, y, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        screen = self.xvfb.screen()
+        down = [screen.pixel(x + 2, y + i) for i in range(height)]
+        row_line = first_of_lines(down, ROW_HEIGHT)
+        if row_line is None:
+            return None
+        across = [screen.pixel(x + i, y + row_line - ROW_HEIGHT + 2) for i in range(width)]
+        col_line = first_of_lines(across, COL_WIDTH)
+        if col_line is None:
+            return None
+        rows = [row_line - ROW_HEIGHT // 2 + ROW_HEIGHT * r for r in range(17)]
+        cols = [col_line - COL_WIDTH // 2 + COL_WIDTH * c for c in range(17)]
+        return rows, cols
+
+    def click_cell(self, byte):
+        self.focus(self.main)
+        row, col = byte // 16 + 1, byte % 16 + 1
+        self.xdotool("mousemove", "--window", self.main, self.cols[col], self.rows[row],
+                     "click", "1")
+
+    # ---- Dialogs
+
+    def open_dialog(self, *keys):
+        """Presses keys in the main window and returns the dialog they open,
+        with the keyboard on it."""
+        before = self.dialogs(known=())
+        self.keys(*keys)
+        dialog = wait_for(f"a dialog after {' '.join(keys)}",
+                          lambda: self.dialogs(known=before))[0]
+        self.focus(dialog)
+        return dialog
+
+    def wait_closed(self, dialog, retry_key=None):
+        """Waits until dialog is gone. A file dialog's Enter may only close
+        the name completer's list, so Enter is pressed again while the dialog
+        stays."""
+        deadline = time.monotonic() + TIMEOUT
+        pressed = time.monotonic()
+        while dialog in self.dialogs(known=()):
+            if time.monotonic() > deadline:
+                raise Failure(f"dialog {self.title(dialog)!r} did not close")
+            if retry_key and time.monotonic() - pressed > 1:
+                self.keys(retry_key, window=dialog)
+                pressed = time.monotonic()
+            time.sleep(0.05)
+
+    def choose_file(self, path, *keys):
+        """Opens a file dialog with keys, types the full name, presses Enter."""
+        dialog = self.open_dialog(*keys)
+        self.type(path, window=dialog)
+        self.keys("Return", window=dialog)
+        self.wait_closed(dialog, retry_key="Return")
+        # When Enter reaches the dialog through the name completer's list,
+        # Qt's file dialog closes and leaves that list on the screen, holding
+        # the keyboard and the mouse; a user clicks it away, here Esc does.
+        if self.popups():
+            self.keys("Escape")
+            wait_for("the completer's list to close", lambda: not self.popups())
+
+
+def first_of_lines(pixels, spacing, count=16):
+    """The first index where a one-pixel line starts a run of count + 1
+    lines of one colour, spacing apart."""
+    for i in range(1, len(pixels) - spacing * count):
+        colour = pixels[i]
+        if colour in (pixels[i - 1], pixels[i + 1]):
+            continue
+        if all(pixels[i + spacing * k] == colour for k in range(1, count + 1)):
+            return i
+    return None
+
+
+def entries(cells):
+    """A table file holding only entry lines, in byte order."""
+    return b"".join(b"%02X=" % byte + text + b"\r\n" for byte, text in sorted(cells.items()))
+
+
+def expect_file(path, expected):
+    def matches():
+        try:
+            with open(path, "rb") as f:
+                return f.read() == expected
+        except FileNotFoundError:
+            return False
+    try:
+        wait_for(f"{path} to hold the expected bytes", matches)
+    except Failure:
+        try:
+            with open(path, "rb") as f:
+                found = f.read()
+        except FileNotFoundError:
+            found = None
+        if found is None:
+            raise Failure(f"{path} was not written")
+        diff = difflib.unified_diff([repr(line) for line in expected.splitlines(True)],
+                                    [repr(line) for line in found.splitlines(True)],
+                                    "expected", "written", lineterm="", n=1)
+        raise Failure(f"{path} does not hold the expected bytes:\n" + "\n".join(diff))
+
+
+def expect_title(session, expected):
+    wait_for(f"the title {expected!r} (now {session.title()!r})",
+             lambda: session.title() == expected)
+
+
+def run(session, workdir, corpus):
+    expect_title(session, "Morvane")
+
+    # Typing, and the commands that act at the clicked cell.
+    session.click_cell(0x41)
+    session.type("hi")
+    session.click_cell(0x42)
+    session.type("65")
+    session.keys("alt+q")                 # number to character
+    session.click_cell(0x30)
+    session.keys("ctrl+l")                # digits
+    session.click_cell(0x60)
+    session.keys("ctrl+d")                # capital letters
+    session.click_cell(0x80)
+    session.keys("ctrl+m")                # small letters
+    session.click_cell(0xE0)
+    session.keys("ctrl+a")                # all codes, to the end of the table
+
+    session.click_cell(0x63)
+    delete = session.open_dialog("ctrl+u")
+    if session.title(delete) != "Usuń":
+        raise Failure(f"Ctrl+U opened {session.title(delete)!r}")
+    session.keys("Return", window=delete)   # its default button, one cell
+    session.keys("Escape", window=delete)
+    session.wait_closed(delete)
+
+    cells = {0x41: b"hi", 0x42: b"A"}
+    cells.update({0x30 + i: bytes([0x30 + i]) for i in range(10)})
+    cells.update({0x60 + i: bytes([0x41 + i]) for i in range(26)})
+    cells.update({0x80 + i: bytes([0x61 + i]) for i in range(26)})
+    cells.update({0xE0 + i: bytes([i]) for i in range(32)})
+    del cells[0x63]
+    typed = entries(cells)
+
+    # Save as, by the menu's access keys; the name gets ".tbl".
+    name = os.path.join(workdir, "typed")
+    session.choose_file(name, "alt+p", "s")
+    expect_file(name + ".tbl", typed)
+    expect_title(session, "Morvane -" + name)
+
+    # Clear all, then undo, each saved over the same file.
+    session.keys("ctrl+q")
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", b"")
+    session.keys("ctrl+z")
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", typed)
+
+    # A real-world table, opened by typing its name, edited and saved.
+    table = os.path.join(workdir, "corpus", OPENED)
+    session.choose_file(table, "ctrl+o")
+    expect_title(session, "Morvane -" + table)
+    session.click_cell(0x21)
+    session.type("!")
+    opened = os.path.join(workdir, "opened")
+    session.choose_file(opened, "alt+p", "s")
+    expect_file(opened + ".tbl",
+                b"20= \r\n21=!\r\n48=H\r\n57=W\r\n64=d\r\n65=e\r\n68=h\r\n6C=l\r\n6F=o\r\n"
+                b"72=r\r\n77=w\r\n/=80\r\n"
+                b"909192=w\xc3\xb6rl\r\nA0A1A2A3A4=w\xc3\xb6rld\r\nB0B1=\xc3\xb6rld\r\n")
+    expect_title(session, "Morvane -" + opened)
+    with open(table, "rb") as copy, open(os.path.join(corpus, OPENED), "rb") as original:
+        if copy.read() != original.read():
+            raise Failure("opening the table changed it")
+
+    # Close from the menu.
+    session.keys("alt+p", "k")
+    try:
+        code = session.process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("Zam&knij did not end the program")
+    if code != 0:
+        raise Failure(f"morvane ended with code {code}")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    program, corpus = (os.path.abspath(a) for a in sys.argv[1:])
+    required = os.environ.get("MORVANE_E2E_REQUIRED") == "1"
+    if shutil.which("xdotool") is None or shutil.which("xwininfo") is None:
+        print("xdotool and xwininfo are needed (scripts/deps test installs them)")
+        return 1
+    workdir = tempfile.mkdtemp(prefix="morvane-e2e-")
+    # The table is opened from a copy, so that no slip can write over the
+    # shared original.
+    os.mkdir(os.path.join(workdir, "corpus"))
+    shutil.copy(os.path.join(corpus, OPENED), os.path.join(workdir, "corpus"))
+    try:
+        with Xvfb(framebuffer=True) as xvfb:
+            session = None
+            try:
+                session = Session(xvfb, program, workdir)
+                run(session, workdir, corpus)
+            except Failure as failure:
+                print(f"FAIL: {failure}")
+                shot = os.path.abspath("e2e_session-failure.xwd")
+                xvfb.save_screen(shot)
+                print(f"the screen at that moment: {shot}")
+                return 1
+            finally:
+                if session is not None:
+                    log = session.close()
+                    if log.strip():
+                        print("morvane said:\n" + log)
+    except XvfbUnavailable as reason:
+        print(f"no X server: {reason}")
+        return 1 if required else SKIPPED
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
