@@ -41,7 +41,8 @@ TForm3::TForm3(TForm1 *form1)
 QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
                                const QRect &place, void (TForm3::*handler)())
 {
-    auto *button = new QPushButton(style()->standardIcon(icon), caption, this);
+    auto *button = new QPushButton(caption, this);
+    m_glyphs.emplace_back(button, icon);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     // An error goes to the main window's error box, as every command's does.
@@ -57,9 +58,19 @@ void TForm3::setVisible(bool visible)
         // and ready for typing into the list, whichever button closed it.
         adjustPosition(parentWidget());
         Tablica->setFocus(Qt::OtherFocusReason);
+        loadGlyphs();
         FormShow();
     }
     QDialog::setVisible(visible);
+}
+
+void TForm3::loadGlyphs()
+{
+    // Reading the icons is most of what this window would add to the
+    // program's start, and nothing shows them before the window is shown.
+    for (const auto &[button, glyph] : m_glyphs)
+        button->setIcon(style()->standardIcon(glyph));
+    m_glyphs.clear();
 }
 
 void TForm3::FormShow()

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QStyle>
 
+#include <utility>
+#include <vector>
+
 class BookmarkModel;
 class QPushButton;
 class TForm1;
@@ -44,6 +47,10 @@ private:
                            const QRect &place,
                            void (TForm3::*handler)());
 
+    void loadGlyphs();
+
     TForm1 *m_form1;
     BookmarkModel *m_bookmarks = nullptr;
+    // The buttons' glyphs, until the window is first shown.
+    std::vector<std::pair<QPushButton *, QStyle::StandardPixmap>> m_glyphs;
 };
