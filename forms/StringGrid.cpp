@@ -86,6 +86,9 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     // Setting the same text again would throw away the cursor position.
     if (line->text() != text)
         line->setText(text);
+    // A text longer than a line edit holds shows cut; a keystroke would write
+    // the cut text back over the whole, so such a cell is not edited here.
+    line->setReadOnly(text.size() > line->maxLength());
 }
 
 void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -121,6 +124,11 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
 void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A cell shows a few dozen characters at most, but drawing and sizing lay
+    // out the whole text: one 64 MiB line in a file would stall every paint.
+    constexpr qsizetype MaxShown = 1024;
+    if (option->text.size() > MaxShown)
+        option->text.truncate(MaxShown);
     if (!(index.flags() & Qt::ItemIsEnabled)) {
         // Labels: centred, and in the ordinary text colour, not greyed out.
         option->displayAlignment = Qt::AlignCenter;

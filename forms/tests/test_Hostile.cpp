@@ -1,0 +1,279 @@
+#include "FormsFixture.h"
+
+#include "BookmarkModel.h"
+#include "Unit3.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Permissions do not stop root, and the tests may well run as root. For the
+// life of this object the thread's file-system user id is an ordinary user's,
+// which also drops root's power to ignore permissions; nothing else about
+// the process changes. For any other user it does nothing.
+class OrdinaryUser
+{
+public:
+    OrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsuid(Nobody);
+        // setfsuid() answers the previous id whether it worked or not; an
+        // invalid id only asks.
+        m_changed = ::setfsuid(static_cast<uid_t>(-1)) == Nobody;
+    }
+    ~OrdinaryUser()
+    {
+        if (m_changed)
+            ::setfsuid(0);
+    }
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+    bool bites() const { return ::geteuid() != 0 || m_changed; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool m_changed = false;
+};
+
+// Stands in for a full disk, which a test cannot make without mounting one:
+// no file may grow beyond `bytes`, and write() then fails with EFBIG instead
+// of raising the signal that would end the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit limit{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+constexpr auto OpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr auto ReadOnlyFolder = OpenToAll & ~QFile::WriteOwner;
+
+enum class Unreadable { NoPermission, Folder, Vanished };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Unreadable)
+
+// Files that are no tables, and saves the disk refuses: the window reports,
+// keeps going, and never writes over a file it could not read.
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<FormsFixture>();
+        // An ordinary user must be able to reach the files inside.
+        QFile::setPermissions(f->dir.path(), OpenToAll);
+    }
+    void cleanup() { f.reset(); }
+
+    void binaryFileLoadsWhatItCan()
+    {
+        std::string bytes(1 << 16, '\0');
+        QRandomGenerator random(1215);
+        for (char &c : bytes)
+            c = static_cast<char>(random.bounded(256));
+        QVERIFY(bytes.find('\0') != std::string::npos);
+        bytes += "\n41=ok\n";
+        const QString name = f->path("random.bin");
+        FormsFixture::writeFile(name, bytes);
+
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QVERIFY(f->messages.empty());
+        QCOMPARE(f->cell(0x41), std::string("ok"));
+        QVERIFY(!f->form().grab().isNull());   // paints whatever bytes landed in the cells
+
+        f->trigger("Zapisz1");
+        QVERIFY(QFile::exists(name + ".tbl"));
+        QCOMPARE(FormsFixture::readFile(name), bytes);
+    }
+
+    void lineOf64MiB_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("byte");   // the cell it lands in, or -1
+        QTest::newRow("other line") << QByteArray("x") << -1;
+        QTest::newRow("entry in the current cell") << QByteArray("00=") << 0x00;
+        QTest::newRow("bookmark") << QByteArray("(1)") << -1;
+    }
+
+    void lineOf64MiB()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, byte);
+        const std::string line = head.toStdString() + std::string((64 << 20) - head.size(), 'y');
+        const QString name = f->path("long.txt");
+        FormsFixture::writeFile(name, line);
+
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QVERIFY(f->messages.empty());
+        if (byte >= 0)
+            QCOMPARE(f->cell(byte).size(), line.size() - head.size());
+        else if (head.startsWith('('))
+            QCOMPARE(f->forms->Form3->bookmarks()->list().at(0).content.size(), line.size() - head.size());
+        else
+            QCOMPARE(f->form().OtherLines.size(), line.size() + 2);
+        QVERIFY(!f->form().grab().isNull());
+        f->trigger("Zak1");
+        QVERIFY(!f->forms->Form3->grab().isNull());
+        if (byte >= 0) {
+            // More than the cell editor holds: an edit must not cut the text.
+            f->select(byte);
+            QTest::keyClick(f->editor(), Qt::Key_End);
+            QTest::keyClick(f->editor(), Qt::Key_Backspace);
+            QCOMPARE(f->cell(byte).size(), line.size() - head.size());
+        }
+
+        f->trigger("Zapisz1");
+        QVERIFY(f->messages.empty());
+        QCOMPARE(FormsFixture::readFile(name + ".tbl"), line + "\r\n");
+    }
+
+    void unreadableFileIsReportedAndNeverOverwritten_data()
+    {
+        QTest::addColumn<Unreadable>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no read permission") << Unreadable::NoPermission << QStringLiteral("File access denied");
+        QTest::newRow("a folder") << Unreadable::Folder << QStringLiteral("I/O error 21");
+        QTest::newRow("a name that has vanished") << Unreadable::Vanished << QStringLiteral("File not found");
+    }
+
+    void unreadableFileIsReportedAndNeverOverwritten()
+    {
+        QFETCH(Unreadable, kind);
+        QFETCH(QString, message);
+        const QString name = f->path("hostile.tbl");
+        const std::string before = "00=a\n";
+        switch (kind) {
+        case Unreadable::NoPermission:
+            FormsFixture::writeFile(name, before);
+            QVERIFY(QFile::setPermissions(name, {}));
+            break;
+        case Unreadable::Folder:
+            QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("hostile.tbl")));
+            break;
+        case Unreadable::Vanished:
+            break;
+        }
+
+        f->openAnswers = {name};
+        {
+            const OrdinaryUser user;
+            if (!user.bites())
+                QSKIP("running as root without the right to take an ordinary user's file-system id");
+            f->trigger("Otw1");
+        }
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QCOMPARE(f->messages[0].text, message);
+        QCOMPARE(f->messages[0].detail, name);
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));
+        QVERIFY(f->form().FileName.isEmpty());
+
+        // A plain save asks for a name (the user cancels) and writes nothing.
+        f->saveAnswers = {QString()};
+        f->trigger("Zapisz1");
+        QVERIFY(f->saveAnswers.empty());
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        switch (kind) {
+        case Unreadable::NoPermission:
+            QCOMPARE(FormsFixture::readFile(name), before);
+            break;
+        case Unreadable::Folder:
+            QVERIFY(QFileInfo(name).isDir());
+            break;
+        case Unreadable::Vanished:
+            QVERIFY(!QFile::exists(name));
+            break;
+        }
+        QCOMPARE(QDir(f->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(),
+                 kind == Unreadable::Vanished ? 0 : 1);
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        const QString name = openOldFile(f->path("old.tbl"));
+        f->setCell(0x01, std::string(1 << 16, 'z'));
+        {
+            const FileSizeLimit full(4096);
+            f->trigger("Zapisz1");
+        }
+        // The limit fails write() with EFBIG, which has no words of its own.
+        expectSaveRefused(name, QStringLiteral("I/O error 27"));
+    }
+
+    void unwritableFolderKeepsTheOldFile()
+    {
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("locked")));
+        const QString name = openOldFile(f->path("locked/old.tbl"));
+        QVERIFY(QFile::setPermissions(f->path("locked"), ReadOnlyFolder));
+        f->setCell(0x01, "b");
+        {
+            const OrdinaryUser user;
+            if (!user.bites())
+                QSKIP("running as root without the right to take an ordinary user's file-system id");
+            f->trigger("Zapisz1");
+        }
+        QFile::setPermissions(f->path("locked"), OpenToAll);
+        expectSaveRefused(name, QStringLiteral("File access denied"));
+    }
+
+private:
+    static constexpr const char *OldText = "00=a\n(1)mark\n";
+
+    QString openOldFile(const QString &name)
+    {
+        FormsFixture::writeFile(name, OldText);
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        return name;
+    }
+
+    // The error is shown once, the old file is as it was, no temporary file
+    // is left beside it, and the window still names the file.
+    void expectSaveRefused(const QString &name, const QString &message)
+    {
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QCOMPARE(f->messages[0].text, message);
+        QCOMPARE(f->messages[0].detail, name);
+        QCOMPARE(FormsFixture::readFile(name), std::string(OldText));
+        QCOMPARE(QFileInfo(name).dir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("old.tbl")});
+        QCOMPARE(f->form().FileName, name);
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
+    }
+
+    std::unique_ptr<FormsFixture> f;
+};
+
+QTEST_MAIN(TestHostile)
+#include "test_Hostile.moc"
