@@ -183,10 +183,6 @@ ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setFixedHeight(RowHeight);
-    titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 0;"
-                                         " border-right: 1px solid palette(mid);"
-                                         " border-bottom: 1px solid palette(mid); padding: 0 2px; }")
-                              .arg(DesktopColour.name()));
     for (int col = 0; col < int(std::size(ColWidths)); ++col)
         setColumnWidth(col, ColWidths[col]);
 
@@ -199,6 +195,20 @@ ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
         keepCurrentRow();
     });
     setCurrentIndex(model()->index(0, 0));
+}
+
+void ValueListEditor::showEvent(QShowEvent *event)
+{
+    // The title row's look comes from a style sheet, whose parser and style
+    // would cost the program's start memory and time for a window that is
+    // hidden then: it is set when the list is first shown.
+    QHeaderView *titles = horizontalHeader();
+    if (titles->styleSheet().isEmpty())
+        titles->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 0;"
+                                             " border-right: 1px solid palette(mid);"
+                                             " border-bottom: 1px solid palette(mid); padding: 0 2px; }")
+                                  .arg(DesktopColour.name()));
+    CellView::showEvent(event);
 }
 
 bool ValueListEditor::addressEmpty(int row) const
