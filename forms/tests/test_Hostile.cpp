@@ -189,7 +189,7 @@ private slots:
         f->openAnswers = {name};
         {
             const OrdinaryUser user;
-            if (!user.bites())
+            if (kind == Unreadable::NoPermission && !user.bites())
                 QSKIP("running as root without the right to take an ordinary user's file-system id");
             f->trigger("Otw1");
         }
@@ -206,6 +206,7 @@ private slots:
         QCOMPARE(f->messages.size(), std::size_t(1));
         switch (kind) {
         case Unreadable::NoPermission:
+            QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
             QCOMPARE(FormsFixture::readFile(name), before);
             break;
         case Unreadable::Folder:
