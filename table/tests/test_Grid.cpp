@@ -1,0 +1,130 @@
+#include "Grid.h"
+#include "HexDigits.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace table;
+
+TEST(HexDigits, TextOfEveryDigit)
+{
+    const std::string digits = "0123456789ABCDEF";
+    for (std::uint8_t n = 0; n < 16; ++n)
+        EXPECT_EQ(HexDigitText(n), std::string(1, digits[n])) << int(n);
+}
+
+TEST(HexDigits, ValueTakesEitherCaseAndRejectsTheRest)
+{
+    struct Case { std::string_view text; std::optional<std::uint8_t> value; };
+    const Case cases[] = {
+        {"f", 15}, {"F", 15}, {"7", 7}, {"0", 0}, {"9", 9}, {"a", 10}, {"A", 10},
+        // Neighbours of the digit ranges, and texts that are not one character.
+        {"/", {}}, {":", {}}, {"@", {}}, {"G", {}}, {"`", {}}, {"g", {}},
+        {"", {}}, {"1F", {}}, {" ", {}}, {std::string_view("\0", 1), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HexDigitValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Grid, AddressesBytesColumnFirst)
+{
+    EXPECT_EQ(Grid::colOf(0x4A), 11);
+    EXPECT_EQ(Grid::rowOf(0x4A), 5);
+    EXPECT_EQ(Grid::byteOf(11, 5), 0x4A);
+
+    Grid grid;
+    for (int byte = 0; byte < 256; ++byte) {
+        const int col = Grid::colOf(byte), row = Grid::rowOf(byte);
+        ASSERT_TRUE(Grid::isDataCell(col, row));
+        ASSERT_EQ(Grid::byteOf(col, row), byte);
+        grid.setCell(col, row, std::to_string(byte));
+    }
+    // Each byte landed in a cell of its own.
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)), std::to_string(byte));
+    EXPECT_EQ(grid.Cells(0, 0), "");
+
+    EXPECT_FALSE(Grid::isDataCell(0, 1));
+    EXPECT_FALSE(Grid::isDataCell(1, 0));
+    EXPECT_FALSE(Grid::isDataCell(17, 16));
+}
+
+TEST(Grid, RejectsCellsOutsideTheGrid)
+{
+    Grid grid;
+    EXPECT_THROW(grid.Cells(17, 1), std::out_of_range);
+    EXPECT_THROW(grid.Cells(1, -1), std::out_of_range);
+    EXPECT_THROW(grid.setCell(1, 17, "x"), std::out_of_range);
+}
+
+TEST(Grid, ReportsEveryWriteAfterItIsDone)
+{
+    Grid grid;
+    std::vector<std::pair<int, std::string>> seen;
+    grid.setOnCellChanged([&](int col, int row) {
+        seen.emplace_back(Grid::byteOf(col, row), grid.Cells(col, row));
+    });
+    grid.setCell(11, 5, "x");
+    grid.setCell(11, 5, "x");   // an unchanged text is still a write
+    grid.setCell(1, 1, "");
+
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0x4A, "x"}, {0x4A, "x"}, {0x00, ""}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Grid, HeadersLabelBothRulersOnly)
+{
+    Grid grid;
+    FillHeaders(grid);
+    const std::string digits = "0123456789ABCDEF";
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(grid.Cells(i, 0), std::string(1, digits[i - 1]));
+        EXPECT_EQ(grid.Cells(0, i), std::string(1, digits[i - 1]));
+    }
+    EXPECT_EQ(grid.Cells(16, 0), "F");
+    EXPECT_EQ(grid.Cells(0, 16), "F");
+    EXPECT_EQ(grid.Cells(0, 0), "");
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)), "");
+}
+
+TEST(Grid, ClearThenRestoreGivesBackTheTableExactly)
+{
+    Grid grid;
+    FillHeaders(grid);
+    for (int byte = 0; byte < 256; byte += 3)
+        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), std::to_string(byte) + "t");
+    const Grid before = grid;
+
+    Snapshot snapshot;
+    ClearTable(grid, snapshot);
+    for (int byte = 0; byte < 256; ++byte) {
+        EXPECT_EQ(grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)), "");
+        EXPECT_EQ(snapshot[byte], before.Cells(Grid::colOf(byte), Grid::rowOf(byte)));
+    }
+    for (int i = 0; i < Grid::Size; ++i) {
+        EXPECT_EQ(grid.Cells(i, 0), before.Cells(i, 0));
+        EXPECT_EQ(grid.Cells(0, i), before.Cells(0, i));
+    }
+
+    // Edits made after the clear, in cells that were empty and full before.
+    grid.setCell(Grid::colOf(1), Grid::rowOf(1), "new");
+    grid.setCell(Grid::colOf(3), Grid::rowOf(3), "new");
+    RestoreSnapshot(grid, snapshot);
+
+    for (int col = 0; col < Grid::Size; ++col)
+        for (int row = 0; row < Grid::Size; ++row)
+            EXPECT_EQ(grid.Cells(col, row), before.Cells(col, row)) << col << ',' << row;
+}
+
+TEST(Grid, PositionTextShowsByteAndText)
+{
+    Grid grid;
+    grid.setCell(Grid::colOf(0xA3), Grid::rowOf(0xA3), "ab");
+    const std::string spaces(13, ' ');
+    EXPECT_EQ(PositionText(grid, 16, 1), spaces + "$0F=\xB0\xB0");
+    EXPECT_EQ(PositionText(grid, 4, 11), spaces + "$A3=\xB0" "ab\xB0");
+}

@@ -1,0 +1,483 @@
+#include "TableError.h"
+#include "TableFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace table;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Table
+{
+    Grid grid;
+    std::string otherLines;
+    BookmarkList bookmarks;
+
+    std::string text() const { return TableText(grid, otherLines, bookmarks); }
+    const std::string &cell(int byte) const
+    {
+        return grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+    }
+    void setCell(int byte, std::string text)
+    {
+        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), std::move(text));
+    }
+    // The cells that hold text, by byte.
+    std::map<int, std::string> entries() const
+    {
+        std::map<int, std::string> result;
+        for (int byte = 0; byte < 256; ++byte)
+            if (!cell(byte).empty())
+                result[byte] = cell(byte);
+        return result;
+    }
+};
+
+Table read(std::string_view text)
+{
+    Table table;
+    ReadTable(text, table.grid, table.otherLines, table.bookmarks);
+    return table;
+}
+
+TableError errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const TableError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no TableError was raised";
+    return TableError("");
+}
+
+} // namespace
+
+TEST(ReadTable, LineEnds)
+{
+    struct Case { std::string text; std::map<int, std::string> entries; };
+    const Case cases[] = {
+        {"41=a\n42=b", {{0x41, "a"}, {0x42, "b"}}},
+        {"41=a\r\n42=b\r\n", {{0x41, "a"}, {0x42, "b"}}},
+        {"41=a\r\n\r\n42=b\n\n", {{0x41, "a"}, {0x42, "b"}}},
+        // A lone CR is dropped and the line goes on.
+        {"41=a\rb\r\n42=\rb", {{0x41, "ab"}, {0x42, "b"}}},
+        {"41=a\r\r\n42=b\r", {{0x41, "a"}, {0x42, "b"}}},
+        // 00 and 1A are ordinary bytes, not ends of line or of file.
+        {"41=\0\x1A" "b\n42=b\x1A\n43=c"s, {{0x41, "\0\x1A" "b"s}, {0x42, "b\x1A"}, {0x43, "c"}}},
+    };
+    for (const Case &c : cases) {
+        const Table table = read(c.text);
+        EXPECT_EQ(table.entries(), c.entries) << testing::PrintToString(c.text);
+        EXPECT_EQ(table.otherLines, "");
+    }
+}
+
+TEST(ReadTable, EntryLines)
+{
+    struct Case { std::string line; int byte; std::string value; };
+    const Case cases[] = {
+        {"4A=\xB9", 0x4A, "\xB9"},   // a Windows-1250 letter, stored as is
+        {"4a=x", 0x4A, "x"},
+        {"4A==", 0x4A, "="},
+        {"4A=a=b", 0x4A, "a=b"},
+        {"4A=x ", 0x4A, "x "},
+        {"00=(a)", 0x00, "(a)"},
+        {"fF=/", 0xFF, "/"},
+    };
+    for (const Case &c : cases) {
+        const Table table = read(c.line);
+        EXPECT_EQ(table.entries(), (std::map<int, std::string>{{c.byte, c.value}})) << c.line;
+        EXPECT_EQ(table.otherLines, "") << c.line;
+        EXPECT_TRUE(table.bookmarks.empty()) << c.line;
+    }
+}
+
+TEST(ReadTable, LaterLinesWinAndAnEmptyValueEmptiesTheCell)
+{
+    Table table;
+    table.setCell(0x4A, "before");
+    table.setCell(0x41, "before");
+    ReadTable("4A=\n41=x\n41=y\n", table.grid, table.otherLines, table.bookmarks);
+    EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "y"}}));
+    EXPECT_EQ(table.otherLines, "");
+}
+
+TEST(ReadTable, MarkerLines)
+{
+    struct Case { std::string line; int byte; std::string cell; std::string saved; };
+    const Case cases[] = {
+        {"/FF", 0xFF, "{/}", "/=FF\r\n"},
+        {"/=FF", 0xFF, "{/}", "/=FF\r\n"},
+        {"/=FF junk", 0xFF, "{/}", "/=FF\r\n"},
+        {"/ff=[end]", 0xFF, "{/}", "/=FF\r\n"},
+        {"*=0a", 0x0A, "{*}", "*=0A\r\n"},
+        {"*7F", 0x7F, "{*}", "*=7F\r\n"},
+    };
+    for (const Case &c : cases) {
+        const Table table = read(c.line);
+        EXPECT_EQ(table.entries(), (std::map<int, std::string>{{c.byte, c.cell}})) << c.line;
+        EXPECT_EQ(table.otherLines, "") << c.line;
+        EXPECT_EQ(table.text(), c.saved) << c.line;
+    }
+}
+
+TEST(ReadTable, BookmarkLines)
+{
+    // "(" wins over an "=" in the third place, and the address is never
+    // split at an "=".
+    const Table table = read("(1A2B)Intro\n()Intro\n(a)b)c\n(x)\n(A=x)y=z\n");
+    const BookmarkList expected = {
+        {"1A2B", "Intro"}, {"", "Intro"}, {"a", "b)c"}, {"x", ""}, {"A=x", "y=z"}};
+    EXPECT_EQ(table.bookmarks, expected);
+    EXPECT_TRUE(table.entries().empty());
+    EXPECT_EQ(table.otherLines, "");
+    // The bookmark without content is not written.
+    EXPECT_EQ(table.text(), "(1A2B)Intro\r\n()Intro\r\n(a)b)c\r\n(A=x)y=z\r\n");
+}
+
+TEST(ReadTable, LinesItDoesNotUnderstandAreKeptVerbatim)
+{
+    const std::string kept[] = {
+        " 4A=x", "4A = x", "x", "ab", "  ", "\t", "4A", "909192=w",
+        // Digits that are not hex digits, or too few of them.
+        "G1=x", "4G=x", "/GG", "/=G1", "/A=x", "/", "*", "/=", "/=F", "*A",
+        // A bookmark that never closes.
+        "(abc",
+    };
+    std::string text = "41=A\n";
+    std::string expectedOther;
+    for (const std::string &line : kept) {
+        text += line + "\n";
+        expectedOther += line + "\r\n";
+    }
+    const Table table = read(text);
+    EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "A"}}));
+    EXPECT_TRUE(table.bookmarks.empty());
+    EXPECT_EQ(table.otherLines, expectedOther);
+    EXPECT_EQ(table.text(), "41=A\r\n" + expectedOther);
+}
+
+TEST(ReadTable, BlankLinesOnlyGiveAnEmptyFile)
+{
+    const Table table = read("\n \r\n\r\n \n\n ");
+    EXPECT_TRUE(table.entries().empty());
+    EXPECT_EQ(table.otherLines, "");
+    EXPECT_TRUE(table.bookmarks.empty());
+    EXPECT_EQ(table.text(), "");
+}
+
+TEST(TableText, CellsInByteOrderThenOtherLinesThenBookmarks)
+{
+    Table table;
+    FillHeaders(table.grid);   // labels are never written
+    table.setCell(0x41, "A");
+    table.setCell(0x0A, "line");
+    table.setCell(0xFF, "{*}");
+    table.setCell(0x00, "{/}");
+    table.setCell(0xAB, "z");
+    table.setCell(0x10, "{/}x");
+    table.otherLines = "kept\r\n  x\r\n";
+    table.bookmarks = {{"1A", "Intro"}, {"addr", ""}, {"", "c"}, {"a=b", "d"}};
+
+    EXPECT_EQ(table.text(), "/=00\r\n0A=line\r\n10={/}x\r\n41=A\r\nAB=z\r\n*=FF\r\n"
+                            "kept\r\n  x\r\n"
+                            "(1A)Intro\r\n()c\r\n(a=b)d\r\n");
+
+    const Table back = read(table.text());
+    EXPECT_EQ(back.entries(), table.entries());
+    EXPECT_EQ(back.otherLines, table.otherLines);
+    EXPECT_EQ(back.bookmarks, (BookmarkList{{"1A", "Intro"}, {"", "c"}, {"a=b", "d"}}));
+}
+
+TEST(TableText, OnlyLineBreaksInCellsAreLostOnReadingBack)
+{
+    Table table;
+    table.setCell(0x41, "a\0b\x1A"s);
+    table.setCell(0x42, "a\nb");
+    table.setCell(0x43, "a\rb");
+    EXPECT_EQ(table.text(), "41=a\0b\x1A\r\n42=a\nb\r\n43=a\rb\r\n"s);
+
+    const Table back = read(table.text());
+    EXPECT_EQ(back.entries(), (std::map<int, std::string>{
+                                  {0x41, "a\0b\x1A"s}, {0x42, "a"}, {0x43, "ab"}}));
+    EXPECT_EQ(back.otherLines, "b\r\n");
+}
+
+TEST(TableText, LongLinesAndManyBookmarksRoundTrip)
+{
+    Table table;
+    table.setCell(0x4A, std::string(5000, 'x'));
+    for (int i = 0; i < 1000; ++i)
+        table.bookmarks.push_back({std::string(300, 'a') + "=" + std::to_string(i),
+                                   std::string(200, 'c')});
+    table.otherLines = std::string(4000, 'o') + "\r\n";
+
+    const Table back = read(table.text());
+    EXPECT_EQ(back.entries(), table.entries());
+    EXPECT_EQ(back.otherLines, table.otherLines);
+    EXPECT_EQ(back.bookmarks, table.bookmarks);
+}
+
+TEST(TblFileName, AddsTheExtensionUnlessItIsThereInLowerCase)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\t\\game.tbl", "C:\\t\\game.tbl"},
+        {"C:\\t\\game", "C:\\t\\game.tbl"},
+        {"C:\\t\\game.tab", "C:\\t\\game.tab.tbl"},
+        {"C:\\t\\game.TBL", "C:\\t\\game.TBL.tbl"},
+        {"C:\\a.tbl\\game", "C:\\a.tbl\\game.tbl"},
+        {"/home/u/a.tbl/game", "/home/u/a.tbl/game.tbl"},
+        {"game.tbl.bak", "game.tbl.bak.tbl"},
+    };
+    for (const auto &[name, written] : cases)
+        EXPECT_EQ(TblFileName(name), written) << name;
+}
+
+TEST(TextPositions, CountFromOne)
+{
+    EXPECT_EQ(TextFrom(4, "4A=x y"), "x y");
+    EXPECT_EQ(TextFrom(4, "4A="), "");
+    EXPECT_EQ(TextFrom(9, "4A"), "");
+    EXPECT_EQ(TextFrom(1, "ab"), "ab");
+
+    EXPECT_EQ(TextBetween(2, "(a)b"), "a");
+    EXPECT_EQ(TextBetween(4, "(abc)"), "abc");
+    EXPECT_EQ(TextBetween(1, "()x"), "");
+    EXPECT_EQ(TextBetween(0, "()x"), "");
+    EXPECT_EQ(TextBetween(9, "(ab"), "ab");
+}
+
+class TableFileOnDisk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "morvane-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+
+    std::string path(const std::string &name) const { return (m_dir / name).string(); }
+
+    static void write(const std::string &path, const std::string &bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string contents(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> result;
+        for (const auto &entry : fs::recursive_directory_iterator(m_dir))
+            result.insert(fs::relative(entry.path(), m_dir).string());
+        return result;
+    }
+
+    // A save that fails must leave the folder as it was: no temporary file,
+    // and the old file, if there is one, with its old bytes.
+    void expectSaveFails(const std::string &target, const std::string &message)
+    {
+        const auto before = names();
+        const bool hadFile = fs::is_regular_file(target);
+        const std::string old = hadFile ? contents(target) : "";
+
+        const TableError error = errorOf(
+            [&] { SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks); });
+        EXPECT_STREQ(error.what(), message.c_str());
+        EXPECT_EQ(error.fileName(), target);
+        EXPECT_EQ(names(), before);
+        if (hadFile) {
+            EXPECT_EQ(contents(target), old);
+        }
+    }
+
+    fs::path m_dir;
+    Table m_table;
+};
+
+TEST_F(TableFileOnDisk, LoadAppendsToWhatIsThere)
+{
+    write(path("t.tbl"), "41=A\r\nfoo\n(1)x");
+    Table table;
+    table.setCell(0x42, "keep");
+    table.otherLines = "old\r\n";
+    table.bookmarks = {{"0", "old"}};
+
+    LoadTable("", table.grid, table.otherLines, table.bookmarks);
+    EXPECT_EQ(table.otherLines, "old\r\n");
+
+    LoadTable(path("t.tbl"), table.grid, table.otherLines, table.bookmarks);
+    EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "A"}, {0x42, "keep"}}));
+    EXPECT_EQ(table.otherLines, "old\r\nfoo\r\n");
+    EXPECT_EQ(table.bookmarks, (BookmarkList{{"0", "old"}, {"1", "x"}}));
+}
+
+TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
+{
+    // Large files are read in pieces: lines, and a CR LF, that straddle a
+    // piece's end and a line longer than a piece must come out whole.
+    std::string text;
+    for (int i = 0; text.size() < (1u << 20) - 100; ++i)
+        text += i % 3 == 0 ? "(" + std::to_string(i) + ")b\r\n" : "other " + std::to_string(i) + "\r\n";
+    text += std::string((1u << 20) - 1 - text.size(), 'x');
+    text += "\r\n";        // the CR is the last byte of the first megabyte
+    text += "4A=" + std::string(1500000, 'y') + "\n(long)" + std::string(70000, 'z') + "\rz\n";
+    text += "(a)after\r\n41=last";
+    ASSERT_EQ(text[(1u << 20) - 1], '\r');
+
+    write(path("big.tbl"), text);
+    Table fromFile;
+    LoadTable(path("big.tbl"), fromFile.grid, fromFile.otherLines, fromFile.bookmarks);
+    const Table fromText = read(text);
+    EXPECT_EQ(fromFile.entries(), fromText.entries());
+    EXPECT_EQ(fromFile.otherLines, fromText.otherLines);
+    EXPECT_EQ(fromFile.bookmarks, fromText.bookmarks);
+    EXPECT_EQ(fromFile.cell(0x41), "last");
+    EXPECT_EQ(fromFile.bookmarks.back(), (Bookmark{"a", "after"}));
+}
+
+TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
+{
+    fs::create_directory(m_dir / "folder");
+    const std::pair<std::string, std::string> cases[] = {
+        {path("missing.tbl"), "File not found"},
+        {path("missing/t.tbl"), "File not found"},
+        {path("folder"), "I/O error 21"},
+    };
+    for (const auto &[name, message] : cases) {
+        const TableError error = errorOf(
+            [&] { LoadTable(name, m_table.grid, m_table.otherLines, m_table.bookmarks); });
+        EXPECT_STREQ(error.what(), message.c_str()) << name;
+        EXPECT_EQ(error.fileName(), name);
+    }
+}
+
+TEST_F(TableFileOnDisk, SaveWritesTheTextAndKeepsTheMode)
+{
+    m_table.setCell(0x41, "A");
+    m_table.bookmarks = {{"1", "x"}};
+    const std::string target = path("t.tbl");
+    write(target, "old old old old");
+    fs::permissions(target, fs::perms(0640));
+
+    SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
+    EXPECT_EQ(contents(target), "41=A\r\n(1)x\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
+}
+
+TEST_F(TableFileOnDisk, NewFileGetsTheUmaskMode)
+{
+    const mode_t oldMask = ::umask(027);
+    SaveTable(path("new.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks);
+    ::umask(oldMask);
+    EXPECT_EQ(contents(path("new.tbl")), "");
+    EXPECT_EQ(fs::status(path("new.tbl")).permissions(), fs::perms(0640));
+}
+
+TEST_F(TableFileOnDisk, SaveFailsWhenTheFolderIsMissingOrNotAFolder)
+{
+    write(path("plain"), "x");
+    expectSaveFails(path("plain/t.tbl"), "I/O error 20");
+    expectSaveFails(path("missing/t.tbl"), "File not found");
+}
+
+TEST_F(TableFileOnDisk, SaveFailsOverAFolder)
+{
+    // Fails at the very end, at the rename, after the whole text is written.
+    fs::create_directory(m_dir / "t.tbl");
+    write(path("t.tbl/inside"), "x");
+    expectSaveFails(path("t.tbl"), "I/O error 21");
+}
+
+TEST_F(TableFileOnDisk, SaveFailsHalfWayThroughWriting)
+{
+    const std::string target = path("t.tbl");
+    write(target, "41=old\r\n");
+    for (int byte = 0; byte < 256; ++byte)
+        m_table.setCell(byte, std::string(1000, 'x'));
+
+    // A file size limit makes write() fail with EFBIG once 4 KiB are out.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    expectSaveFails(target, "I/O error 27");
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST_F(TableFileOnDisk, SaveFailsInAReadOnlyFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const std::string target = path("t.tbl");
+    write(target, "41=old\r\n");
+    fs::permissions(m_dir, fs::perms(0555));
+    expectSaveFails(target, "File access denied");
+}
+
+TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)
+{
+    int files = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(MORVANE_CORPUS_DIR)) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().string());
+        Table first;
+        LoadTable(entry.path().string(), first.grid, first.otherLines, first.bookmarks);
+        const std::string text1 = first.text();
+        const std::string text2 = read(text1).text();
+        EXPECT_EQ(text1, text2);
+    }
+    EXPECT_GE(files, 25);
+}
+
+TEST(Corpus, RealTablesLoadAsExpected)
+{
+    const auto load = [](const std::string &name) {
+        Table table;
+        LoadTable(std::string(MORVANE_CORPUS_DIR) + "/" + name, table.grid, table.otherLines,
+                  table.bookmarks);
+        return table;
+    };
+
+    // LF ends, a bare end marker, keys longer than one byte kept as other lines.
+    const Table armips = load("armips--encoding.tbl");
+    EXPECT_EQ(armips.cell(0x20), " ");
+    EXPECT_EQ(armips.cell(0x80), "{/}");
+    EXPECT_EQ(armips.otherLines, "909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n");
+
+    // CR LF ends and "3D==".
+    EXPECT_EQ(load("ImHex-Patterns--cyrillic_cp866.tbl").cell(0x3D), "=");
+
+    // Lower-case keys and a marker with text after its digits.
+    const Table mgs = load("mgsgbLz--table.tbl");
+    EXPECT_EQ(mgs.cell(0x0A), "A");
+    EXPECT_EQ(mgs.cell(0xFF), "{/}");
+}
