@@ -4,6 +4,7 @@
 #include "TableError.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
@@ -356,17 +357,29 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
                const BookmarkList &bookmarks)
 {
-    struct stat existing {};
-    const mode_t mode = ::stat(name.c_str(), &existing) == 0 ? existing.st_mode & 07777
-                                                              : defaultFileMode();
+    // Saving through a symbolic link writes the file it points at; the
+    // rename below would otherwise put a plain file in the link's place.
+    std::string target = name;
+    if (char *real = ::realpath(name.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
 
-    TempFile temp(name);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const mode_t mode = exists ? existing.st_mode & 07777 : defaultFileMode();
+
+    TempFile temp(target);
     FileWriter writer(temp.fd(), name);
     writeTableText(grid, otherLines, bookmarks, writer);
     writer.flush();
+    // The file keeps its owner where we may give it (as root, or the group
+    // for a member); failing that, it is ours, as any new file would be.
+    if (exists)
+        static_cast<void>(::fchown(temp.fd(), existing.st_uid, existing.st_gid));
     if (::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || temp.close() != 0)
         fail(errno, name);
-    if (::rename(temp.path().c_str(), name.c_str()) != 0)
+    if (::rename(temp.path().c_str(), target.c_str()) != 0)
         fail(errno, name);
     temp.setRenamed();
 }

@@ -291,7 +291,7 @@ protected:
     {
         std::set<std::string> result;
         for (const auto &entry : fs::recursive_directory_iterator(m_dir))
-            result.insert(fs::relative(entry.path(), m_dir).string());
+            result.insert(entry.path().lexically_relative(m_dir).string());
         return result;
     }
 
@@ -386,6 +386,18 @@ TEST_F(TableFileOnDisk, SaveWritesTheTextAndKeepsTheMode)
     EXPECT_EQ(contents(target), "41=A\r\n(1)x\r\n");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
     EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
+}
+
+TEST_F(TableFileOnDisk, SaveThroughALinkWritesTheFileItPointsAt)
+{
+    m_table.setCell(0x41, "A");
+    write(path("real.tbl"), "old");
+    fs::create_symlink(path("real.tbl"), path("link.tbl"));
+
+    SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks);
+    EXPECT_TRUE(fs::is_symlink(path("link.tbl")));
+    EXPECT_EQ(contents(path("real.tbl")), "41=A\r\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
 }
 
 TEST_F(TableFileOnDisk, NewFileGetsTheUmaskMode)
