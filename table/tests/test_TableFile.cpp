@@ -367,8 +367,10 @@ TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
         {path("folder"), "I/O error 21"},
     };
     for (const auto &[name, message] : cases) {
+        // Captured by its own name: clang before 16 cannot capture a binding.
+        const std::string &file = name;
         const TableError error = errorOf(
-            [&] { LoadTable(name, m_table.grid, m_table.otherLines, m_table.bookmarks); });
+            [&] { LoadTable(file, m_table.grid, m_table.otherLines, m_table.bookmarks); });
         EXPECT_STREQ(error.what(), message.c_str()) << name;
         EXPECT_EQ(error.fileName(), name);
     }
