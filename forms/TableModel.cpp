@@ -57,7 +57,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (!bytes)
         return false;
     if (*bytes != m_grid.Cells(index.column(), index.row()))
-        m_grid.setCell(index.column(), index.row(), std::move(*bytes));
+        m_grid.setCell(index.column(), index.row(), *bytes);
     return true;
 }
 

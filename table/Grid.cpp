@@ -19,9 +19,9 @@ const std::string &Grid::Cells(int col, int row) const
     return m_cells[indexOf(col, row)];
 }
 
-void Grid::setCell(int col, int row, std::string text)
+void Grid::setCell(int col, int row, std::string_view text)
 {
-    m_cells[indexOf(col, row)] = std::move(text);
+    m_cells[indexOf(col, row)].assign(text);
     if (m_onCellChanged)
         m_onCellChanged(col, row);
 }

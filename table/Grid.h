@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace table {
 
@@ -22,7 +23,8 @@ public:
     using CellChanged = std::function<void(int col, int row)>;
 
     const std::string &Cells(int col, int row) const;
-    void setCell(int col, int row, std::string text);
+    // Copies into the cell's own storage, which a table being read reuses.
+    void setCell(int col, int row, std::string_view text);
 
     void setOnCellChanged(CellChanged callback);
 

@@ -38,7 +38,7 @@ bool applyLine(std::string_view line, Grid &grid, BookmarkList &bookmarks)
         const auto byte = byteFromDigits(line[at], line[at + 1]);
         if (!byte)
             return false;
-        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), {'{', first, '}'});
+        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), std::string{'{', first, '}'});
         return true;
     }
     if (first == '(') {
@@ -55,7 +55,7 @@ bool applyLine(std::string_view line, Grid &grid, BookmarkList &bookmarks)
         const auto byte = byteFromDigits(line[0], line[1]);
         if (!byte)
             return false;
-        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), std::string(line.substr(3)));
+        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), line.substr(3));
         return true;
     }
     return false;
