@@ -51,6 +51,8 @@ private slots:
             QCOMPARE(inGroup->parentWidget(), d->GroupBox1);
 
         QCOMPARE(d->GroupBox1->title(), QStringLiteral("Liczba Komórek do Usunięcia:"));
+        // Whatever face stands in for MS Sans Serif, the caption fits its group.
+        QVERIFY(d->GroupBox1->fontMetrics().horizontalAdvance(d->GroupBox1->title()) <= 161);
         QSpinBox *nr = d->findChild<QSpinBox *>(QStringLiteral("nr"));
         QCOMPARE(nr->minimum(), 1);
         QCOMPARE(nr->maximum(), 16);
