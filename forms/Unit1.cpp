@@ -7,6 +7,7 @@
 #include "TableError.h"
 #include "TableFile.h"
 #include "TableModel.h"
+#include "ToolWindow.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -57,9 +58,7 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Morvane"));
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(WindowFont());
     setAcceptDrops(true);
 
     m_model = new TableModel(m_grid, this);

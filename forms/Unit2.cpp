@@ -61,15 +61,8 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
 }
 
 TForm2::TForm2(TForm1 *form1)
-    : QDialog(form1), m_form1(form1)
+    : ToolWindow(form1, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}), m_form1(form1)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Usuń"));
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(161, 112);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Liczba Komórek do Usunięcia:"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -103,13 +96,6 @@ TForm2::TForm2(TForm1 *form1)
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 }
 
-void TForm2::setVisible(bool visible)
-{
-    // Centred on the main window each time, not only the first time.
-    if (visible && !isVisible())
-        adjustPosition(parentWidget());
-    QDialog::setVisible(visible);
-}
 
 void TForm2::Button1Click()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ToolWindow.h"
+
 #include <QSpinBox>
 
 class QGroupBox;
@@ -32,7 +33,7 @@ protected:
 // The delete-cells dialog: empties a run of cells at the main window's
 // current cell. It is only ever hidden, so the number, the choice and the
 // place stay between uses.
-class TForm2 : public QDialog
+class TForm2 : public ToolWindow
 {
     Q_OBJECT
 
@@ -49,8 +50,6 @@ public:
     // Commands.
     void Button1Click();
     void Button2Click();
-
-    void setVisible(bool visible) override;
 
 private:
     TForm1 *m_form1;

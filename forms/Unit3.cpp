@@ -11,15 +11,9 @@
 #include <string>
 
 TForm3::TForm3(TForm1 *form1)
-    : QDialog(form1), m_form1(form1)
+    : ToolWindow(form1, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
+      m_form1(form1)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Edytcja zakładek"));
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(312, 220);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
 
     m_bookmarks = new BookmarkModel(this);
     Tablica = new ValueListEditor(m_bookmarks, this);
@@ -51,17 +45,12 @@ QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle:
     return button;
 }
 
-void TForm3::setVisible(bool visible)
+void TForm3::aboutToShow()
 {
-    if (visible && !isVisible()) {
-        // Centred on the main window each time, not only the first time,
-        // and ready for typing into the list, whichever button closed it.
-        adjustPosition(parentWidget());
-        Tablica->setFocus(Qt::OtherFocusReason);
-        loadGlyphs();
-        FormShow();
-    }
-    QDialog::setVisible(visible);
+    // Ready for typing into the list, whichever button closed it.
+    Tablica->setFocus(Qt::OtherFocusReason);
+    loadGlyphs();
+    FormShow();
 }
 
 void TForm3::loadGlyphs()

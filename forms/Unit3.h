@@ -2,7 +2,8 @@
 
 #include "Bookmarks.h"
 
-#include <QDialog>
+#include "ToolWindow.h"
+
 #include <QStyle>
 
 #include <utility>
@@ -16,7 +17,7 @@ class ValueListEditor;
 // The bookmark editor. Its list editor holds the bookmark list for the whole
 // run, also while the window is hidden: the main window's file commands
 // read, fill and empty that same list.
-class TForm3 : public QDialog
+class TForm3 : public ToolWindow
 {
     Q_OBJECT
 
@@ -36,10 +37,10 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
 
-    void setVisible(bool visible) override;
     void reject() override;
 
 protected:
+    void aboutToShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+
+// The face every window is laid out for: MS Sans Serif, 11 pixels high, or
+// where it is missing a face of the same width.
+QFont WindowFont();
+
+// A tool window of the main window: fixed size, always on top, never
+// blocking the main window, and centred on it each time it is shown. It is
+// only ever hidden, so what the user left in it stays between uses.
+class ToolWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
+               QSize clientSize);
+
+    void setVisible(bool visible) override;
+
+protected:
+    // Called each time the hidden window is about to be shown.
+    virtual void aboutToShow() {}
+};
