@@ -39,6 +39,26 @@ QStringList localFiles(const QMimeData *mime)
     return names;
 }
 
+// Open: an existing file; save: any name, taken as typed (no suffix added).
+QFileDialog *makeFileDialog(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
+                            const QStringList &filters)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    return dialog;
+}
+
+// The chosen name, or empty when the user cancelled.
+QString chosenFile(QFileDialog *dialog)
+{
+    return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+               ? dialog->selectedFiles().constFirst()
+               : QString();
+}
+
 struct ZoomRow
 {
     int colWidth, rowHeight, windowHeight, windowWidth, fontPoints;
@@ -72,29 +92,17 @@ TForm1::TForm1(QWidget *parent)
 
     // The dialogs are made when first used: a start needs none of them.
     askOpenFileName = [this] {
-        if (!OpenD) {
-            OpenD = new QFileDialog(this);
-            OpenD->setObjectName(QStringLiteral("OpenD"));
-            OpenD->setFileMode(QFileDialog::ExistingFile);
-            OpenD->setAcceptMode(QFileDialog::AcceptOpen);
-            OpenD->setNameFilters({QStringLiteral("Tablice znaków (*.tbl *.tab)"),
-                                   QStringLiteral("Wszystkie pliki (*)")});
-        }
-        return OpenD->exec() == QDialog::Accepted && !OpenD->selectedFiles().isEmpty()
-                   ? OpenD->selectedFiles().constFirst()
-                   : QString();
+        if (!OpenD)
+            OpenD = makeFileDialog(this, "OpenD", QFileDialog::AcceptOpen,
+                                   {QStringLiteral("Tablice znaków (*.tbl *.tab)"),
+                                    QStringLiteral("Wszystkie pliki (*)")});
+        return chosenFile(OpenD);
     };
     askSaveFileName = [this] {
-        if (!SaveD) {
-            SaveD = new QFileDialog(this);
-            SaveD->setObjectName(QStringLiteral("SaveD"));
-            SaveD->setFileMode(QFileDialog::AnyFile);
-            SaveD->setAcceptMode(QFileDialog::AcceptSave);
-            SaveD->setNameFilter(QStringLiteral("Tablica znaków (*.tbl)"));
-        }
-        return SaveD->exec() == QDialog::Accepted && !SaveD->selectedFiles().isEmpty()
-                   ? SaveD->selectedFiles().constFirst()
-                   : QString();
+        if (!SaveD)
+            SaveD = makeFileDialog(this, "SaveD", QFileDialog::AcceptSave,
+                                   {QStringLiteral("Tablica znaków (*.tbl)")});
+        return chosenFile(SaveD);
     };
     askFont = [this](QFont &font) {
         if (!FontD) {
