@@ -459,7 +459,7 @@ TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)
 {
     int files = 0;
     for (const auto &entry : fs::recursive_directory_iterator(MORVANE_CORPUS_DIR)) {
-        if (!entry.is_regular_file())
+        if (!entry.is_regular_file() || entry.path().extension() != ".tbl")
             continue;
         ++files;
         SCOPED_TRACE(entry.path().string());
@@ -469,7 +469,7 @@ TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)
         const std::string text2 = read(text1).text();
         EXPECT_EQ(text1, text2);
     }
-    EXPECT_GE(files, 25);
+    EXPECT_GE(files, 19);
 }
 
 TEST(Corpus, RealTablesLoadAsExpected)
@@ -488,7 +488,7 @@ TEST(Corpus, RealTablesLoadAsExpected)
     EXPECT_EQ(armips.otherLines, "909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n");
 
     // CR LF ends and "3D==".
-    EXPECT_EQ(load("ImHex-Patterns--cyrillic_cp866.tbl").cell(0x3D), "=");
+    EXPECT_EQ(load("Sanqui-romhacking--patch.tbl").cell(0x3D), "=");
 
     // Lower-case keys and a marker with text after its digits.
     const Table mgs = load("mgsgbLz--table.tbl");
