@@ -2,6 +2,8 @@
 // with a main window does before its window is on the screen. It has
 // Morvane's window size, so that both fill and keep the same number of
 // pixels.
+#include "ViewSizes.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -9,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.resize(368, 321);
+    window.resize(ViewSizes[0].window.width, ViewSizes[0].window.height);
     window.show();
     return QApplication::exec();
 }

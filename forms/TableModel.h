@@ -21,8 +21,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    table::Grid &grid() { return m_grid; }
-
 private:
     table::Grid &m_grid;
 };

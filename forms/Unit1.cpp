@@ -7,6 +7,7 @@
 #include "TableError.h"
 #include "TableFile.h"
 #include "TableModel.h"
+#include "ViewSizes.h"
 #include "ToolWindow.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -59,18 +60,6 @@ QString chosenFile(QFileDialog *dialog)
                : QString();
 }
 
-struct ZoomRow
-{
-    int colWidth, rowHeight, windowHeight, windowWidth, fontPoints;
-};
-
-// Font size 0: the font stays as it is.
-constexpr ZoomRow ZoomRows[] = {
-    {20, 15, 321, 368, 0},
-    {25, 15, 321, 453, 7},
-    {25, 18, 372, 453, 9},
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -81,6 +70,23 @@ TForm1::TForm1(QWidget *parent)
     setFont(WindowFont());
     setAcceptDrops(true);
 
+    createGrid();
+    createDialogs();
+    createMenu();
+
+    // FormCreate: the labels, and the first data cell as the current one.
+    FillHeaders();
+    Tablica->setCurrentIndex(m_model->index(CurRow, CurCol));
+    connect(Tablica, &StringGrid::cellSelected, this, &TForm1::TablicaSelectCell);
+    connect(Tablica, &StringGrid::keyDown, this, &TForm1::TablicaKeyDown);
+
+    move(299, 187);
+    const PixelSize start = ViewSizes[0].window;
+    setOuterSize(start.width, start.height);
+}
+
+void TForm1::createGrid()
+{
     m_model = new TableModel(m_grid, this);
     Tablica = new StringGrid(this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
@@ -89,7 +95,10 @@ TForm1::TForm1(QWidget *parent)
     gridFont.setPixelSize(9);
     Tablica->setFont(gridFont);
     setCentralWidget(Tablica);
+}
 
+void TForm1::createDialogs()
+{
     // The dialogs are made when first used: a start needs none of them.
     askOpenFileName = [this] {
         if (!OpenD)
@@ -122,7 +131,10 @@ TForm1::TForm1(QWidget *parent)
                             const QString &detail) {
         showDefaultMessageBox(icon, caption, text, detail);
     };
+}
 
+void TForm1::createMenu()
+{
     QMenuBar *MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     // The bar holds commands and the position read-out, drawn as captioned
@@ -170,15 +182,6 @@ TForm1::TForm1(QWidget *parent)
         if (!action->shortcut().isEmpty())
             shortcuts.append(action->shortcut());
     Tablica->setReservedShortcuts(shortcuts);
-
-    // FormCreate: the labels, and the first data cell as the current one.
-    FillHeaders();
-    Tablica->setCurrentIndex(m_model->index(CurRow, CurCol));
-    connect(Tablica, &StringGrid::cellSelected, this, &TForm1::TablicaSelectCell);
-    connect(Tablica, &StringGrid::keyDown, this, &TForm1::TablicaKeyDown);
-
-    move(299, 187);
-    setOuterSize(368, 321);
 }
 
 TForm1::~TForm1() = default;
@@ -268,11 +271,6 @@ void TForm1::FillHeaders()
     table::FillHeaders(m_grid);
 }
 
-void TForm1::TakeSnapshot()
-{
-    table::TakeSnapshot(m_grid, Snapshot);
-}
-
 void TForm1::RestoreSnapshot()
 {
     table::RestoreSnapshot(m_grid, Snapshot);
@@ -285,7 +283,7 @@ void TForm1::ClearTable()
 
 void TForm1::ClearBookmarks()
 {
-    m_bookmarks->bookmarks()->clear();
+    m_bookmarks->clearBookmarks();
 }
 
 void TForm1::LoadTable(const QString &name)
@@ -294,18 +292,23 @@ void TForm1::LoadTable(const QString &name)
         return;
     table::BookmarkList read;
     // What was read before a failure stays, as the grid's cells do.
-    const auto keep = qScopeGuard([&] { m_bookmarks->bookmarks()->append(read); });
+    const auto keep = qScopeGuard([&] { m_bookmarks->appendBookmarks(std::move(read)); });
     table::LoadTable(encodeName(name), m_grid, OtherLines, read);
 }
 
 void TForm1::SaveTable(const QString &name)
 {
-    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarks()->list());
+    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarkList());
 }
 
 void TForm1::FillSequence(std::uint8_t first, std::uint8_t count)
 {
     table::FillSequence(m_grid, CurCol, CurRow, first, count);
+}
+
+void TForm1::DeleteRun(int count, table::RunDirection direction)
+{
+    table::DeleteRun(m_grid, CurCol, CurRow, count, direction);
 }
 
 void TForm1::TablicaSelectCell(int ACol, int ARow)
@@ -468,22 +471,22 @@ void TForm1::Usu1Click()
 
 void TForm1::ApplyZoom(int level)
 {
-    if (level < 0 || level >= int(std::size(ZoomRows)))
+    if (level < 0 || level >= ViewLevels)
         return;
-    const ZoomRow &zoom = ZoomRows[level];
-    Tablica->setDefaultColWidth(zoom.colWidth);
-    Tablica->setDefaultRowHeight(zoom.rowHeight);
-    setOuterSize(zoom.windowWidth, zoom.windowHeight);
-    if (zoom.fontPoints > 0) {
+    const ViewSize &view = ViewSizes[level];
+    Tablica->setDefaultColWidth(view.cell.width);
+    Tablica->setDefaultRowHeight(view.cell.height);
+    setOuterSize(view.window.width, view.window.height);
+    if (view.fontPoints > 0) {
         QFont font = Tablica->font();
-        font.setPointSize(zoom.fontPoints);
+        font.setPointSize(view.fontPoints);
         Tablica->setFont(font);
     }
 }
 
 void TForm1::plus1Click()
 {
-    if (ZoomLevel < 2)
+    if (ZoomLevel < ViewLevels - 1)
         ApplyZoom(++ZoomLevel);
 }
 

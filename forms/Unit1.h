@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editing.h"
 #include "Grid.h"
 
 #include <QFont>
@@ -82,13 +83,14 @@ public:
 
     // The shared routines the commands are made of.
     void FillHeaders();
-    void TakeSnapshot();
     void RestoreSnapshot();
     void ClearTable();
     void ClearBookmarks();
     void LoadTable(const QString &name);
     void SaveTable(const QString &name);
     void FillSequence(std::uint8_t first, std::uint8_t count);
+    // Empties up to count cells from the current cell (the delete dialog).
+    void DeleteRun(int count, table::RunDirection direction);
     void ApplyZoom(int level);
 
     // Runs a command the way every command runs: an error it raises is shown
@@ -101,6 +103,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void createGrid();
+    void createDialogs();
+    void createMenu();
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption,
                         const QKeySequence &shortcut, void (TForm1::*handler)());
     void addSeparator(QMenu *menu, const char *name);

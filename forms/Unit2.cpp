@@ -21,8 +21,7 @@ const QColor GradientActiveCaption(185, 209, 234);
 
 int SpinEdit::typedValue() const
 {
-    const auto number = table::ParseInteger(cleanText().toStdString());
-    return number ? *number : minimum();
+    return valueFromText(cleanText());
 }
 
 QValidator::State SpinEdit::validate(QString &input, int &pos) const
@@ -63,7 +62,6 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
 TForm2::TForm2(TForm1 *form1)
     : ToolWindow(form1, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}), m_form1(form1)
 {
-
     GroupBox1 = new QGroupBox(QStringLiteral("Liczba Komórek do Usunięcia:"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(0, 0, 161, 81);
@@ -89,19 +87,19 @@ TForm2::TForm2(TForm1 *form1)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(6, 88, 67, 22);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, [this] { m_form1->guarded([this] { Button1Click(); }); });
     Button2 = new QPushButton(QStringLiteral("&Anuluj"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(88, 88, 67, 22);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, [this] { m_form1->guarded([this] { Button2Click(); }); });
 }
 
 
 void TForm2::Button1Click()
 {
     // "Kolumna" runs along the row, "Wiersz" down the column.
-    table::DeleteRun(m_form1->grid(), m_form1->CurCol, m_form1->CurRow, nr->typedValue(),
-                     RCol->isChecked() ? table::RunDirection::AlongRow : table::RunDirection::DownColumn);
+    m_form1->DeleteRun(nr->typedValue(),
+                       RCol->isChecked() ? table::RunDirection::AlongRow : table::RunDirection::DownColumn);
 }
 
 void TForm2::Button2Click()

@@ -1,20 +1,19 @@
 #include "Unit3.h"
 
 #include "BookmarkModel.h"
+#include "TableError.h"
 #include "Unit1.h"
 #include "ValueListEditor.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 
-#include <stdexcept>
 #include <string>
 
 TForm3::TForm3(TForm1 *form1)
     : ToolWindow(form1, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
       m_form1(form1)
 {
-
     m_bookmarks = new BookmarkModel(this);
     Tablica = new ValueListEditor(m_bookmarks, this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
@@ -43,6 +42,21 @@ QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle:
     connect(button, &QPushButton::clicked, this,
             [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
     return button;
+}
+
+const table::BookmarkList &TForm3::bookmarkList() const
+{
+    return m_bookmarks->list();
+}
+
+void TForm3::appendBookmarks(table::BookmarkList &&rows)
+{
+    m_bookmarks->append(rows);
+}
+
+void TForm3::clearBookmarks()
+{
+    m_bookmarks->clear();
 }
 
 void TForm3::aboutToShow()
@@ -85,7 +99,7 @@ void TForm3::BitBtn4Click()
     // The last row shown: the blank one when the list is empty.
     const int last = Tablica->model()->rowCount() - 1;
     if (last >= m_bookmarks->rowCount())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(last) + ")");
+        throw table::TableError("List index out of bounds (" + std::to_string(last) + ")");
     m_bookmarks->removeRows(last, 1);
 }
 

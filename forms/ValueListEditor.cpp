@@ -123,40 +123,6 @@ private:
     int m_blankRow = 0;   // -1: none
 };
 
-// The cell editor's keys go to the list first. Enter, and an Esc with no
-// edit to take back, belong to the window (its OK and cancel buttons): they
-// pass through the editor, which leaves them alone.
-class ListDelegate : public CellDelegate
-{
-public:
-    ListDelegate(const QList<QKeySequence> &reserved, ValueListEditor *list)
-        : CellDelegate(reserved, list), m_list(list)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (m_list->listKey(key))
-                return true;
-            switch (key->key()) {
-            case Qt::Key_Enter:
-            case Qt::Key_Return:
-            case Qt::Key_Escape:
-                return false;
-            default:
-                break;
-            }
-        }
-        return CellDelegate::eventFilter(object, event);
-    }
-
-private:
-    ValueListEditor *m_list;
-};
-
 constexpr int ColWidths[] = {86, 222};
 constexpr int RowHeight = 16;
 
@@ -165,10 +131,9 @@ constexpr int RowHeight = 16;
 ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
     : CellView(parent), m_list(list)
 {
-    QAbstractItemDelegate *plain = itemDelegate();
-    setItemDelegate(new ListDelegate(reservedShortcuts(), this));
-    delete plain;
-
+    // Enter, and an Esc with no edit to take back, belong to the window (its
+    // OK and cancel buttons).
+    setPassesEnterAndEsc(true);
     setModel(new BlankRowModel(list, this));
     setFrameShape(QFrame::Box);
     verticalHeader()->hide();
@@ -222,7 +187,7 @@ void ValueListEditor::addRowAt(int row, int column)
     setCurrentIndex(model()->index(row, column));
 }
 
-bool ValueListEditor::listKey(const QKeyEvent *event)
+bool ValueListEditor::viewKey(const QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid())
@@ -276,18 +241,4 @@ void ValueListEditor::currentChanged(const QModelIndex &current, const QModelInd
     CellView::currentChanged(current, previous);
     if (current.row() != m_keptRow)
         keepCurrentRow();
-}
-
-void ValueListEditor::keyPressEvent(QKeyEvent *event)
-{
-    if (listKey(event)) {
-        event->accept();
-        return;
-    }
-    // Enter is for the window's default button.
-    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
-        event->ignore();
-        return;
-    }
-    CellView::keyPressEvent(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Bookmarks.h"
-#include "StringGrid.h"
+#include "CellView.h"
 
 class BookmarkModel;
 class QKeyEvent;
@@ -19,13 +19,12 @@ public:
 
     BookmarkModel *list() const { return m_list; }
 
-    // The list's own keys, seen before the cell editor sees them: true when
-    // the key was used.
-    bool listKey(const QKeyEvent *event);
+    // Down past the last row, Insert, Ctrl+Delete, and Esc taking back the
+    // current row's edit.
+    bool viewKey(const QKeyEvent *event) override;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

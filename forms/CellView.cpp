@@ -1,0 +1,232 @@
+#include "CellView.h"
+
+#include "Cp1250.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace {
+
+// Refuses any character a cell cannot hold, rather than storing it as "?".
+class Cp1250Validator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        return Cp1250::canEncode(input) ? Acceptable : Invalid;
+    }
+};
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return;
+}
+
+} // namespace
+
+CellEditor::CellEditor(const CellView *view, QWidget *parent)
+    : QLineEdit(parent), m_view(view)
+{
+    setFrame(false);
+    setAcceptDrops(false);
+    setValidator(new Cp1250Validator(this));
+}
+
+bool CellEditor::isReserved(const QKeyEvent *event) const
+{
+    return m_view->reservedShortcuts().contains(QKeySequence(event->keyCombination()));
+}
+
+bool CellEditor::event(QEvent *event)
+{
+    // Not accepting the override lets the window's shortcut fire.
+    if (event->type() == QEvent::ShortcutOverride && isReserved(static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CellEditor::keyPressEvent(QKeyEvent *event)
+{
+    // A reserved key whose command is switched off (undo with nothing to
+    // undo) still must not act on the text.
+    if (isReserved(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+CellDelegate::CellDelegate(CellView *view)
+    : QStyledItemDelegate(view), m_view(view)
+{
+}
+
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    Q_UNUSED(option);
+    Q_UNUSED(index);
+    auto *editor = new CellEditor(m_view, parent);
+    connect(editor, &QLineEdit::textEdited, this, &CellDelegate::commitEdit);
+    return editor;
+}
+
+void CellDelegate::commitEdit()
+{
+    emit commitData(qobject_cast<QWidget *>(sender()));
+}
+
+void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *line = static_cast<QLineEdit *>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    // Setting the same text again would throw away the cursor position.
+    if (line->text() != text)
+        line->setText(text);
+    // A text longer than a line edit holds shows cut; a keystroke would write
+    // the cut text back over the whole, so such a cell is not edited here.
+    line->setReadOnly(text.size() > line->maxLength());
+}
+
+void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                const QModelIndex &index) const
+{
+    model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+}
+
+bool CellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // The editor stays open on the current cell: losing the focus does not
+    // close it, and as every keystroke is already in the cell, Enter and Esc
+    // have nothing to submit or take back. Either the editor swallows them,
+    // or they pass through it (a line edit leaves them alone) to the window.
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        return false;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_view->viewKey(key))
+            return true;
+        if (isEnter(key) || key->key() == Qt::Key_Escape)
+            return !m_view->passesEnterAndEsc();
+        break;
+    }
+    default:
+        break;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A cell shows a few dozen characters at most, but drawing and sizing lay
+    // out the whole text: one 64 MiB line in a file would stall every paint.
+    constexpr qsizetype MaxShown = 1024;
+    if (option->text.size() > MaxShown)
+        option->text.truncate(MaxShown);
+    if (!(index.flags() & Qt::ItemIsEnabled)) {
+        // Labels: centred, and in the ordinary text colour, not greyed out.
+        option->displayAlignment = Qt::AlignCenter;
+        option->palette.setColor(QPalette::Disabled, QPalette::Text,
+                                 option->palette.color(QPalette::Active, QPalette::WindowText));
+    }
+}
+
+CellView::CellView(QWidget *parent)
+    : QTableView(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    setEditTriggers(AllEditTriggers);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+}
+
+void CellView::setReservedShortcuts(const QList<QKeySequence> &keys)
+{
+    m_reserved = keys;
+}
+
+QLineEdit *CellView::cellEditor() const
+{
+    return qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+}
+
+bool CellView::viewKey(const QKeyEvent *event)
+{
+    Q_UNUSED(event);
+    return false;
+}
+
+void CellView::showEditor()
+{
+    const QModelIndex current = currentIndex();
+    if (!cellEditor() && current.isValid() && (current.flags() & Qt::ItemIsEditable))
+        edit(current, CurrentChanged, nullptr);
+}
+
+void CellView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    m_changingCurrent = true;
+    QTableView::currentChanged(current, previous);
+    m_changingCurrent = false;
+    showEditor();
+}
+
+void CellView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // The editor stays open on the current cell; while the current cell
+    // changes, the move itself opens the next one.
+    if (!m_changingCurrent)
+        showEditor();
+}
+
+void CellView::commitData(QWidget *editor)
+{
+    m_committing = editor;
+    QTableView::commitData(editor);
+    m_committing = nullptr;
+}
+
+void CellView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    // A command changed cells under the open editor: show the new text, so
+    // that the editor never writes its old text back. What the editor itself
+    // just wrote is already in it.
+    const QModelIndex current = currentIndex();
+    QLineEdit *editor = cellEditor();
+    if (editor && editor != m_committing && current.row() >= topLeft.row()
+        && current.row() <= bottomRight.row() && current.column() >= topLeft.column()
+        && current.column() <= bottomRight.column())
+        itemDelegateForIndex(current)->setEditorData(editor, current);
+}
+
+void CellView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    showEditor();
+    if (QLineEdit *editor = cellEditor())
+        editor->setFocus(event->reason());
+}
+
+void CellView::keyPressEvent(QKeyEvent *event)
+{
+    if (viewKey(event)) {
+        event->accept();
+        return;
+    }
+    if (m_passesEnterAndEsc && isEnter(event)) {
+        event->ignore();   // for the window's default button
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class CellView;
+
+// The in-place editor of a cell. It accepts only characters that a cell can
+// hold (see Cp1250), takes no drops (a file dropped on the grid is for the
+// window, not text for the cell), and leaves the window's shortcuts to the
+// window even where a line edit would keep them (Ctrl+A, Ctrl+Z, Ctrl+X...).
+class CellEditor : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    CellEditor(const CellView *view, QWidget *parent);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool isReserved(const QKeyEvent *event) const;
+
+    const CellView *m_view;
+};
+
+// Creates CellEditors and writes each keystroke straight into the model, so
+// a command run while the user is typing sees what was typed.
+class CellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CellDelegate(CellView *view);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    void commitEdit();
+
+    CellView *m_view;
+};
+
+// A table view whose editor is always open on the current cell (a
+// CellEditor, each keystroke going straight into the model).
+class CellView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit CellView(QWidget *parent = nullptr);
+
+    // Keys the editor must leave to the window.
+    void setReservedShortcuts(const QList<QKeySequence> &keys);
+    const QList<QKeySequence> &reservedShortcuts() const { return m_reserved; }
+
+    // The editor open on the current cell, if any.
+    QLineEdit *cellEditor() const;
+
+    // Opens the editor on the current cell (after a command closed it).
+    void showEditor();
+
+    // The view's own keys, seen before the cell editor sees them: true when
+    // the key was used.
+    virtual bool viewKey(const QKeyEvent *event);
+
+    // Whether Enter and Esc pass through to the window's default and cancel
+    // buttons; otherwise the editor swallows them.
+    bool passesEnterAndEsc() const { return m_passesEnterAndEsc; }
+
+protected:
+    void setPassesEnterAndEsc(bool pass) { m_passesEnterAndEsc = pass; }
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = {}) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QList<QKeySequence> m_reserved;
+    const QWidget *m_committing = nullptr;
+    bool m_changingCurrent = false;
+    bool m_passesEnterAndEsc = false;
+};
