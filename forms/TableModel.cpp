@@ -8,15 +8,17 @@
 TableModel::TableModel(table::Grid &grid, QObject *parent)
     : QAbstractTableModel(parent), m_grid(grid)
 {
-    m_grid.setOnCellChanged([this](int col, int row) {
-        const QModelIndex cell = index(row, col);
-        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+    // The grid sends one notice per command (see Grid::Batch), which
+    // becomes one dataChanged over the cells it wrote.
+    m_grid.setOnCellsChanged([this](int firstCol, int firstRow, int lastCol, int lastRow) {
+        emit dataChanged(index(firstRow, firstCol), index(lastRow, lastCol),
+                         {Qt::DisplayRole, Qt::EditRole});
     });
 }
 
 TableModel::~TableModel()
 {
-    m_grid.setOnCellChanged({});
+    m_grid.setOnCellsChanged({});
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const

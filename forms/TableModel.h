@@ -6,7 +6,7 @@
 
 // Shows the core's grid to a view. The grid stays the one store of the table:
 // this model copies nothing, and follows every write to the grid, whoever
-// makes it, through the grid's change callback.
+// makes it, through the grid's change notice.
 class TableModel : public QAbstractTableModel
 {
     Q_OBJECT

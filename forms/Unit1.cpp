@@ -211,6 +211,9 @@ void TForm1::addSeparator(QMenu *menu, const char *name)
 void TForm1::guarded(const std::function<void()> &command)
 {
     try {
+        // The view hears of the command's writes once, as a whole, and
+        // before an error box shows.
+        const table::Grid::Batch batch(m_grid);
         command();
     } catch (const table::TableError &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),

@@ -9,6 +9,7 @@ namespace table {
 
 void FillSequence(Grid &grid, int col, int row, std::uint8_t first, std::uint8_t count)
 {
+    const Grid::Batch batch(grid);
     std::uint8_t code = first;
     std::int8_t placed = 0;
     for (;;) {
@@ -86,6 +87,7 @@ std::optional<std::string> NumberToChar(const std::string &text)
 
 void DeleteRun(Grid &grid, int col, int row, int n, RunDirection direction)
 {
+    const Grid::Batch batch(grid);
     for (int k = 0; k < n; ++k) {
         const int c = direction == RunDirection::AlongRow ? col + k : col;
         const int r = direction == RunDirection::DownColumn ? row + k : row;

@@ -2,7 +2,9 @@
 
 #include "HexDigits.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace table {
 
@@ -22,13 +24,46 @@ const std::string &Grid::Cells(int col, int row) const
 void Grid::setCell(int col, int row, std::string_view text)
 {
     m_cells[indexOf(col, row)].assign(text);
-    if (m_onCellChanged)
-        m_onCellChanged(col, row);
+    changed(col, row, col, row);
 }
 
-void Grid::setOnCellChanged(CellChanged callback)
+Grid &Grid::operator=(const Grid &other)
 {
-    m_onCellChanged = std::move(callback);
+    if (this != &other) {
+        m_cells = other.m_cells;
+        changed(0, 0, Size - 1, Size - 1);
+    }
+    return *this;
+}
+
+void Grid::setOnCellsChanged(CellsChanged callback)
+{
+    m_onCellsChanged = std::move(callback);
+}
+
+void Grid::changed(int firstCol, int firstRow, int lastCol, int lastRow)
+{
+    if (m_batchDepth == 0) {
+        if (m_onCellsChanged)
+            m_onCellsChanged(firstCol, firstRow, lastCol, lastRow);
+        return;
+    }
+    m_firstCol = std::min(m_firstCol, firstCol);
+    m_firstRow = std::min(m_firstRow, firstRow);
+    m_lastCol = std::max(m_lastCol, lastCol);
+    m_lastRow = std::max(m_lastRow, lastRow);
+}
+
+Grid::Batch::~Batch()
+{
+    if (--m_grid.m_batchDepth > 0 || m_grid.m_firstCol > m_grid.m_lastCol)
+        return;
+    const int firstCol = std::exchange(m_grid.m_firstCol, Size);
+    const int firstRow = std::exchange(m_grid.m_firstRow, Size);
+    const int lastCol = std::exchange(m_grid.m_lastCol, -1);
+    const int lastRow = std::exchange(m_grid.m_lastRow, -1);
+    if (m_grid.m_onCellsChanged)
+        m_grid.m_onCellsChanged(firstCol, firstRow, lastCol, lastRow);
 }
 
 bool Grid::isDataCell(int col, int row)
@@ -43,6 +78,7 @@ int Grid::byteOf(int col, int row)
 
 void FillHeaders(Grid &grid)
 {
+    const Grid::Batch batch(grid);
     for (int i = Grid::FirstData; i <= Grid::LastData; ++i) {
         const std::string label = HexDigitText(static_cast<std::uint8_t>(i - 1));
         grid.setCell(0, i, label);
@@ -58,6 +94,7 @@ void TakeSnapshot(const Grid &grid, Snapshot &snapshot)
 
 void RestoreSnapshot(Grid &grid, const Snapshot &snapshot)
 {
+    const Grid::Batch batch(grid);
     for (int byte = 0; byte < 256; ++byte)
         grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), snapshot[byte]);
 }
@@ -65,6 +102,7 @@ void RestoreSnapshot(Grid &grid, const Snapshot &snapshot)
 void ClearTable(Grid &grid, Snapshot &snapshot)
 {
     TakeSnapshot(grid, snapshot);
+    const Grid::Batch batch(grid);
     for (int byte = 0; byte < 256; ++byte)
         grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), {});
 }

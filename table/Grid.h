@@ -19,14 +19,39 @@ public:
     static constexpr int FirstData = 1;
     static constexpr int LastData = 16;
 
-    // Called after every write, so that a view over the grid can follow.
-    using CellChanged = std::function<void(int col, int row)>;
+    // Tells a view which cells were written: every one of them lies in the
+    // rectangle from (firstCol, firstRow) to (lastCol, lastRow). Sent after
+    // each write, or once when a batch of writes ends.
+    using CellsChanged = std::function<void(int firstCol, int firstRow, int lastCol, int lastRow)>;
+
+    // While a Batch lives, writes are gathered and the grid sends one notice
+    // for all of them when the outermost batch ends, also when it ends by an
+    // exception (what was written stays written). A command that writes
+    // thousands of cells thus costs a view one update, not thousands.
+    class Batch
+    {
+    public:
+        explicit Batch(Grid &grid) : m_grid(grid) { ++m_grid.m_batchDepth; }
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Grid &m_grid;
+    };
+
+    Grid() = default;
+    // A copy takes the cells, never the notice callback: that belongs to the
+    // view over one grid. A grid assigned to keeps its own callback and
+    // reports every cell as written.
+    Grid(const Grid &other) : m_cells(other.m_cells) {}
+    Grid &operator=(const Grid &other);
 
     const std::string &Cells(int col, int row) const;
     // Copies into the cell's own storage, which a table being read reuses.
     void setCell(int col, int row, std::string_view text);
 
-    void setOnCellChanged(CellChanged callback);
+    void setOnCellsChanged(CellsChanged callback);
 
     static bool isDataCell(int col, int row);
     static int byteOf(int col, int row);   // data cells only
@@ -35,9 +60,14 @@ public:
 
 private:
     static std::size_t indexOf(int col, int row);
+    void changed(int firstCol, int firstRow, int lastCol, int lastRow);
 
     std::array<std::string, Size * Size> m_cells;
-    CellChanged m_onCellChanged;
+    CellsChanged m_onCellsChanged;
+    int m_batchDepth = 0;
+    // The rectangle written during the current batch; empty while
+    // m_firstCol > m_lastCol.
+    int m_firstCol = Size, m_firstRow = Size, m_lastCol = -1, m_lastRow = -1;
 };
 
 // The 256 data cells in byte order, 00 first.

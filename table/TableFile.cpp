@@ -260,6 +260,7 @@ std::size_t countBookmarkLines(int fd, std::string &buffer)
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks)
 {
+    const Grid::Batch batch(grid);
     std::string withoutCr;
     while (!text.empty()) {
         const void *lf = std::memchr(text.data(), '\n', text.size());
@@ -307,6 +308,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
 {
     if (name.empty())
         return;
+    const Grid::Batch batch(grid);
     const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0)
         fail(errno, name);

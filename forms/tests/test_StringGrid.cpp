@@ -1,8 +1,16 @@
 #include "FormsFixture.h"
 
 #include "TableModel.h"
+#include "Unit2.h"
 
 #include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <array>
 
 // The grid as the user types into it.
 class TestStringGrid : public QObject
@@ -45,6 +53,76 @@ private slots:
         QTest::keyClick(f->editor(), Qt::Key_A, Qt::ControlModifier);   // all codes, not select all
         QCOMPARE(f->cell(0x10), std::string(1, '\0'));
         QCOMPARE(f->cell(0xFF), std::string(1, char(0xEF)));
+    }
+
+    // However many cells a command writes, the view hears of it once, in
+    // one notice that covers every cell written.
+    void eachCommandNotifiesOnce_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        for (const char *command : {"Nowy1", "Otw1", "drop", "Wyczysc1", "Cofnij1", "Wstawcyfry1",
+                                    "WstawALFABET1", "WstawalfabetM1", "WstawASCI02551",
+                                    "Zamieliczbnaznak1", "delete run"})
+            QTest::newRow(command) << QByteArray(command);
+    }
+
+    void eachCommandNotifiesOnce()
+    {
+        QFETCH(QByteArray, command);
+        // Each cell twice in the file, so that a notice per line would show.
+        std::string text;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int byte = 0; byte < 256; ++byte)
+                text += QByteArray::number(byte, 16).rightJustified(2, '0').toStdString() + "=f"
+                        + std::to_string(pass) + "\n";
+        FormsFixture::writeFile(f->path("t.tbl"), text);
+        for (int byte = 0; byte < 256; ++byte)
+            f->setCell(byte, "65");
+        if (command == "Cofnij1")
+            f->trigger("Wyczysc1");
+        std::array<std::string, 256> before;
+        for (int byte = 0; byte < 256; ++byte)
+            before[byte] = f->cell(byte);
+
+        QAbstractItemModel *model = f->grid().model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        if (command == "Otw1") {
+            f->openAnswers = {f->path("t.tbl")};
+            f->trigger("Otw1");
+        } else if (command == "drop") {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(f->path("t.tbl"))});
+            const QPoint at = f->form().rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&f->form(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&f->form(), &drop);
+        } else if (command == "delete run") {
+            f->forms->Form2->nr->setValue(16);
+            f->forms->Form2->Button1->click();
+        } else {
+            f->trigger(command.constData());
+        }
+        QVERIFY(f->messages.empty());
+
+        QCOMPARE(changed.size() + reset.size(), 1);
+        if (reset.size() == 1)
+            return;
+        const auto topLeft = changed[0][0].value<QModelIndex>();
+        const auto bottomRight = changed[0][1].value<QModelIndex>();
+        int written = 0;
+        for (int byte = 0; byte < 256; ++byte) {
+            if (f->cell(byte) == before[byte])
+                continue;
+            ++written;
+            const int row = byte / 16 + 1, col = byte % 16 + 1;
+            QVERIFY2(row >= topLeft.row() && row <= bottomRight.row() && col >= topLeft.column()
+                         && col <= bottomRight.column(),
+                     qPrintable(QString::number(byte, 16)));
+        }
+        QVERIFY(written > 0);
     }
 
 private:

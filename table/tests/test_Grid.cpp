@@ -59,11 +59,33 @@ TEST(Grid, RejectsCellsOutsideTheGrid)
     EXPECT_THROW(grid.setCell(1, 17, "x"), std::out_of_range);
 }
 
+namespace {
+
+struct Notice
+{
+    int firstCol, firstRow, lastCol, lastRow;
+    friend bool operator==(const Notice &, const Notice &) = default;
+};
+
+// Records every change notice a grid sends.
+struct NoticeLog
+{
+    explicit NoticeLog(Grid &grid)
+    {
+        grid.setOnCellsChanged([this](int firstCol, int firstRow, int lastCol, int lastRow) {
+            notices.push_back({firstCol, firstRow, lastCol, lastRow});
+        });
+    }
+    std::vector<Notice> notices;
+};
+
+} // namespace
+
 TEST(Grid, ReportsEveryWriteAfterItIsDone)
 {
     Grid grid;
     std::vector<std::pair<int, std::string>> seen;
-    grid.setOnCellChanged([&](int col, int row) {
+    grid.setOnCellsChanged([&](int col, int row, int, int) {
         seen.emplace_back(Grid::byteOf(col, row), grid.Cells(col, row));
     });
     grid.setCell(11, 5, "x");
@@ -73,6 +95,65 @@ TEST(Grid, ReportsEveryWriteAfterItIsDone)
     const std::vector<std::pair<int, std::string>> expected = {
         {0x4A, "x"}, {0x4A, "x"}, {0x00, ""}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST(Grid, BatchSendsOneNoticeCoveringItsWrites)
+{
+    Grid grid;
+    NoticeLog log(grid);
+    {
+        const Grid::Batch outer(grid);
+        grid.setCell(11, 5, "x");
+        {
+            const Grid::Batch inner(grid);
+            grid.setCell(3, 9, "y");
+        }
+        grid.setCell(12, 2, "z");
+        EXPECT_TRUE(log.notices.empty());
+    }
+    EXPECT_EQ(log.notices, (std::vector<Notice>{{3, 2, 12, 9}}));
+
+    // A batch with no writes says nothing; one left by an exception still
+    // reports what was written before it.
+    log.notices.clear();
+    { const Grid::Batch empty(grid); }
+    EXPECT_TRUE(log.notices.empty());
+    try {
+        const Grid::Batch failing(grid);
+        grid.setCell(16, 16, "w");
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(log.notices, (std::vector<Notice>{{16, 16, 16, 16}}));
+}
+
+TEST(Grid, RoutinesThatWriteManyCellsSendOneNotice)
+{
+    Grid grid;
+    NoticeLog log(grid);
+    Snapshot snapshot;
+    FillHeaders(grid);
+    ClearTable(grid, snapshot);
+    RestoreSnapshot(grid, snapshot);
+    const std::vector<Notice> expected = {{0, 0, 16, 16}, {1, 1, 16, 16}, {1, 1, 16, 16}};
+    EXPECT_EQ(log.notices, expected);
+}
+
+TEST(Grid, ACopyTakesTheCellsButNotTheNotices)
+{
+    Grid grid;
+    NoticeLog log(grid);
+    grid.setCell(2, 2, "a");
+    log.notices.clear();
+
+    Grid copy = grid;
+    copy.setCell(2, 2, "b");
+    EXPECT_TRUE(log.notices.empty());
+
+    // Assigned to, the grid keeps its own view informed.
+    grid = copy;
+    EXPECT_EQ(grid.Cells(2, 2), "b");
+    EXPECT_EQ(log.notices, (std::vector<Notice>{{0, 0, 16, 16}}));
 }
 
 TEST(Grid, HeadersLabelBothRulersOnly)
