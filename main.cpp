@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <csignal>
 
@@ -15,7 +16,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     InstallTranslations(app);
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Edytor tablic znaków."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("plik"),
+                                 QStringLiteral("Tablica znaków do otwarcia (.tbl, .tab)."),
+                                 QStringLiteral("[plik]"));
+    parser.process(app);
+
     Forms forms;
     forms.Form1->show();
+    forms.openAtStart(parser.positionalArguments());
     return QApplication::exec();
 }

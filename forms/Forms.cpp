@@ -5,6 +5,7 @@
 #include "Unit3.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,6 +19,18 @@ Forms::Forms()
 }
 
 Forms::~Forms() = default;
+
+void Forms::openAtStart(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    // A drop names a file by its full path; so does the title afterwards,
+    // and a save goes where the file was even if the folder changes.
+    QStringList names;
+    for (const QString &file : files)
+        names.append(QFileInfo(file).absoluteFilePath());
+    Form1->guarded([&] { Form1->WMDropFiles(names); });
+}
 
 void InstallTranslations(QApplication &app)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtContainerFwd>
+
 #include <memory>
 
 class QApplication;
@@ -14,6 +16,11 @@ struct Forms
 {
     Forms();
     ~Forms();
+
+    // The files named on the command line: the first is opened as a drop of
+    // it would open it, further ones are ignored; none leaves the window as
+    // it starts.
+    void openAtStart(const QStringList &files);
 
     std::unique_ptr<TForm1> Form1;
     TForm3 *Form3 = nullptr;   // owned by Form1

@@ -26,6 +26,10 @@ SKIPPED = 77
 TIMEOUT = 30          # seconds for any one thing to happen; generous for busy machines
 COL_WIDTH, ROW_HEIGHT = 20, 15   # the grid's size at start
 OPENED = "armips--encoding.tbl"
+# What a save of OPENED, unedited, writes.
+OPENED_SAVED = (b"20= \r\n48=H\r\n57=W\r\n64=d\r\n65=e\r\n68=h\r\n6C=l\r\n6F=o\r\n"
+                b"72=r\r\n77=w\r\n/=80\r\n"
+                b"909192=w\xc3\xb6rl\r\nA0A1A2A3A4=w\xc3\xb6rld\r\nB0B1=\xc3\xb6rld\r\n")
 
 
 class Failure(Exception):
@@ -47,12 +51,12 @@ def wait_for(what, check, timeout=TIMEOUT):
 class Session:
     """Morvane on an X server, and the user's hands."""
 
-    def __init__(self, xvfb, program, workdir):
+    def __init__(self, xvfb, program, workdir, args=()):
         self.xvfb = xvfb
         self.env = xvfb.env(HOME=workdir, XDG_CONFIG_HOME=os.path.join(workdir, "config"),
                             XDG_RUNTIME_DIR=workdir)
         self.log = open(os.path.join(workdir, "morvane.log"), "w+b")
-        self.process = subprocess.Popen([program], cwd=workdir, env=self.env,
+        self.process = subprocess.Popen([program, *args], cwd=workdir, env=self.env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.main = wait_for("the main window", lambda: self.dialogs(known=()))[0]
         self.rows, self.cols = wait_for("the grid to be drawn", self.find_grid)
@@ -277,10 +281,7 @@ def run(session, workdir, corpus):
     session.type("!")
     opened = os.path.join(workdir, "opened")
     session.choose_file(opened, "alt+p", "s")
-    expect_file(opened + ".tbl",
-                b"20= \r\n21=!\r\n48=H\r\n57=W\r\n64=d\r\n65=e\r\n68=h\r\n6C=l\r\n6F=o\r\n"
-                b"72=r\r\n77=w\r\n/=80\r\n"
-                b"909192=w\xc3\xb6rl\r\nA0A1A2A3A4=w\xc3\xb6rld\r\nB0B1=\xc3\xb6rld\r\n")
+    expect_file(opened + ".tbl", OPENED_SAVED.replace(b"20= \r\n", b"20= \r\n21=!\r\n"))
     expect_title(session, "Morvane -" + opened)
     with open(table, "rb") as copy, open(os.path.join(corpus, OPENED), "rb") as original:
         if copy.read() != original.read():
@@ -296,7 +297,10 @@ def run(session, workdir, corpus):
         raise Failure(f"morvane ended with code {code}")
 
 
-def main():
+def drive(run, args=()):
+    """Starts MORVANE (the first argument) with args in its own X server,
+    with a copy of the opened table under the work folder's "corpus", and
+    hands the session to run(session, workdir, corpus). Returns the exit code."""
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     program, corpus = (os.path.abspath(a) for a in sys.argv[1:])
@@ -313,11 +317,12 @@ def main():
         with Xvfb(framebuffer=True) as xvfb:
             session = None
             try:
-                session = Session(xvfb, program, workdir)
+                session = Session(xvfb, program, workdir, args)
                 run(session, workdir, corpus)
             except Failure as failure:
                 print(f"FAIL: {failure}")
-                shot = os.path.abspath("e2e_session-failure.xwd")
+                name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+                shot = os.path.abspath(f"{name}-failure.xwd")
                 xvfb.save_screen(shot)
                 print(f"the screen at that moment: {shot}")
                 return 1
@@ -336,4 +341,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(drive(run))

@@ -9,12 +9,18 @@
 #include "Unit1.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -91,6 +97,35 @@ public:
     {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    // Answers the next modal dialog of type W: once it is shown (from inside
+    // its exec()), `answer` gets it and must close it. A dialog that does not
+    // come within the deadline, or that the answer leaves open, fails the
+    // test instead of hanging it; a dialog left open is rejected.
+    template <class W>
+    static void answerNextDialog(std::function<void(W *)> answer,
+                                 std::chrono::milliseconds deadline = std::chrono::seconds(10))
+    {
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll,
+                         [poll, answer, until = QDeadlineTimer(deadline)] {
+            auto *dialog = qobject_cast<W *>(QApplication::activeModalWidget());
+            if (!dialog && !until.hasExpired())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (!dialog) {
+                QTest::qFail("no dialog to answer came", __FILE__, __LINE__);
+                return;
+            }
+            answer(dialog);
+            if (dialog->isVisible()) {
+                dialog->reject();
+                QTest::qFail("the answer left the dialog open", __FILE__, __LINE__);
+            }
+        });
+        poll->start(10);
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }

@@ -3,9 +3,11 @@
 #include "BookmarkModel.h"
 #include "Unit3.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 // The main window's menu, read-out and file commands.
@@ -193,6 +195,31 @@ private slots:
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&f->form(), &drop);
 
+        QCOMPARE(f->cell(0x00), std::string("1"));
+        QCOMPARE(f->form().FileName, f->path("first.tbl"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
+    }
+
+    // "morvane FILE": a name relative to the working folder opens as a drop
+    // of that file would, by its full name; a name that is no file is
+    // reported and leaves the window as it starts.
+    void fileNamedAtStartOpensAsADrop()
+    {
+        FormsFixture::writeFile(f->path("first.tbl"), "00=1\n");
+        FormsFixture::writeFile(f->path("second.tbl"), "00=2\n");
+        const QString before = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(f->dir.path()));
+
+        f->forms->openAtStart({});
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));
+
+        f->forms->openAtStart({QStringLiteral("missing.tbl")});
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QCOMPARE(f->messages[0].detail, f->path("missing.tbl"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));
+
+        f->forms->openAtStart({QStringLiteral("first.tbl"), QStringLiteral("second.tbl")});
         QCOMPARE(f->cell(0x00), std::string("1"));
         QCOMPARE(f->form().FileName, f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));

@@ -7,28 +7,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 
 namespace {
-
-// Waits for the next modal dialog of type W, then hands it to `answer`,
-// which must close it. The dialog is shown from inside exec(), so this
-// runs in the dialog's own event loop.
-template <class W>
-void answerNextDialog(std::function<void(W *)> answer)
-{
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (auto *dialog = qobject_cast<W *>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            answer(dialog);
-        }
-    });
-    poll->start(10);
-}
 
 struct ViewSize
 {
@@ -128,7 +110,7 @@ private slots:
         const QFont serif(QStringLiteral("DejaVu Serif"), 12);
         QFont offered;
 
-        answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+        FormsFixture::answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
             offered = dialog->currentFont();
             dialog->setCurrentFont(serif);
             dialog->accept();
@@ -141,7 +123,7 @@ private slots:
         QCOMPARE(form.Tablica->font().pointSize(), 12);
 
         const QFont chosen = form.Tablica->font();
-        answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+        FormsFixture::answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
             offered = dialog->currentFont();
             dialog->reject();
         });
@@ -201,7 +183,7 @@ private slots:
         QString title, text;
         Qt::TextFormat format = Qt::RichText;
         QList<QAbstractButton *> buttons;
-        answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+        FormsFixture::answerNextDialog<QMessageBox>([&](QMessageBox *box) {
             title = box->windowTitle();
             text = box->text();
             format = box->textFormat();
