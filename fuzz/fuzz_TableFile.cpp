@@ -2,7 +2,14 @@
 // writes that text again: the second text must equal the first, or the
 // reader and the writer disagree about some line. On the way it checks that
 // no line writes into the label cells, and that reading the text in two
-// pieces cut after a LF, as a load from disk does, gives the same table.
+// pieces cut after a LF gives the same table.
+//
+// Then the same bytes go through the disk: written to a file, loaded with
+// LoadTable (which must read what ReadTable reads from memory), saved with
+// SaveTable (which must write exactly the text of TableText) and loaded
+// again (which must give back the table that was saved). The files live in a
+// folder in memory where there is one (/dev/shm), so that the save's fsync
+// costs nothing; TMPDIR names another.
 
 #include "Grid.h"
 #include "TableFile.h"
@@ -10,7 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -22,17 +32,105 @@ namespace {
     std::abort();
 }
 
-std::string readAndWrite(std::initializer_list<std::string_view> pieces)
+struct Table
 {
     table::Grid grid;
     std::string otherLines;
     table::BookmarkList bookmarks;
+
+    bool operator==(const Table &other) const
+    {
+        for (int col = 0; col < table::Grid::Size; ++col)
+            for (int row = 0; row < table::Grid::Size; ++row)
+                if (grid.Cells(col, row) != other.grid.Cells(col, row))
+                    return false;
+        return otherLines == other.otherLines && bookmarks == other.bookmarks;
+    }
+
+    std::string text() const { return table::TableText(grid, otherLines, bookmarks); }
+};
+
+void read(Table &table, std::initializer_list<std::string_view> pieces)
+{
     for (const std::string_view piece : pieces)
-        table::ReadTable(piece, grid, otherLines, bookmarks);
+        table::ReadTable(piece, table.grid, table.otherLines, table.bookmarks);
     for (int i = 0; i < table::Grid::Size; ++i)
-        if (!grid.Cells(i, 0).empty() || !grid.Cells(0, i).empty())
+        if (!table.grid.Cells(i, 0).empty() || !table.grid.Cells(0, i).empty())
             fault("a line was written into a label cell");
-    return table::TableText(grid, otherLines, bookmarks);
+}
+
+std::string readAndWrite(std::initializer_list<std::string_view> pieces)
+{
+    Table table;
+    read(table, pieces);
+    return table.text();
+}
+
+std::filesystem::path makeFolder()
+{
+    std::error_code error;
+    const char *tmpdir = std::getenv("TMPDIR");
+    const std::string base = tmpdir && *tmpdir ? tmpdir
+                             : std::filesystem::is_directory("/dev/shm", error)
+                                 ? "/dev/shm"
+                                 : std::filesystem::temp_directory_path().string();
+    std::string pattern = base + "/fuzz_TableFile.XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        fault("no folder for the files");
+    return pattern;
+}
+
+const std::filesystem::path &folder()
+{
+    static const std::filesystem::path made = makeFolder();
+    // Registered after the path, so it runs before the path is destroyed.
+    static const bool removedAtExit = [] {
+        return std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        }) == 0;
+    }();
+    static_cast<void>(removedAtExit);
+    return made;
+}
+
+void writeFile(const std::string &name, std::string_view bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        fault("the input could not be written to a file");
+}
+
+std::string readFile(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void throughFiles(std::string_view text, const std::string &saved)
+{
+    const std::string input = (folder() / "input.tab").string();
+    const std::string output = (folder() / "output.tbl").string();
+    writeFile(input, text);
+
+    Table fromMemory;
+    read(fromMemory, {text});
+    Table loaded;
+    table::LoadTable(input, loaded.grid, loaded.otherLines, loaded.bookmarks);
+    if (!(loaded == fromMemory))
+        fault("LoadTable reads another table than ReadTable");
+
+    table::SaveTable(output, loaded.grid, loaded.otherLines, loaded.bookmarks);
+    if (readFile(output) != saved)
+        fault("SaveTable writes another text than TableText");
+
+    Table reloaded;
+    table::LoadTable(output, reloaded.grid, reloaded.otherLines, reloaded.bookmarks);
+    Table expected;
+    read(expected, {saved});
+    if (!(reloaded == expected) || reloaded.text() != saved)
+        fault("the saved file loads back to another table");
 }
 
 } // namespace
@@ -49,5 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (readAndWrite({first}) != first)
         fault("a second save differs from the first");
+
+    throughFiles(text, first);
     return 0;
 }
