@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Bookmarks.h"
+#include "Grid.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace table {
+
+// How a table's bytes are shown and how typed text becomes bytes. The bytes
+// themselves never change with it.
+enum class Encoding { Windows1250, Utf8 };
+
+// EF BB BF at the very start of a file marks it as UTF-8; it belongs to no
+// line.
+inline constexpr std::string_view ByteOrderMark{"\xEF\xBB\xBF", 3};
+
+// The length (1 to 4) of the well-formed UTF-8 sequence at the start of
+// `bytes`, or 0 when none starts there: a stray continuation byte, an
+// overlong form, a surrogate, a value past 10FFFF, or a cut sequence.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
+// Whether texts read one after another are all UTF-8, and whether any of
+// them holds a sequence of more than one byte. Each text is checked on its
+// own: a sequence never runs from one into the next.
+class Utf8Check
+{
+public:
+    void add(std::string_view bytes);
+
+    bool valid() const { return m_valid; }
+    bool multiByte() const { return m_multiByte; }
+
+private:
+    bool m_valid = true;
+    bool m_multiByte = false;
+};
+
+// The encoding a table read from a file is shown in: UTF-8 when the file
+// began with a byte order mark, or when everything it holds is UTF-8 with at
+// least one sequence of more than one byte; Windows-1250 otherwise.
+Encoding DetectEncoding(const Grid &grid, std::string_view otherLines,
+                        const BookmarkList &bookmarks, bool byteOrderMark);
+
+} // namespace table
