@@ -1,5 +1,6 @@
 #include "Cp1250.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -37,7 +38,7 @@ constexpr char16_t charOf(unsigned b)
     return HighHalf[b - 0x80];
 }
 
-// The reverse map, kept sorted by character for a binary search.
+// The reverse map, sorted by character for a binary search.
 struct Entry
 {
     char16_t ch;
@@ -49,12 +50,7 @@ constexpr std::array<Entry, 256> makeReverse()
     std::array<Entry, 256> entries{};
     for (unsigned b = 0; b < 256; ++b)
         entries[b] = {charOf(b), static_cast<unsigned char>(b)};
-    for (std::size_t i = 1; i < entries.size(); ++i)
-        for (std::size_t j = i; j > 0 && entries[j].ch < entries[j - 1].ch; --j) {
-            const Entry t = entries[j];
-            entries[j] = entries[j - 1];
-            entries[j - 1] = t;
-        }
+    std::ranges::sort(entries, {}, &Entry::ch);
     return entries;
 }
 
@@ -74,16 +70,9 @@ std::optional<unsigned char> toByte(QChar c)
     const char16_t u = c.unicode();
     if (u >= 0x20 && u < 0x7F)
         return static_cast<unsigned char>(u);
-    std::size_t lo = 0, hi = Reverse.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (Reverse[mid].ch < u)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo < Reverse.size() && Reverse[lo].ch == u)
-        return Reverse[lo].byte;
+    const auto found = std::ranges::lower_bound(Reverse, u, {}, &Entry::ch);
+    if (found != Reverse.end() && found->ch == u)
+        return found->byte;
     return std::nullopt;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Utf8.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Cell texts are bytes, shown in the table's encoding. In both encodings the
+// control bytes 00-1F and 7F show as their Unicode control pictures, and a
+// picture typed is that byte: a raw control character would be invisible or
+// eaten by a line edit.
+//
+// Windows-1250 (see Cp1250) maps every byte to one character and back, so
+// any cell can be edited. UTF-8 shows each byte that begins no well-formed
+// sequence as a replacement mark; such a cell must not be edited in place,
+// since the text shown no longer tells its bytes.
+namespace TextCodec {
+
+QString toDisplay(std::string_view bytes, table::Encoding encoding);
+// Empty when some character has no bytes in the encoding.
+std::optional<std::string> toBytes(QStringView text, table::Encoding encoding);
+bool canEncode(QStringView text, table::Encoding encoding);
+
+// Whether the text shown for these bytes turns back into the same bytes, so
+// that an edit of it changes only what the user changes.
+bool isEditable(std::string_view bytes, table::Encoding encoding);
+
+// The bytes in hexadecimal, "C4 85".
+QString hexBytes(std::string_view bytes);
+
+} // namespace TextCodec
