@@ -1,0 +1,162 @@
+#include "Codec.h"
+
+#include "Grid.h"
+
+#include <gtest/gtest.h>
+
+using namespace table;
+using namespace std::string_literals;
+
+namespace {
+
+// Keys written as "hex=text", as in a table file.
+std::vector<TableKey> keys(std::initializer_list<std::string_view> lines)
+{
+    std::vector<TableKey> result;
+    for (const std::string_view line : lines) {
+        const std::size_t equals = line.find('=');
+        TableKey key;
+        for (std::size_t i = 0; i < equals; i += 2)
+            key.bytes += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
+        key.text = line.substr(equals + 1);
+        result.push_back(key);
+    }
+    return result;
+}
+
+const Codec &sample()
+{
+    static const Codec codec(keys({"41=A", "42=B", "43=C", "20= ", "4142=AB!", "414243=ABC!",
+                                   "81=x", "8140=\xE3\x81\x82", "FF={/}", "FE={*}", "00={/}"}));
+    return codec;
+}
+
+} // namespace
+
+TEST(Codec, DecodesWithTheLongestKeyThatFits)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string text;
+        std::size_t consumed;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"\x41\x42\x43", "ABC!", 3, false},                 // three keys overlap: longest
+        {"\x41\x42\x42", "AB!B", 3, false},
+        {"\x41\x42", "AB!", 2, false},                      // the three-byte key runs past the end
+        {"\x41", "A", 1, false},
+        {"\x81\x40\x81\x41", "\xE3\x81\x82xA", 4, false},   // multi-byte and its own first byte
+        {"\x81", "x", 1, false},
+        {"\x41\xFF\x42", "A", 2, true},                     // the end marker ends the string
+        {"\x41\x00\x42"s, "A", 2, true},
+        {"\x41\xFE\x42", "A\nB", 3, false},                 // line break
+        {"\x41\x07\x42\x99", "A<$07>B<$99>", 4, false},     // unmapped bytes go on
+        {"\x81\xFF", "x", 2, true},                         // an end byte after a lead byte
+        {"", "", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const Decoded decoded = sample().decode(c.bytes);
+        EXPECT_EQ(decoded.text, c.text);
+        EXPECT_EQ(decoded.consumed, c.consumed);
+        EXPECT_EQ(decoded.ended, c.ended);
+    }
+    EXPECT_EQ(sample().decode("\x41\x07\x42\x99").unmapped, (std::vector<std::size_t>{1, 3}));
+}
+
+TEST(Codec, DecodingOnPastTheEndAndWithAPlaceholder)
+{
+    const Decoded decoded = sample().decode("\x41\xFF\x07\x42", {.stopAtEnd = false, .unmapped = "."});
+    EXPECT_EQ(decoded.text, "A{/}.B");
+    EXPECT_EQ(decoded.consumed, 4u);
+    EXPECT_FALSE(decoded.ended);
+}
+
+TEST(Codec, KeysComeFromTheCellsAndTheMultiByteEntries)
+{
+    Grid grid;
+    grid.setCell(Grid::colOf(0x41), Grid::rowOf(0x41), "A");
+    grid.setCell(Grid::colOf(0xFF), Grid::rowOf(0xFF), "{/}");
+    const std::string other = "; note\r\n8140=\xE3\x81\x82\r\n8141=\r\n8140=later\r\n";
+    EXPECT_EQ(TableKeys(grid, other),
+              keys({"41=A", "FF={/}", "8140=\xE3\x81\x82", "8140=later"}));
+    // An entry with no text is no key; a later line for a key wins.
+    const Codec codec(grid, other);
+    EXPECT_EQ(codec.decode("\x81\x40\x81\x41\x41\xFF").text, "later<$81>AA");
+}
+
+TEST(Codec, EncodesWithTheLongestTextAndTheLowestKey)
+{
+    const Codec codec(keys({"41=A", "42=B", "10=AB", "0102=ABC", "61=A", "3041=A", "20= ",
+                            "FF={/}", "FE={*}", "FD={*}"}));
+    struct Case { std::string text; std::string bytes; };
+    const Case cases[] = {
+        {"ABCAB", "\x01\x02\x10"s},
+        {"ABA", "\x10\x41"s},              // "A" is on 41, 61 and 3041: the lowest, 41
+        {"A B", "\x41\x20\x42"s},
+        {"A\nB", "\x41\xFD\x42"s},         // line break: the lower of two keys
+        {"A{/}", "\x41\xFF"s},
+        {"<$00><$fe>B", "\x00\xFE\x42"s},  // either case of digit
+        {"<$0G>", ""},                     // not an escape: no entry for "<"
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Encoded encoded = codec.encode(c.text, Encoding::Windows1250);
+        if (c.bytes.empty() && !c.text.empty()) {
+            EXPECT_FALSE(encoded.unmapped.empty());
+            continue;
+        }
+        EXPECT_TRUE(encoded.unmapped.empty());
+        EXPECT_EQ(encoded.bytes, c.bytes);
+    }
+}
+
+TEST(Codec, EntryAsLongAsAnEscapeWinsOverIt)
+{
+    const Codec codec(keys({"01=<$41>", "02=<", "41=A"}));
+    EXPECT_EQ(codec.encode("<$41>", Encoding::Windows1250).bytes, "\x01");
+    EXPECT_EQ(codec.encode("<$42>", Encoding::Windows1250).bytes, "\x42");
+    EXPECT_EQ(codec.encode("<$4", Encoding::Windows1250).unmapped.size(), 2u);   // "$", "4"
+}
+
+TEST(Codec, ReportsCharactersWithNoEntryByPosition)
+{
+    const Codec codec(keys({"41=A", "42=\xC4\x85"}));   // ą in UTF-8
+    const Encoded encoded = codec.encode("A\xC5\xBC\xC4\x85Q", Encoding::Utf8);   // AżąQ
+    EXPECT_EQ(encoded.unmapped, (std::vector<UnmappedCharacter>{{1, 1, "\xC5\xBC"}, {5, 3, "Q"}}));
+    EXPECT_EQ(encoded.bytes, "\x41\x42");   // nothing guessed for the two
+    EXPECT_FALSE(encoded.ok());
+    EXPECT_FALSE(encoded.decodedBack);      // no round trip of a partial result
+
+    // In Windows-1250 every byte is a character of its own.
+    EXPECT_EQ(codec.encode("\xC5\xBC", Encoding::Windows1250).unmapped.size(), 2u);
+}
+
+TEST(Codec, ReportsATextThatDoesNotComeBack)
+{
+    struct Case
+    {
+        std::vector<TableKey> keys;
+        std::string text;
+        std::optional<std::string> decodedBack;
+    };
+    const Case cases[] = {
+        // 41 and 42 side by side read back as the key 4142.
+        {keys({"41=A", "42=B", "4142=C"}), "AB", "C"},
+        {keys({"01=x", "02=yz", "0102=q"}), "xyz", "q"},
+        // One text on two keys: encoding picks 41, which reads back as is.
+        {keys({"41=A", "61=A"}), "AA", std::nullopt},
+        // An escape comes back as what its byte reads as: not a fault.
+        {keys({"41=A"}), "<$41>", std::nullopt},
+        {keys({"41=A", "42=B"}), "AB", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Encoded encoded = Codec(c.keys).encode(c.text, Encoding::Windows1250);
+        EXPECT_TRUE(encoded.unmapped.empty());
+        EXPECT_EQ(encoded.decodedBack, c.decodedBack);
+    }
+}
