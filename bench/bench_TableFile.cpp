@@ -1,15 +1,17 @@
-// Loading and saving a large table against the plainest line-by-line copy of
-// the same file, to keep the reader and writer linear and close to I/O speed.
+// Loading and saving a large table against two ways of copying the same file
+// that know nothing of tables: line by line with getline (the baseline the
+// reader and writer should beat), and in large blocks (the floor no reader
+// can pass). All three write a new file and flush it to the disk, and are
+// timed by the wall clock.
+//
+//     bench_TableFile [--benchmark_repetitions=3]
 
+#include "BenchSupport.h"
 #include "TableFile.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
 #include <fstream>
-#include <random>
-#include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -18,40 +20,12 @@ namespace {
 fs::path g_dir;
 std::string g_input;
 
-// About 64 MiB of entries, other lines and bookmarks, mixed, CR LF ends.
-void writeInput()
+void flushToDisk(const std::string &name)
 {
-    constexpr std::size_t targetSize = 64u << 20;
-    const char *digits = "0123456789ABCDEF";
-    std::mt19937 random(42);
-    std::string text;
-    text.reserve(targetSize + 256);
-    while (text.size() < targetSize) {
-        const unsigned byte = random() % 256;
-        const std::size_t length = 1 + random() % 40;
-        switch (random() % 4) {
-        case 0:
-        case 1:
-            text += digits[byte / 16];
-            text += digits[byte % 16];
-            text += '=';
-            text.append(length, static_cast<char>('a' + byte % 26));
-            break;
-        case 2:
-            text += "; a line kept as it is ";
-            text.append(length, '-');
-            break;
-        default:
-            text += '(';
-            text.append(1 + length / 4, digits[byte % 16]);
-            text += ')';
-            text.append(length, 'b');
-            break;
-        }
-        text += "\r\n";
-    }
-    g_input = (g_dir / "input.tbl").string();
-    std::ofstream(g_input, std::ios::binary) << text;
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
 }
 
 void BM_LoadSave(benchmark::State &state)
@@ -62,26 +36,48 @@ void BM_LoadSave(benchmark::State &state)
         std::string otherLines;
         table::BookmarkList bookmarks;
         table::LoadTable(g_input, grid, otherLines, bookmarks);
-        table::SaveTable(output, grid, otherLines, bookmarks);
+        table::SaveTable(output, grid, otherLines, bookmarks);   // flushes to the disk
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(g_input)));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(g_input)));
 }
-BENCHMARK(BM_LoadSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSave)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_Baseline(benchmark::State &state)
+void BM_GetlineBaseline(benchmark::State &state)
 {
     const std::string output = (g_dir / "baseline.tbl").string();
     for (auto _ : state) {
-        std::ifstream in(g_input, std::ios::binary);
-        std::ofstream out(output, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            out << line << '\n';
+        {
+            std::ifstream in(g_input, std::ios::binary);
+            std::ofstream out(output, std::ios::binary);
+            std::string line;
+            while (std::getline(in, line))
+                out << line << '\n';
         }
+        flushToDisk(output);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(g_input)));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(g_input)));
 }
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GetlineBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_BlockCopyFloor(benchmark::State &state)
+{
+    const std::string output = (g_dir / "floor.tbl").string();
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        const int in = ::open(g_input.c_str(), O_RDONLY);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ssize_t n;
+        while ((n = ::read(in, buffer.data(), buffer.size())) > 0)
+            if (::write(out, buffer.data(), std::size_t(n)) != n)
+                std::abort();
+        if (n < 0 || ::fsync(out) != 0)
+            std::abort();
+        ::close(in);
+        ::close(out);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(g_input)));
+}
+BENCHMARK(BM_BlockCopyFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
@@ -91,14 +87,12 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    std::string pattern = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return 1;
-    g_dir = pattern;
-    writeInput();
+    const TemporaryFolder folder;
+    g_dir = folder.path();
+    g_input = WriteLargeTable(g_dir);
 
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"BM_LoadSave", "BM_GetlineBaseline"}, {"BM_LoadSave", "BM_BlockCopyFloor"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    fs::remove_all(g_dir);
     return 0;
 }

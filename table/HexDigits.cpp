@@ -11,16 +11,10 @@ std::string HexDigitText(std::uint8_t n)
 
 std::optional<std::uint8_t> HexDigitValue(std::string_view text)
 {
-    if (text.size() != 1)
+    const int value = text.size() == 1 ? HexDigitOf(text[0]) : -1;
+    if (value < 0)
         return std::nullopt;
-    const char c = text[0];
-    if (c >= '0' && c <= '9')
-        return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    return std::nullopt;
+    return static_cast<std::uint8_t>(value);
 }
 
 } // namespace table

@@ -10,6 +10,18 @@ namespace table {
 // The digit of n, "0" to "9" and "A" to "F". Callers pass 0 to 15.
 std::string HexDigitText(std::uint8_t n);
 
+// The value of one digit character, either case; -1 for any other byte.
+constexpr int HexDigitOf(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // The value of a one-character digit, either case. Anything else is not a
 // digit: callers turn it into a row or column, so there is no value to guess.
 std::optional<std::uint8_t> HexDigitValue(std::string_view text);

@@ -3,25 +3,32 @@
 #include "HexDigits.h"
 #include "TableError.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
+#include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace table {
 
 namespace {
 
-std::optional<int> byteFromDigits(char high, char low)
+// The byte a pair of digit characters names, or -1.
+int byteFromDigits(char high, char low)
 {
-    const auto h = HexDigitValue(std::string_view(&high, 1));
-    const auto l = HexDigitValue(std::string_view(&low, 1));
-    if (!h || !l)
-        return std::nullopt;
-    return *h * 16 + *l;
+    const int h = HexDigitOf(high);
+    const int l = HexDigitOf(low);
+    return h < 0 || l < 0 ? -1 : h * 16 + l;
 }
 
 // Applies one line. Returns false when the line is not one the table
@@ -35,31 +42,159 @@ bool applyLine(std::string_view line, Grid &grid, BookmarkList &bookmarks)
         const std::size_t at = line.size() > 1 && line[1] == '=' ? 2 : 1;
         if (line.size() < at + 2)
             return false;
-        const auto byte = byteFromDigits(line[at], line[at + 1]);
-        if (!byte)
+        const int byte = byteFromDigits(line[at], line[at + 1]);
+        if (byte < 0)
             return false;
-        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), std::string{'{', first, '}'});
+        const char marker[] = {'{', first, '}'};
+        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), {marker, sizeof marker});
         return true;
     }
     if (first == '(') {
         const std::size_t close = line.find(')', 1);
         if (close == std::string_view::npos)
             return false;
+        const std::size_t p = close + 1;   // positions count from 1
         // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
         // has no parenthesised aggregate initialisation.
-        bookmarks.push_back({std::string(line.substr(1, close - 1)),
-                             std::string(line.substr(close + 1))});
+        bookmarks.push_back({std::string(TextBetween(p - 1, line)), std::string(TextFrom(p + 1, line))});
         return true;
     }
     if (line.size() >= 3 && line[2] == '=') {
-        const auto byte = byteFromDigits(line[0], line[1]);
-        if (!byte)
+        const int byte = byteFromDigits(line[0], line[1]);
+        if (byte < 0)
             return false;
-        grid.setCell(Grid::colOf(*byte), Grid::rowOf(*byte), line.substr(3));
+        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), TextFrom(4, line));
         return true;
     }
     return false;
 }
+
+// Where the LF and the CR bytes are in 64 bytes of text: bit i of `lf` is
+// set when byte i is a LF, likewise for `cr`. Finding the line ends of a
+// block at once costs a few instructions for 64 bytes, where a search for
+// each line's end costs a call for every line, and tables have millions of
+// short lines.
+struct LineEnds
+{
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+};
+
+LineEnds lineEndsOf64(const char *p)
+{
+    LineEnds ends;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        ends.lf |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+        ends.cr |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        ends.lf |= std::uint64_t(p[i] == '\n') << i;
+        ends.cr |= std::uint64_t(p[i] == '\r') << i;
+    }
+#endif
+    return ends;
+}
+
+// Asks for the memory behind a large reservation in huge pages. The
+// reader fills tens of megabytes at a time, and the kernel's work for each
+// fresh 4 KiB page (a fault, a clear, an accounting) costs more than
+// copying the bytes into it; a 2 MiB page costs that once. Only advice:
+// where huge pages are off, nothing changes.
+void adviseHugePages(const void *data, std::size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = 2u << 20;
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+    static_cast<void>(data);
+    static_cast<void>(size);
+#endif
+}
+
+// Reads the lines of a text, whole or in pieces that each end a line.
+class TableReader
+{
+public:
+    TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks)
+        : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks)
+    {
+    }
+
+    void read(std::string_view text)
+    {
+        const char *const begin = text.data();
+        const char *const end = begin + text.size();
+        const char *lineStart = begin;
+        bool loneCrInLine = false;   // a CR not followed by LF, seen in an earlier block
+        for (const char *block = begin; block < end; block += 64) {
+            LineEnds ends;
+            const std::size_t left = std::size_t(end - block);
+            if (left >= 64) {
+                ends = lineEndsOf64(block);
+            } else {
+                char tail[64] = {};
+                std::memcpy(tail, block, left);
+                ends = lineEndsOf64(tail);
+            }
+            // A CR is lone unless the next byte, perhaps the next block's
+            // first, is a LF; a CR that ends the text is lone too.
+            const bool nextIsLf = left > 64 && block[64] == '\n';
+            std::uint64_t lone = ends.cr & ~((ends.lf >> 1) | (std::uint64_t(nextIsLf) << 63));
+            for (std::uint64_t lf = ends.lf; lf; lf &= lf - 1) {
+                const int at = std::countr_zero(lf);
+                const std::uint64_t before = (std::uint64_t(1) << at) - 1;
+                const bool withLoneCr = loneCrInLine || (lone & before);
+                lone &= ~before;
+                loneCrInLine = false;
+                std::string_view line(lineStart, std::size_t(block + at - lineStart));
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                apply(withLoneCr ? withoutCr(line) : line);
+                lineStart = block + at + 1;
+            }
+            loneCrInLine = loneCrInLine || lone;
+        }
+        // The last line needs no LF.
+        if (lineStart != end) {
+            const std::string_view line(lineStart, std::size_t(end - lineStart));
+            apply(loneCrInLine ? withoutCr(line) : line);
+        }
+    }
+
+private:
+    void apply(std::string_view line)
+    {
+        if (line.empty() || line == " ")
+            return;
+        if (!applyLine(line, m_grid, m_bookmarks)) {
+            m_otherLines += line;
+            m_otherLines += "\r\n";
+        }
+    }
+
+    // A lone CR is dropped from the line, which goes on.
+    std::string_view withoutCr(std::string_view line)
+    {
+        m_withoutCr.clear();
+        for (const char c : line)
+            if (c != '\r')
+                m_withoutCr += c;
+        return m_withoutCr;
+    }
+
+    Grid &m_grid;
+    std::string &m_otherLines;
+    BookmarkList &m_bookmarks;
+    std::string m_withoutCr;
+};
 
 // Produces the file's text piece by piece into `out` (anything with
 // append(const char *, size_t)), so that a save can stream it to the disk
@@ -137,31 +272,56 @@ void writeAll(int fd, std::string_view text, const std::string &name)
 class FileWriter
 {
 public:
-    FileWriter(int fd, const std::string &name) : m_fd(fd), m_name(name)
+    FileWriter(int fd, const std::string &name)
+        : m_fd(fd), m_name(name), m_buffer(std::make_unique_for_overwrite<char[]>(Capacity))
     {
-        m_buffer.reserve(Capacity);
     }
 
     void append(const char *data, std::size_t size)
     {
-        if (m_buffer.size() + size > Capacity)
+        if (size > Capacity - m_used) {
             flush();
-        if (size >= Capacity)
-            writeAll(m_fd, {data, size}, m_name);
-        else
-            m_buffer.append(data, size);
+            if (size >= Capacity) {
+                writeAll(m_fd, {data, size}, m_name);
+                m_written += size;
+                startWriteBack();
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, data, size);
+        m_used += size;
     }
     void flush()
     {
-        writeAll(m_fd, m_buffer, m_name);
-        m_buffer.clear();
+        writeAll(m_fd, {m_buffer.get(), m_used}, m_name);
+        m_written += m_used;
+        m_used = 0;
+        startWriteBack();
     }
 
 private:
+    // The save ends with fsync, which waits for the disk. Handing the disk
+    // each few megabytes as soon as they are written lets it work while the
+    // rest is made, instead of all of it in that wait at the end.
+    void startWriteBack()
+    {
+#if defined(SYNC_FILE_RANGE_WRITE)
+        constexpr std::size_t step = 8u << 20;
+        if (m_written - m_handedToDisk < step)
+            return;
+        ::sync_file_range(m_fd, off_t(m_handedToDisk), off_t(m_written - m_handedToDisk),
+                          SYNC_FILE_RANGE_WRITE);
+        m_handedToDisk = m_written;
+#endif
+    }
+
     static constexpr std::size_t Capacity = 1 << 20;
     int m_fd;
     const std::string &m_name;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+    std::size_t m_written = 0;
+    std::size_t m_handedToDisk = 0;
 };
 
 // The mode a new file would get from open(..., 0666).
@@ -192,11 +352,12 @@ struct FileDescriptor
 class TempFile
 {
 public:
-    explicit TempFile(const std::string &target) : m_path(target + ".XXXXXX")
+    // `target` is where the file goes, `name` the name the user gave.
+    TempFile(const std::string &target, const std::string &name) : m_path(target + ".XXXXXX")
     {
         m_fd = ::mkstemp(m_path.data());
         if (m_fd < 0)
-            fail(errno, target);
+            fail(errno, name);
     }
     ~TempFile()
     {
@@ -227,65 +388,13 @@ private:
     bool m_renamed = false;
 };
 
-// The lines of an open file that start with "(", read with pread so that the
-// file position stays where it is. An error here is left for the real read
-// to report.
-std::size_t countBookmarkLines(int fd, std::string &buffer)
-{
-    std::size_t count = 0;
-    off_t offset = 0;
-    bool lineStart = true;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return count;
-        offset += n;
-        const char *p = buffer.data();
-        const char *const end = p + n;
-        if (lineStart && *p == '(')
-            ++count;
-        while (const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            p = static_cast<const char *>(lf) + 1;
-            if (p < end && *p == '(')
-                ++count;
-        }
-        lineStart = end[-1] == '\n';
-    }
-}
-
 } // namespace
 
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks)
 {
     const Grid::Batch batch(grid);
-    std::string withoutCr;
-    while (!text.empty()) {
-        const void *lf = std::memchr(text.data(), '\n', text.size());
-        const std::size_t length = lf ? static_cast<const char *>(lf) - text.data() : text.size();
-        std::string_view line = text.substr(0, length);
-        text.remove_prefix(lf ? length + 1 : length);
-
-        if (lf && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        // A lone CR is dropped too; rare, so only then is the line copied.
-        if (std::memchr(line.data(), '\r', line.size())) {
-            withoutCr.clear();
-            for (const char c : line)
-                if (c != '\r')
-                    withoutCr += c;
-            line = withoutCr;
-        }
-
-        if (line.empty() || line == " ")
-            continue;
-        if (!applyLine(line, grid, bookmarks)) {
-            otherLines += line;
-            otherLines += "\r\n";
-        }
-    }
+    TableReader(grid, otherLines, bookmarks).read(text);
 }
 
 std::string TableText(const Grid &grid, std::string_view otherLines,
@@ -315,23 +424,25 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
 
     constexpr std::size_t chunk = 1 << 20;
     std::string buffer(chunk, '\0');
-
-    // In a large file, other lines and bookmarks may run to millions. Growing
-    // their storage step by step would copy it again and again, which costs
-    // more than reading the file twice, so room for them is made up front:
-    // the whole file's size for the other lines (address space only, the
-    // pages left unused are never touched) and the counted bookmark lines.
     struct stat info {};
-    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<std::size_t>(info.st_size) > chunk) {
-        otherLines.reserve(otherLines.size() + static_cast<std::size_t>(info.st_size));
-        bookmarks.reserve(bookmarks.size() + countBookmarkLines(file.fd, buffer));
+    const std::size_t fileSize = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)
+                                     ? static_cast<std::size_t>(info.st_size)
+                                     : 0;
+    // Room for the other lines is made up front, as growing them step by
+    // step would copy millions of lines again and again: the file's size
+    // (address space only, the pages never used are never touched).
+    if (fileSize > chunk) {
+        otherLines.reserve(otherLines.size() + fileSize);
+        adviseHugePages(otherLines.data() + otherLines.size(), fileSize);
     }
 
     // Read in chunks and hand over the complete lines of each. A LF always
     // ends a line, so cutting after one reads the same as the whole text, and
     // a large file needs no buffer of its own size.
+    TableReader reader(grid, otherLines, bookmarks);
     std::size_t used = 0;
+    bool firstChunk = true;
+    const std::size_t bookmarksBefore = bookmarks.size();
     for (;;) {
         if (used == buffer.size())
             buffer.resize(buffer.size() * 2);   // a line longer than the buffer
@@ -349,11 +460,22 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
         const std::size_t lastLf = read.rfind('\n');
         if (lastLf == std::string_view::npos)
             continue;
-        ReadTable(read.substr(0, lastLf + 1), grid, otherLines, bookmarks);
+        reader.read(read.substr(0, lastLf + 1));
         used -= lastLf + 1;
         std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
+
+        // Bookmarks may run to millions too. After the first chunk, room is
+        // made for as many as the rest of the file would hold at the same
+        // rate; a guess, but one that spares most of the copying, and a file
+        // that holds more only grows the list as it would have anyway.
+        if (std::exchange(firstChunk, false) && fileSize > chunk) {
+            const std::size_t expected = (bookmarks.size() - bookmarksBefore) * (fileSize / (lastLf + 1));
+            bookmarks.reserve(bookmarksBefore + expected + expected / 8);
+            adviseHugePages(bookmarks.data() + bookmarks.size(),
+                            (bookmarks.capacity() - bookmarks.size()) * sizeof(Bookmark));
+        }
     }
-    ReadTable(std::string_view(buffer.data(), used), grid, otherLines, bookmarks);
+    reader.read(std::string_view(buffer.data(), used));
 }
 
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
@@ -371,7 +493,7 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     const mode_t mode = exists ? existing.st_mode & 07777 : defaultFileMode();
 
-    TempFile temp(target);
+    TempFile temp(target, name);
     FileWriter writer(temp.fd(), name);
     writeTableText(grid, otherLines, bookmarks, writer);
     writer.flush();
@@ -391,17 +513,17 @@ std::string TblFileName(const std::string &name)
     return name.ends_with(".tbl") ? name : name + ".tbl";
 }
 
-std::string TextFrom(std::size_t p, std::string_view line)
+std::string_view TextFrom(std::size_t p, std::string_view line)
 {
     const std::size_t start = p < 1 ? 0 : p - 1;
-    return start < line.size() ? std::string(line.substr(start)) : std::string();
+    return start < line.size() ? line.substr(start) : std::string_view();
 }
 
-std::string TextBetween(std::size_t p, std::string_view line)
+std::string_view TextBetween(std::size_t p, std::string_view line)
 {
     if (p < 2 || line.size() < 2)
         return {};
-    return std::string(line.substr(1, p - 1));
+    return line.substr(1, p - 1);
 }
 
 } // namespace table

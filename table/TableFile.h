@@ -43,7 +43,8 @@ std::string TblFileName(const std::string &name);
 
 // Positions count from 1. TextFrom: from p to the end (empty past the end).
 // TextBetween: from position 2 to p (empty if p < 2).
-std::string TextFrom(std::size_t p, std::string_view line);
-std::string TextBetween(std::size_t p, std::string_view line);
+// The reader cuts its lines with these.
+std::string_view TextFrom(std::size_t p, std::string_view line);
+std::string_view TextBetween(std::size_t p, std::string_view line);
 
 } // namespace table

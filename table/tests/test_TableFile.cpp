@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -399,6 +400,31 @@ TEST_F(TableFileOnDisk, SaveThroughALinkWritesTheFileItPointsAt)
     SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks);
     EXPECT_TRUE(fs::is_symlink(path("link.tbl")));
     EXPECT_EQ(contents(path("real.tbl")), "41=A\r\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
+}
+
+TEST_F(TableFileOnDisk, AFailureThroughALinkNamesTheLink)
+{
+    m_table.setCell(0x41, "A");
+    write(path("real.tbl"), "old");
+    fs::create_symlink(path("real.tbl"), path("link.tbl"));
+
+    // No file descriptor is left for the temporary file.
+    rlimit oldLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &oldLimit), 0);
+    const int next = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(next, 0);
+    ::close(next);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const TableError error = errorOf(
+        [&] { SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks); });
+    ::setrlimit(RLIMIT_NOFILE, &oldLimit);
+
+    EXPECT_STREQ(error.what(), "I/O error 24");
+    EXPECT_EQ(error.fileName(), path("link.tbl"));
+    EXPECT_EQ(contents(path("real.tbl")), "old");
     EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
 }
 

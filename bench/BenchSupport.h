@@ -1,0 +1,48 @@
+#pragma once
+
+// What the benchmarks share: the large table they read, and a reporter that
+// prints, after the usual table, how the benchmarks' wall times compare.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Writes about 64 MiB of entries, other lines and bookmarks, mixed, with
+// CR LF ends, into `dir`, and returns the file's name. The text goes out in
+// pieces, so that making it leaves no mark on the process's peak memory.
+std::string WriteLargeTable(const std::filesystem::path &dir);
+
+// The console report, followed by one line for each pair given: the median
+// wall time per iteration of the first benchmark over that of the second.
+// A pair names benchmarks by their function name (BM_... without arguments).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs);
+
+    void ReportRuns(const std::vector<Run> &runs) override;
+    void Finalize() override;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::map<std::string, std::vector<double>> m_seconds;   // per iteration, each repetition
+};
+
+// A temporary folder, removed with everything in it at the end.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
