@@ -1,0 +1,277 @@
+// morvane-tbl: a character table at work from the command line. Reads
+// tables and files, writes only to standard output and standard error.
+
+#include "Arguments.h"
+#include "CommandError.h"
+#include "InputFile.h"
+
+#include "Codec.h"
+#include "RelativeSearch.h"
+#include "TableError.h"
+#include "TableFile.h"
+#include "Unicode.h"
+#include "Utf8.h"
+
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view Usage = R"(Użycie: morvane-tbl POLECENIE ARGUMENTY...
+
+Polecenia:
+  decode TABLICA PLIK [--offset N] [--length N]
+                         odczytuje bajty pliku tablicą i wypisuje tekst
+  encode TABLICA [TEKST] zamienia tekst (albo standardowe wejście) na bajty
+  relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
+
+"morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
+jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
+Plik tablicy jest tylko czytany.
+
+Kod wyjścia: 0 - w porządku, 1 - polecenie znalazło problemy,
+2 - złe wywołanie, zła liczba albo plik, którego nie można przeczytać.
+)";
+
+constexpr std::string_view DecodeUsage = R"(Użycie: morvane-tbl decode TABLICA PLIK [--offset N] [--length N]
+
+Odczytuje bajty PLIKU tablicą i wypisuje tekst. W każdym miejscu bierze
+najdłuższy pasujący klucz (jedno- i wielobajtowy); bajt, którego żaden klucz
+nie pasuje, wypisuje jako <$XX>. Znacznik {*} daje koniec wiersza.
+
+  --offset N   zaczyna od bajtu N pliku (domyślnie 0)
+  --length N   odczytuje N bajtów; każdy znacznik końca {/} kończy napis i każdy
+               napis idzie w osobnym wierszu. Bez tej opcji odczyt kończy się na
+               pierwszym znaczniku końca albo na końcu pliku.
+
+Liczby dziesiętnie albo szesnastkowo po 0x.
+)";
+
+constexpr std::string_view EncodeUsage = R"(Użycie: morvane-tbl encode TABLICA [TEKST]
+
+Zamienia TEKST (bez niego: standardowe wejście, bez jednego końca wiersza na
+końcu) na bajty tablicy i pisze je na standardowe wyjście. W każdym miejscu
+bierze najdłuższy tekst wpisu (przy kilku kluczach tego samego tekstu -
+najniższy klucz); <$XX> daje bajt XX, koniec wiersza - klucz znacznika {*},
+a {/} - klucz znacznika końca.
+
+Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
+zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,
+bajty są wypisane, a różnica zgłoszona (kod 1).
+)";
+
+constexpr std::string_view RelsearchUsage = R"(Użycie: morvane-tbl relsearch PLIK SŁOWO
+
+Szuka w PLIKU miejsc, gdzie różnice między kolejnymi bajtami są takie jak
+między literami SŁOWA (wielkie litery A-Z to jeden alfabet, małe a-z drugi,
+każdy inny znak pasuje do dowolnego bajtu; różnice 8-bitowe). SŁOWO musi mieć
+co najmniej dwie litery jednego alfabetu.
+
+Każde trafienie w osobnym wierszu: miejsce (szesnastkowo), wartość "A" i "a"
+według trafienia i bajty wokół odczytane tym alfabetem ("." - bajt spoza
+niego). Kod 1, gdy nie ma trafień.
+)";
+
+void write(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+std::string_view g_command = "morvane-tbl";
+
+// A line on standard error, after the command's name.
+void report(const std::string &message)
+{
+    std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
+}
+
+// A table as the commands use it: its keys with their texts in UTF-8.
+struct Table
+{
+    explicit Table(const std::string &name) : file(name)
+    {
+        text = file.bytes();
+        const bool byteOrderMark = text.starts_with(table::ByteOrderMark);
+        if (byteOrderMark)
+            text.remove_prefix(table::ByteOrderMark.size());
+        table::ReadTable(text, grid, otherLines, bookmarks);
+        encoding = table::DetectEncoding(grid, otherLines, bookmarks, byteOrderMark);
+        keys = table::TableKeys(grid, otherLines);
+        if (encoding != table::Encoding::Utf8)
+            for (table::TableKey &key : keys)
+                key.text = table::ToUtf8(key.text, encoding);
+    }
+
+    InputFile file;
+    std::string_view text;   // without a byte order mark
+    table::Grid grid;
+    std::string otherLines;
+    table::BookmarkList bookmarks;
+    table::Encoding encoding = table::Encoding::Windows1250;
+    std::vector<table::TableKey> keys;
+};
+
+void expectPositional(const Arguments &arguments, std::size_t least, std::size_t most,
+                      std::string_view usage)
+{
+    const std::size_t n = arguments.positional.size();
+    if (n < least || n > most)
+        throw CommandError(ExitUsage, std::string(n < least ? "za mało" : "za dużo")
+                                          + " argumentów\n" + std::string(usage));
+}
+
+int decode(const Arguments &arguments)
+{
+    expectPositional(arguments, 2, 2, DecodeUsage);
+    const Table table(arguments.positional[0]);
+    const InputFile file(arguments.positional[1]);
+    const std::string_view bytes = file.bytes();
+
+    const std::uint64_t offset = arguments.option("--offset")
+                                     ? ParseCount(*arguments.option("--offset"), "--offset")
+                                     : 0;
+    if (offset > bytes.size())
+        throw CommandError(ExitUsage, "--offset " + std::to_string(offset) + " leży poza plikiem ("
+                                          + std::to_string(bytes.size()) + " bajtów)");
+    std::string_view rest = bytes.substr(offset);
+    const auto length = arguments.option("--length");
+    if (length) {
+        const std::uint64_t n = ParseCount(*length, "--length");
+        if (n > rest.size())
+            throw CommandError(ExitUsage, "--length " + std::to_string(n) + " sięga poza koniec pliku (od "
+                                              + std::to_string(offset) + " zostaje "
+                                              + std::to_string(rest.size()) + " bajtów)");
+        rest = rest.substr(0, n);
+    }
+
+    const table::Codec codec(table.keys);
+    do {
+        const table::Decoded decoded = codec.decode(rest);
+        write(decoded.text);
+        write("\n");
+        rest.remove_prefix(decoded.consumed);
+    } while (length && !rest.empty());
+    return 0;
+}
+
+std::string readStandardInput()
+{
+    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    if (text.ends_with('\n'))
+        text.pop_back();
+    if (text.ends_with('\r'))
+        text.pop_back();
+    return text;
+}
+
+int encode(const Arguments &arguments)
+{
+    expectPositional(arguments, 1, 2, EncodeUsage);
+    const Table table(arguments.positional[0]);
+    const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
+                                                              : readStandardInput();
+    const table::Encoded encoded = table::Codec(table.keys).encode(text, table::Encoding::Utf8);
+    for (const table::UnmappedCharacter &c : encoded.unmapped)
+        report("znak " + std::to_string(c.character + 1) + " („" + table::ToUtf8(c.text, table::Encoding::Utf8)
+               + "”) nie ma wpisu w tablicy");
+    if (!encoded.unmapped.empty())
+        return ExitProblems;
+    write(encoded.bytes);
+    if (encoded.decodedBack) {
+        report("bajty odczytane z powrotem dają inny tekst: „" + *encoded.decodedBack + "”");
+        return ExitProblems;
+    }
+    return 0;
+}
+
+int relsearch(const Arguments &arguments)
+{
+    expectPositional(arguments, 2, 2, RelsearchUsage);
+    const InputFile file(arguments.positional[0]);
+    std::optional<table::RelativeWord> word;
+    try {
+        word.emplace(arguments.positional[1]);
+    } catch (const table::TableError &error) {
+        throw CommandError(ExitUsage, error.what());
+    }
+    const std::vector<table::RelativeHit> hits = table::RelativeSearch(file.bytes(), *word);
+    for (const table::RelativeHit &hit : hits) {
+        std::string line(32, '\0');
+        line.resize(static_cast<std::size_t>(std::snprintf(line.data(), line.size(), "%08zX", hit.offset)));
+        char value[8];
+        if (hit.capitalA) {
+            std::snprintf(value, sizeof value, "  A=%02X", *hit.capitalA);
+            line += value;
+        }
+        if (hit.smallA) {
+            std::snprintf(value, sizeof value, "  a=%02X", *hit.smallA);
+            line += value;
+        }
+        line += "  ";
+        line += table::HitContext(file.bytes(), hit, word->size(), {});
+        line += '\n';
+        write(line);
+    }
+    if (hits.empty()) {
+        report("nie znaleziono słowa");
+        return ExitProblems;
+    }
+    return 0;
+}
+
+struct Command
+{
+    std::string_view name;
+    std::string_view usage;
+    std::initializer_list<std::string_view> valueOptions;
+    int (*run)(const Arguments &);
+};
+
+const Command Commands[] = {
+    {"decode", DecodeUsage, {"--offset", "--length"}, decode},
+    {"encode", EncodeUsage, {}, encode},
+    {"relsearch", RelsearchUsage, {}, relsearch},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_ALL, "");   // system error texts in the user's language
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    if (words.empty()) {
+        std::fprintf(stderr, "%.*s", int(Usage.size()), Usage.data());
+        return ExitUsage;
+    }
+    if (words[0] == "--help" || words[0] == "-h") {
+        write(Usage);
+        return 0;
+    }
+    for (const Command &command : Commands) {
+        if (words[0] != command.name)
+            continue;
+        const std::string name = "morvane-tbl " + std::string(command.name);
+        g_command = name;
+        try {
+            const Arguments arguments({words.begin() + 1, words.end()}, command.valueOptions);
+            if (arguments.help) {
+                write(command.usage);
+                return 0;
+            }
+            return command.run(arguments);
+        } catch (const CommandError &error) {
+            report(error.what());
+            return error.status();
+        } catch (const table::TableError &error) {
+            report(error.fileName().empty() ? error.what() : error.fileName() + ": " + error.what());
+            return ExitUsage;
+        }
+    }
+    std::fprintf(stderr, "morvane-tbl: nieznane polecenie „%s”\n%.*s", argv[1], int(Usage.size()),
+                 Usage.data());
+    return ExitUsage;
+}
