@@ -1,13 +1,12 @@
 // Relative search over 64 MiB of random bytes, against the plainest search
 // that tries every offset and every letter. Both find the same hits; the
-// ratio printed at the end is plain time / our time, for each word.
+// ratios printed at the end are the plain search's wall time over ours.
 
+#include "BenchSupport.h"
 #include "RelativeSearch.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
@@ -15,8 +14,8 @@ namespace {
 
 std::string g_data;
 
-// Words of each shape: a run of one alphabet, both alphabets, the
-// shortest run, no two letters side by side, and a long run.
+// Words of each shape: a run of one alphabet, both alphabets, the shortest
+// word, no two letters side by side, and a long word.
 const char *const Words[] = {"HELLO", "Morvane", "AB", "a-b-c", "Extraordinary"};
 
 void makeData()
@@ -30,7 +29,7 @@ void makeData()
     }
 }
 
-std::size_t plainSearch(std::string_view data, std::string_view word)
+std::size_t everyOffset(std::string_view data, std::string_view word)
 {
     std::size_t hits = 0;
     for (std::size_t i = 0; i + word.size() <= data.size(); ++i) {
@@ -51,10 +50,8 @@ std::size_t plainSearch(std::string_view data, std::string_view word)
     return hits;
 }
 
-void BM_RelativeSearch(benchmark::State &state)
+void relativeSearch(benchmark::State &state, const char *word)
 {
-    const char *word = Words[state.range(0)];
-    state.SetLabel(word);
     const table::RelativeWord relative(word);
     std::size_t hits = 0;
     for (auto _ : state)
@@ -62,44 +59,15 @@ void BM_RelativeSearch(benchmark::State &state)
     state.counters["hits"] = static_cast<double>(hits);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_data.size()));
 }
-BENCHMARK(BM_RelativeSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainSearch(benchmark::State &state)
+void plainSearch(benchmark::State &state, const char *word)
 {
-    const char *word = Words[state.range(0)];
-    state.SetLabel(word);
     std::size_t hits = 0;
     for (auto _ : state)
-        hits = plainSearch(g_data, word);
+        hits = everyOffset(g_data, word);
     state.counters["hits"] = static_cast<double>(hits);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_data.size()));
 }
-BENCHMARK(BM_PlainSearch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Prints as usual and keeps each run's time per iteration by its word.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const bool ours = run.benchmark_name().starts_with("BM_RelativeSearch");
-            (ours ? m_ours : m_plain)[run.report_label] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatios() const
-    {
-        for (const auto &[word, ours] : m_ours)
-            if (const auto plain = m_plain.find(word); plain != m_plain.end())
-                std::printf("%-14s relative search %8.1f ms, every offset %8.1f ms: %.1fx faster\n",
-                            word.c_str(), ours, plain->second, plain->second / ours);
-    }
-
-private:
-    std::map<std::string, double> m_ours, m_plain;
-};
 
 } // namespace
 
@@ -109,9 +77,18 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     makeData();
-    RatioReporter reporter;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *word : Words) {
+        const std::string ours = std::string("RelativeSearch/") + word;
+        const std::string plain = std::string("EveryOffset/") + word;
+        benchmark::RegisterBenchmark(ours.c_str(), relativeSearch, word)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(plain.c_str(), plainSearch, word)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        pairs.emplace_back(plain, ours);
+    }
+    RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
     benchmark::Shutdown();
     return 0;
 }
