@@ -7,6 +7,7 @@
 
 #include "Codec.h"
 #include "RelativeSearch.h"
+#include "TableCheck.h"
 #include "TableError.h"
 #include "TableFile.h"
 #include "Unicode.h"
@@ -27,6 +28,7 @@ Polecenia:
   decode TABLICA PLIK [--offset N] [--length N]
                          odczytuje bajty pliku tablicą i wypisuje tekst
   encode TABLICA [TEKST] zamienia tekst (albo standardowe wejście) na bajty
+  check TABLICA          wypisuje problemy tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
@@ -62,6 +64,14 @@ a {/} - klucz znacznika końca.
 Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
 zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,
 bajty są wypisane, a różnica zgłoszona (kod 1).
+)";
+
+constexpr std::string_view CheckUsage = R"(Użycie: morvane-tbl check TABLICA
+
+Wypisuje problemy tablicy, po jednym w wierszu, jako "plik:wiersz: opis":
+klucze wpisane dwa razy, ten sam tekst pod kilkoma kluczami, tekst będący
+początkiem innego, wiersze zachowane, ale niezrozumiane, i brak znacznika
+końca. Kod 1, gdy są jakieś problemy.
 )";
 
 constexpr std::string_view RelsearchUsage = R"(Użycie: morvane-tbl relsearch PLIK SŁOWO
@@ -188,6 +198,22 @@ int encode(const Arguments &arguments)
     return 0;
 }
 
+int check(const Arguments &arguments)
+{
+    expectPositional(arguments, 1, 1, CheckUsage);
+    const std::string &name = arguments.positional[0];
+    const Table table(name);
+    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.encoding);
+    for (const table::TableProblem &problem : problems) {
+        std::string line = name;
+        if (problem.line > 0)
+            line += ":" + std::to_string(problem.line);
+        line += ": " + problem.message + "\n";
+        write(line);
+    }
+    return problems.empty() ? 0 : ExitProblems;
+}
+
 int relsearch(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, RelsearchUsage);
@@ -234,6 +260,7 @@ struct Command
 const Command Commands[] = {
     {"decode", DecodeUsage, {"--offset", "--length"}, decode},
     {"encode", EncodeUsage, {}, encode},
+    {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
 };
 

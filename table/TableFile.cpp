@@ -2,6 +2,7 @@
 
 #include "HexDigits.h"
 #include "TableError.h"
+#include "TableLines.h"
 
 #include <bit>
 #include <cerrno>
@@ -15,89 +16,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace table {
 
 namespace {
 
-// The byte a pair of digit characters names, or -1.
-int byteFromDigits(char high, char low)
-{
-    const int h = HexDigitOf(high);
-    const int l = HexDigitOf(low);
-    return h < 0 || l < 0 ? -1 : h * 16 + l;
-}
-
-// Applies one line. Returns false when the line is not one the table
-// understands, so that the caller keeps it as an other line. That includes
-// entry and marker lines with bad or missing digits and bookmark lines with
-// no ")": dropping them would lose the user's text on the next save.
+// Applies one line. Returns false when the line is one the table keeps as
+// an other line.
 bool applyLine(std::string_view line, Grid &grid, BookmarkList &bookmarks)
 {
-    const char first = line[0];
-    if (first == '/' || first == '*') {
-        const std::size_t at = line.size() > 1 && line[1] == '=' ? 2 : 1;
-        if (line.size() < at + 2)
-            return false;
-        const int byte = byteFromDigits(line[at], line[at + 1]);
-        if (byte < 0)
-            return false;
-        const char marker[] = {'{', first, '}'};
-        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), {marker, sizeof marker});
+    const TableLine parsed = ParseLine(line);
+    switch (parsed.kind) {
+    case LineKind::Marker: {
+        const char marker[] = {'{', parsed.marker, '}'};
+        grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), {marker, sizeof marker});
         return true;
     }
-    if (first == '(') {
-        const std::size_t close = line.find(')', 1);
-        if (close == std::string_view::npos)
-            return false;
-        const std::size_t p = close + 1;   // positions count from 1
+    case LineKind::Bookmark:
         // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
         // has no parenthesised aggregate initialisation.
-        bookmarks.push_back({std::string(TextBetween(p - 1, line)), std::string(TextFrom(p + 1, line))});
+        bookmarks.push_back({std::string(parsed.address), std::string(parsed.text)});
         return true;
-    }
-    if (line.size() >= 3 && line[2] == '=') {
-        const int byte = byteFromDigits(line[0], line[1]);
-        if (byte < 0)
-            return false;
-        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), TextFrom(4, line));
+    case LineKind::Entry:
+        grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
         return true;
+    case LineKind::Blank:
+        return true;
+    case LineKind::Other:
+        break;
     }
     return false;
-}
-
-// Where the LF and the CR bytes are in 64 bytes of text: bit i of `lf` is
-// set when byte i is a LF, likewise for `cr`. Finding the line ends of a
-// block at once costs a few instructions for 64 bytes, where a search for
-// each line's end costs a call for every line, and tables have millions of
-// short lines.
-struct LineEnds
-{
-    std::uint64_t lf = 0;
-    std::uint64_t cr = 0;
-};
-
-LineEnds lineEndsOf64(const char *p)
-{
-    LineEnds ends;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        ends.lf |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
-        ends.cr |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * i);
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        ends.lf |= std::uint64_t(p[i] == '\n') << i;
-        ends.cr |= std::uint64_t(p[i] == '\r') << i;
-    }
-#endif
-    return ends;
 }
 
 // Asks for the memory behind a large reservation in huge pages. The
@@ -130,66 +77,15 @@ public:
 
     void read(std::string_view text)
     {
-        const char *const begin = text.data();
-        const char *const end = begin + text.size();
-        const char *lineStart = begin;
-        bool loneCrInLine = false;   // a CR not followed by LF, seen in an earlier block
-        for (const char *block = begin; block < end; block += 64) {
-            LineEnds ends;
-            const std::size_t left = std::size_t(end - block);
-            if (left >= 64) {
-                ends = lineEndsOf64(block);
-            } else {
-                char tail[64] = {};
-                std::memcpy(tail, block, left);
-                ends = lineEndsOf64(tail);
+        ForEachLine(text, m_withoutCr, [this](std::string_view line) {
+            if (!applyLine(line, m_grid, m_bookmarks)) {
+                m_otherLines += line;
+                m_otherLines += "\r\n";
             }
-            // A CR is lone unless the next byte, perhaps the next block's
-            // first, is a LF; a CR that ends the text is lone too.
-            const bool nextIsLf = left > 64 && block[64] == '\n';
-            std::uint64_t lone = ends.cr & ~((ends.lf >> 1) | (std::uint64_t(nextIsLf) << 63));
-            for (std::uint64_t lf = ends.lf; lf; lf &= lf - 1) {
-                const int at = std::countr_zero(lf);
-                const std::uint64_t before = (std::uint64_t(1) << at) - 1;
-                const bool withLoneCr = loneCrInLine || (lone & before);
-                lone &= ~before;
-                loneCrInLine = false;
-                std::string_view line(lineStart, std::size_t(block + at - lineStart));
-                if (!line.empty() && line.back() == '\r')
-                    line.remove_suffix(1);
-                apply(withLoneCr ? withoutCr(line) : line);
-                lineStart = block + at + 1;
-            }
-            loneCrInLine = loneCrInLine || lone;
-        }
-        // The last line needs no LF.
-        if (lineStart != end) {
-            const std::string_view line(lineStart, std::size_t(end - lineStart));
-            apply(loneCrInLine ? withoutCr(line) : line);
-        }
+        });
     }
 
 private:
-    void apply(std::string_view line)
-    {
-        if (line.empty() || line == " ")
-            return;
-        if (!applyLine(line, m_grid, m_bookmarks)) {
-            m_otherLines += line;
-            m_otherLines += "\r\n";
-        }
-    }
-
-    // A lone CR is dropped from the line, which goes on.
-    std::string_view withoutCr(std::string_view line)
-    {
-        m_withoutCr.clear();
-        for (const char c : line)
-            if (c != '\r')
-                m_withoutCr += c;
-        return m_withoutCr;
-    }
-
     Grid &m_grid;
     std::string &m_otherLines;
     BookmarkList &m_bookmarks;

@@ -27,6 +27,7 @@ def cases(d, corpus):
     data = os.path.join(d, "data.bin")
     planted = os.path.join(d, "planted.bin")
     missing = os.path.join(d, "missing.tbl")
+    dup = os.path.join(d, "dup.tbl")
     return [
         # decode: longest key, unmapped byte, line break, the end marker.
         (["decode", cp, data], None, 0, "ABą AB<$07>\nC\n", ""),
@@ -44,6 +45,19 @@ def cases(d, corpus):
         (["encode", cp, "AżQ"], None, 1, b"", "znak 2 („ż”)"),
         (["encode", cp, "AżQ"], None, 1, b"", "znak 3 („Q”)"),
         (["encode", cp, "X@"], None, 1, b"\x81\x40", "„AB”"),  # bytes written, round trip fails
+        # check: one line a problem, "file:line: message"; nothing wrong, nothing said.
+        (["check", cp], None, 1,
+         f"{cp}:1: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
+         "kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst\n"
+         f"{cp}:11: wiersz nie jest wpisem, znacznikiem ani zakładką; "
+         "zostaje w pliku, ale tablica go nie używa\n", ""),
+        (["check", u8], None, 0, "", ""),
+        (["check", dup], None, 1,
+         f"{dup}:1: klucz 41 jest wpisany jeszcze raz w wierszu 3; komórka mieści jeden tekst, "
+         "więc ten zginie przy zapisie\n"
+         f"{dup}:2: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
+         f"{dup}: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”)\n", ""),
+        (["check", missing], None, 2, "", missing),
         # relsearch: the word planted at 0x10 with A = 80.
         (["relsearch", planted, "HELLO"], None, 0, "00000010  A=80  ........HELLO..\n", ""),
         (["relsearch", planted, "World"], None, 1, "", "nie znaleziono"),
@@ -73,6 +87,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
+                 "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00"}
         for name, content in files.items():
             with open(os.path.join(d, name), "wb") as f:
@@ -81,7 +96,7 @@ def main():
         before = {name: os.stat(os.path.join(d, name)) for name in files}
 
         all_cases = cases(d, corpus)
-        for command in ("decode", "encode", "relsearch"):
+        for command in ("decode", "encode", "check", "relsearch"):
             all_cases.append(([command, "--help"], None, 0, None, ""))
         all_cases.append((["--help"], None, 0, None, ""))
 
@@ -99,7 +114,7 @@ def main():
                 problems.append(f"no usage in {out!r}")
             if stderr not in err:
                 problems.append(f"stderr {err!r} lacks {stderr!r}")
-            if status != 0 and not err:
+            if status == 2 and not err:
                 problems.append("nothing on stderr")
             if problems:
                 failures.append(f"{' '.join(args)}: {'; '.join(problems)}")

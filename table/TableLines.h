@@ -1,0 +1,175 @@
+#pragma once
+
+#include "HexDigits.h"
+#include "TableFile.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The line rules of a table file, in one place for the reader and for
+// whatever else must see a file's lines exactly as the reader does (the
+// check counts them to name problems by line).
+
+namespace table {
+
+enum class LineKind
+{
+    Blank,      // empty, or one space: ignored
+    Marker,     // "/" or "*", an optional "=", two digits: a marker cell
+    Bookmark,   // "(" address ")" content
+    Entry,      // two digits and "=": a cell's text
+    Other,      // kept as it is among the other lines
+};
+
+struct TableLine
+{
+    LineKind kind = LineKind::Other;
+    int byte = -1;              // Marker, Entry: the byte of the cell
+    char marker = 0;            // Marker: '/' or '*'
+    std::string_view text;      // Entry: the cell's text; Bookmark: the content
+    std::string_view address;   // Bookmark
+};
+
+// What a line (its CRs already dropped) is. Entry and marker lines whose
+// digits are no hex digits, and bookmark lines with no ")", are other
+// lines: dropping them would lose the user's text on the next save.
+// Always inlined: the reader calls it for millions of lines, and a call that
+// returns the struct through memory cost it 7% more instructions.
+[[gnu::always_inline]] inline TableLine ParseLine(std::string_view line)
+{
+    TableLine parsed;
+    if (line.empty() || line == " ") {
+        parsed.kind = LineKind::Blank;
+        return parsed;
+    }
+    const auto byteOf = [](char high, char low) {
+        const int h = HexDigitOf(high), l = HexDigitOf(low);
+        return h < 0 || l < 0 ? -1 : h * 16 + l;
+    };
+    const char first = line[0];
+    if (first == '/' || first == '*') {
+        const std::size_t at = line.size() > 1 && line[1] == '=' ? 2 : 1;
+        if (line.size() >= at + 2 && (parsed.byte = byteOf(line[at], line[at + 1])) >= 0) {
+            parsed.kind = LineKind::Marker;
+            parsed.marker = first;
+        }
+        return parsed;
+    }
+    if (first == '(') {
+        const std::size_t close = line.find(')', 1);
+        if (close != std::string_view::npos) {
+            const std::size_t p = close + 1;   // positions count from 1
+            parsed.kind = LineKind::Bookmark;
+            parsed.address = TextBetween(p - 1, line);
+            parsed.text = TextFrom(p + 1, line);
+        }
+        return parsed;
+    }
+    if (line.size() >= 3 && line[2] == '=' && (parsed.byte = byteOf(line[0], line[1])) >= 0) {
+        parsed.kind = LineKind::Entry;
+        parsed.text = TextFrom(4, line);
+    }
+    return parsed;
+}
+
+namespace detail {
+
+// Where the LF and the CR bytes are in 64 bytes of text: bit i of `lf` is
+// set when byte i is a LF, likewise for `cr`. Finding the line ends of a
+// block at once costs a few instructions for 64 bytes, where a search for
+// each line's end costs a call for every line, and tables have millions of
+// short lines.
+struct LineEnds
+{
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+};
+
+inline LineEnds lineEndsOf64(const char *p)
+{
+    LineEnds ends;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        ends.lf |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
+        ends.cr |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        ends.lf |= std::uint64_t(p[i] == '\n') << i;
+        ends.cr |= std::uint64_t(p[i] == '\r') << i;
+    }
+#endif
+    return ends;
+}
+
+// A lone CR is dropped from the line, which goes on.
+inline std::string_view withoutCr(std::string_view line, std::string &scratch)
+{
+    scratch.clear();
+    for (const char c : line)
+        if (c != '\r')
+            scratch += c;
+    return scratch;
+}
+
+} // namespace detail
+
+// Calls line(text) for each line of `text`, blank lines included, in order:
+// a line ends at LF or CR LF; a CR not followed by LF is dropped from the
+// line, which goes on; every other byte belongs to the line; the last line
+// needs no LF. A text may also be given in pieces that each end after a LF.
+// A line's view lasts until the next call; `scratch` holds the lines that
+// lost a CR.
+template <typename LineFunction>
+void ForEachLine(std::string_view text, std::string &scratch, LineFunction &&line)
+{
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *lineStart = begin;
+    bool loneCrInLine = false;   // a CR not followed by LF, seen in an earlier block
+    for (const char *block = begin; block < end; block += 64) {
+        detail::LineEnds ends;
+        const std::size_t left = std::size_t(end - block);
+        if (left >= 64) {
+            ends = detail::lineEndsOf64(block);
+        } else {
+            char tail[64] = {};
+            std::memcpy(tail, block, left);
+            ends = detail::lineEndsOf64(tail);
+        }
+        // A CR is lone unless the next byte, perhaps the next block's
+        // first, is a LF; a CR that ends the text is lone too.
+        const bool nextIsLf = left > 64 && block[64] == '\n';
+        std::uint64_t lone = ends.cr & ~((ends.lf >> 1) | (std::uint64_t(nextIsLf) << 63));
+        for (std::uint64_t lf = ends.lf; lf; lf &= lf - 1) {
+            const int at = std::countr_zero(lf);
+            const std::uint64_t before = (std::uint64_t(1) << at) - 1;
+            const bool withLoneCr = loneCrInLine || (lone & before);
+            lone &= ~before;
+            loneCrInLine = false;
+            std::string_view view(lineStart, std::size_t(block + at - lineStart));
+            if (!view.empty() && view.back() == '\r')
+                view.remove_suffix(1);
+            line(withLoneCr ? detail::withoutCr(view, scratch) : view);
+            lineStart = block + at + 1;
+        }
+        loneCrInLine = loneCrInLine || lone;
+    }
+    if (lineStart != end) {
+        const std::string_view view(lineStart, std::size_t(end - lineStart));
+        line(loneCrInLine ? detail::withoutCr(view, scratch) : view);
+    }
+}
+
+} // namespace table

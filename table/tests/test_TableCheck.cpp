@@ -1,0 +1,96 @@
+#include "TableCheck.h"
+
+#include <gtest/gtest.h>
+
+using namespace table;
+using namespace std::string_literals;
+using Kind = TableProblem::Kind;
+
+namespace {
+
+struct Found
+{
+    Kind kind;
+    std::size_t line;
+    std::string key;
+
+    friend bool operator==(const Found &, const Found &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const Found &f)
+    {
+        return out << "{kind " << int(f.kind) << ", line " << f.line << ", key " << testing::PrintToString(f.key) << "}";
+    }
+};
+
+std::vector<Found> found(std::string_view text)
+{
+    std::vector<Found> result;
+    for (const TableProblem &p : CheckTable(text, Encoding::Windows1250))
+        result.push_back({p.kind, p.line, p.key});
+    return result;
+}
+
+std::string messageOf(std::string_view text, Encoding encoding = Encoding::Windows1250)
+{
+    const auto problems = CheckTable(text, encoding);
+    return problems.empty() ? std::string() : problems.front().message;
+}
+
+} // namespace
+
+TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
+{
+    struct Case
+    {
+        std::string_view text;
+        std::vector<Found> problems;
+    };
+    const Case cases[] = {
+        {"41=A\n42=B\n/FF\n", {}},
+        {"41=A\n4a=B\n/FF\n", {}},                                                     // lower-case digits
+        {"41=A\n/41\n", {{Kind::KeyTwice, 1, "A"}}},                                  // a marker on the same cell
+        {"8140=x\n8140=y\n/FF\n", {{Kind::KeyTwice, 1, "\x81\x40"}}},
+        {"41=A\n41=B\n41=C\n/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::KeyTwice, 2, "A"}}},
+        {"41=A\n41=\n/FF", {{Kind::KeyTwice, 1, "A"}}},                               // emptied: no text left
+        {"41=A\n61=A\n/FF\n", {{Kind::SharedText, 1, "A"}}},
+        {"41=t\n42=th\n43=the\n/FF", {{Kind::PrefixText, 1, "A"}, {Kind::PrefixText, 2, "B"}}},
+        {"8140=ab\n41=a\n/FF", {{Kind::PrefixText, 2, "A"}}},                          // multi-byte entries count
+        {"; a comment\n41=A\n/FF\n", {{Kind::OtherLine, 1, ""}}},
+        {"41=A\n", {{Kind::NoEndMarker, 0, ""}}},
+        {"", {{Kind::NoEndMarker, 0, ""}}},
+        // Blank lines and bookmarks count as lines and are no problem.
+        {"41=A\r\n\r\n (1)x\r\n(1)x\r\n \r\n 4A=x\r\n/FF", {{Kind::OtherLine, 3, ""}, {Kind::OtherLine, 6, ""}}},
+        // A lone CR ends no line: "41=A" CR "42=B" is one entry.
+        {"41=A\r42=B\n; x\n/FF", {{Kind::OtherLine, 2, ""}}},
+        // The line-break marker's text is a line break, which "{*}x" does not start.
+        {"*FE\n41={*}x\n/FF", {}},
+        {"41=A\n\n61=A\nzz\n", {{Kind::SharedText, 1, "A"}, {Kind::OtherLine, 4, ""}, {Kind::NoEndMarker, 0, ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(found(c.text), c.problems);
+    }
+}
+
+TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
+{
+    EXPECT_EQ(messageOf("41=A\n41=B\n/FF"),
+              "klucz 41 jest wpisany jeszcze raz w wierszu 2; komórka mieści jeden tekst, "
+              "więc ten zginie przy zapisie");
+    EXPECT_EQ(messageOf("8140=x\n8140=y\n/FF"), "klucz 8140 jest wpisany jeszcze raz w wierszu 2; obowiązuje późniejszy");
+    EXPECT_EQ(messageOf("41=\xB9\n61=\xB9\n/FF"),
+              "tekst „ą” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41");
+    EXPECT_EQ(messageOf("41=\xC4\x85\n8140=\xC4\x85\n/FF", Encoding::Utf8),
+              "tekst „ą” ma klucze 41 (wiersz 1), 8140 (wiersz 2); kodowanie weźmie 41");
+    EXPECT_EQ(messageOf("41=t\n42=th\n/FF"),
+              "tekst „t” (klucz 41) jest początkiem tekstów: „th” (wiersz 2); kodowanie wybiera najdłuższy, "
+              "więc odczyt może dać inny tekst");
+    EXPECT_NE(messageOf("41=a\x07\n42=a\x07\n/FF").find("„a<$07>”"), std::string::npos);
+    EXPECT_EQ(messageOf("41=A"), "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”)");
+
+    // Many longer texts are counted past the first few.
+    std::string many = "20=a\n/FF\n";
+    for (char c = '0'; c <= '7'; ++c)
+        many += "8"s + c + "=a" + char('a' + (c - '0')) + "\n";
+    const std::string prefix = CheckTable(many, Encoding::Windows1250).front().message;
+    EXPECT_NE(prefix.find("„ae” (wiersz 7) i 3 innych"), std::string::npos) << prefix;
+}
