@@ -68,8 +68,7 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
             keys.push_back({std::string(1, static_cast<char>(byte)), text});
     }
     for (MultiByteEntry &entry : MultiByteEntries(otherLines))
-        if (!entry.text.empty())
-            keys.push_back({std::move(entry.key), std::move(entry.text)});
+        keys.push_back({std::move(entry.key), std::move(entry.text)});
     return keys;
 }
 
@@ -80,28 +79,30 @@ std::string_view Codec::encodedText(const TableKey &key)
 
 Codec::Codec(const std::vector<TableKey> &keys)
 {
-    m_single.fill(None);
+    std::unordered_map<std::string_view, std::size_t> placed;
     for (const TableKey &key : keys) {
-        if (key.bytes.empty() || key.text.empty())
+        if (key.bytes.empty())
             continue;
-        std::size_t *slot;
-        if (key.bytes.size() == 1) {
-            slot = &m_single[static_cast<unsigned char>(key.bytes[0])];
-        } else {
-            slot = &m_multi.try_emplace(key.bytes, None).first->second;
-            addLength(m_multiLengths, key.bytes.size());
-        }
-        if (*slot == None) {
-            *slot = m_keys.size();
+        const auto [at, added] = placed.try_emplace(key.bytes, m_keys.size());
+        if (added)
             m_keys.push_back(key);
-        } else {
-            m_keys[*slot].text = key.text;   // a later line wins, as in the grid
-        }
+        else
+            m_keys[at->second].text = key.text;
     }
+    std::erase_if(m_keys, [](const TableKey &key) { return key.text.empty(); });
+
+    m_single.fill(None);
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        const std::string &bytes = m_keys[i].bytes;
+        if (bytes.size() == 1) {
+            m_single[static_cast<unsigned char>(bytes[0])] = i;
+        } else {
+            m_multi.emplace(bytes, i);
+            addLength(m_multiLengths, bytes.size());
+        }
         const std::string_view text = encodedText(m_keys[i]);
         const auto [at, added] = m_byText.try_emplace(std::string(text), i);
-        if (!added && lowerKey(m_keys[i].bytes, m_keys[at->second].bytes))
+        if (!added && lowerKey(bytes, m_keys[at->second].bytes))
             at->second = i;
         addLength(m_textLengths, text.size());
     }

@@ -27,7 +27,8 @@ struct TableKey
 };
 
 // The keys of a table: every data cell with text (one byte each), then every
-// multi-byte entry among the other lines that has a text.
+// multi-byte entry among the other lines, in their order. An entry may come
+// again, and may have an empty text: see Codec.
 std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 
 struct DecodeOptions
@@ -84,8 +85,8 @@ class Codec
 {
 public:
     Codec() : Codec(std::vector<TableKey>{}) {}
-    // A later key with the same bytes replaces an earlier one; a key with an
-    // empty text is no key.
+    // A later key with the same bytes replaces an earlier one, as a later
+    // line does in the grid; a key left with an empty text is no key.
     explicit Codec(const std::vector<TableKey> &keys);
     Codec(const Grid &grid, std::string_view otherLines) : Codec(TableKeys(grid, otherLines)) {}
 
@@ -95,6 +96,9 @@ public:
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
+
+    // The keys in force, each once, in the order first given.
+    const std::vector<TableKey> &keys() const { return m_keys; }
 
 private:
     struct Hash

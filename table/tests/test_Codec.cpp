@@ -79,11 +79,12 @@ TEST(Codec, KeysComeFromTheCellsAndTheMultiByteEntries)
     Grid grid;
     grid.setCell(Grid::colOf(0x41), Grid::rowOf(0x41), "A");
     grid.setCell(Grid::colOf(0xFF), Grid::rowOf(0xFF), "{/}");
-    const std::string other = "; note\r\n8140=\xE3\x81\x82\r\n8141=\r\n8140=later\r\n";
+    const std::string other = "; note\r\n8140=\xE3\x81\x82\r\n8141=a\r\n8140=later\r\n8141=\r\n";
     EXPECT_EQ(TableKeys(grid, other),
-              keys({"41=A", "FF={/}", "8140=\xE3\x81\x82", "8140=later"}));
-    // An entry with no text is no key; a later line for a key wins.
+              keys({"41=A", "FF={/}", "8140=\xE3\x81\x82", "8141=a", "8140=later", "8141="}));
+    // A later line for a key wins; an empty text leaves the key with none.
     const Codec codec(grid, other);
+    EXPECT_EQ(codec.keys(), keys({"41=A", "FF={/}", "8140=later"}));
     EXPECT_EQ(codec.decode("\x81\x40\x81\x41\x41\xFF").text, "later<$81>AA");
 }
 

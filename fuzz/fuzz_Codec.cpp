@@ -1,0 +1,160 @@
+// Builds a table file from the input (entries of one and more bytes, markers,
+// bookmarks, lines of any bytes, keys and texts drawn from small sets so that
+// they collide), then decodes, encodes and checks with it:
+//
+// - decoding any bytes reads only those bytes (the bytes are a heap copy of
+//   their exact size, for AddressSanitizer), says where it stopped within
+//   them, and its unmatched bytes lie before that;
+// - when the check finds no text on two keys and no text that starts
+//   another (and no text holds "<", which an escape starts with), the table
+//   is one to one, and encoding what decoding gave brings the bytes back;
+// - the check sees the lines the reader sees: the lines it calls not
+//   understood are the reader's other lines that are no multi-byte entries,
+//   and it misses an end marker exactly when no key has one.
+
+#include "Codec.h"
+#include "MultiByte.h"
+#include "TableCheck.h"
+#include "TableFile.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string g_table;   // the table of the input at hand, shown with a fault
+
+[[noreturn]] void fault(const char *what)
+{
+    std::fprintf(stderr, "%s\nThe table:\n", what);
+    for (const char c : g_table)
+        std::fprintf(stderr, c == '\n' || (c >= ' ' && c < 127) ? "%c" : "\\x%02X", static_cast<unsigned char>(c));
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+std::string hex(std::string_view key)
+{
+    const char *digits = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : key) {
+        text += digits[static_cast<unsigned char>(c) >> 4];
+        text += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return text;
+}
+
+std::string keyFrom(FuzzedDataProvider &input, std::size_t length)
+{
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i)
+        key += static_cast<char>(input.ConsumeBool() ? input.ConsumeIntegralInRange(0x40, 0x43)
+                                                     : input.ConsumeIntegral<std::uint8_t>());
+    return key;
+}
+
+std::string textFrom(FuzzedDataProvider &input)
+{
+    if (input.ConsumeBool())
+        return input.ConsumeRandomLengthString(8);
+    static const char *const Small[] = {"a", "b", "ab", "ba", "abc", "{/}", "{*}", "", "<", "$"};
+    return Small[input.ConsumeIntegralInRange<std::size_t>(0, std::size(Small) - 1)];
+}
+
+std::string tableFrom(FuzzedDataProvider &input)
+{
+    std::string text;
+    const int lines = input.ConsumeIntegralInRange(0, 40);
+    for (int i = 0; i < lines; ++i) {
+        switch (input.ConsumeIntegralInRange(0, 5)) {
+        case 0:
+        case 1:
+            text += hex(keyFrom(input, 1)) + (input.ConsumeBool() ? "=" : "") + textFrom(input);
+            break;
+        case 2:
+            text += hex(keyFrom(input, input.ConsumeIntegralInRange(2, 3))) + "=" + textFrom(input);
+            break;
+        case 3:
+            text += (input.ConsumeBool() ? "/" : "*=") + hex(keyFrom(input, 1));
+            break;
+        case 4:
+            text += "(" + textFrom(input) + ")" + textFrom(input);
+            break;
+        default:
+            text += input.ConsumeRandomLengthString(12);
+            break;
+        }
+        text += input.ConsumeBool() ? "\n" : "\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const std::string text = tableFrom(input);
+    g_table = text;
+    const table::Encoding encoding = input.ConsumeBool() ? table::Encoding::Utf8 : table::Encoding::Windows1250;
+    const std::string rest = input.ConsumeRemainingBytesAsString();
+    const std::size_t length = rest.size();
+    const std::unique_ptr<char[]> bytes(new char[length ? length : 1]);
+    std::copy(rest.begin(), rest.end(), bytes.get());
+    const std::string_view view(bytes.get(), length);
+
+    table::Grid grid;
+    std::string otherLines;
+    table::BookmarkList bookmarks;
+    table::ReadTable(text, grid, otherLines, bookmarks);
+    const table::Codec codec(grid, otherLines);
+    const std::vector<table::TableKey> &keys = codec.keys();
+
+    // Decoding.
+    const table::Decoded decoded = codec.decode(view);
+    if (decoded.consumed > length || (!decoded.ended && decoded.consumed != length))
+        fault("decoding stopped outside the bytes");
+    for (const std::size_t at : decoded.unmapped)
+        if (at >= decoded.consumed)
+            fault("an unmatched byte past where decoding stopped");
+    const table::Decoded whole = codec.decode(view, {.stopAtEnd = false, .unmapped = {}});
+    if (whole.consumed != length || whole.ended)
+        fault("decoding on past the end markers did not read every byte");
+
+    // The check, against the reader.
+    const std::vector<table::TableProblem> problems = table::CheckTable(text, encoding);
+    std::size_t notUnderstood = 0;
+    bool ambiguous = false, noEnd = false;
+    for (const table::TableProblem &problem : problems) {
+        using Kind = table::TableProblem::Kind;
+        notUnderstood += problem.kind == Kind::OtherLine;
+        ambiguous = ambiguous || problem.kind == Kind::SharedText || problem.kind == Kind::PrefixText;
+        noEnd = noEnd || problem.kind == Kind::NoEndMarker;
+        if (problem.message.empty())
+            fault("a problem with no message");
+    }
+    const std::size_t otherCount = static_cast<std::size_t>(std::count(otherLines.begin(), otherLines.end(), '\n'));
+    if (notUnderstood + table::MultiByteEntries(otherLines).size() != otherCount)
+        fault("the check and the reader see other lines differently");
+    const bool hasEnd = std::any_of(keys.begin(), keys.end(),
+                                    [](const table::TableKey &key) { return key.text == table::EndMarker; });
+    if (noEnd == hasEnd)
+        fault("the check and the keys disagree about the end marker");
+
+    // Encoding what decoding gave, when the table is one to one.
+    const bool escapes = std::any_of(keys.begin(), keys.end(), [](const table::TableKey &key) {
+        return key.text.find('<') != std::string::npos;
+    });
+    if (!ambiguous && !escapes) {
+        const table::Encoded encoded = codec.encode(whole.text, encoding);
+        if (!encoded.ok() || encoded.bytes != view)
+            fault("encoding the decoded text did not give the bytes back");
+    }
+    return 0;
+}
