@@ -23,10 +23,34 @@ std::size_t keyLength(std::string_view line)
     return i / 2;
 }
 
+// A line longer than a list's row can tell is left as it is, unlisted.
+bool isEntryLine(std::string_view line)
+{
+    return keyLength(line) != 0 && line.size() <= std::numeric_limits<std::uint32_t>::max();
+}
+
 std::uint8_t byteAt(std::string_view digits)
 {
     return static_cast<std::uint8_t>(*HexDigitValue(digits.substr(0, 1)) * 16
                                      + *HexDigitValue(digits.substr(1, 1)));
+}
+
+// Calls f(offset, line) for each of the other lines (each ends in CR LF; a
+// line holds no LF).
+template <typename F>
+void forEachLine(std::string_view otherLines, F f)
+{
+    const char *const begin = otherLines.data();
+    const char *const end = begin + otherLines.size();
+    for (const char *p = begin; p < end;) {
+        const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
+        std::string_view line(p, static_cast<std::size_t>(next - p));
+        if (line.ends_with("\r\n"))
+            line.remove_suffix(2);
+        f(static_cast<std::size_t>(p - begin), line);
+        p = next;
+    }
 }
 
 } // namespace
@@ -77,26 +101,26 @@ std::optional<std::string> MultiByteLine(std::string_view key, std::string_view 
     return line;
 }
 
+std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines)
+{
+    std::vector<LinePlace> places;
+    forEachLine(otherLines, [&places](std::size_t offset, std::string_view line) {
+        if (!isEntryLine(line))
+            places.push_back({offset, line.size()});
+    });
+    return places;
+}
+
 MultiByteList::MultiByteList(std::string_view otherLines)
 {
-    const char *const begin = otherLines.data();
-    const char *const end = begin + otherLines.size();
     std::size_t ordinal = 0;
-    for (const char *p = begin; p < end; ++ordinal) {
-        // Every other line ends in CR LF, and a line holds no LF.
-        const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
-        std::string_view line(p, static_cast<std::size_t>(next - p));
-        if (line.ends_with("\r\n"))
-            line.remove_suffix(2);
-        // A line longer than a row can tell is left as it is, unlisted.
-        if (keyLength(line) != 0 && line.size() <= std::numeric_limits<std::uint32_t>::max())
-            m_rows.push_back({static_cast<std::size_t>(p - begin),
-                              static_cast<std::uint32_t>(line.size()), AsRead});
+    forEachLine(otherLines, [this, &ordinal](std::size_t offset, std::string_view line) {
+        if (isEntryLine(line))
+            m_rows.push_back({offset, static_cast<std::uint32_t>(line.size()), AsRead});
         else
             m_otherThanEntries.push_back(ordinal);
-        p = next;
-    }
+        ++ordinal;
+    });
 }
 
 std::string_view MultiByteList::line(std::size_t row, std::string_view otherLines) const

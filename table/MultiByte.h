@@ -32,6 +32,18 @@ std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line);
 // in their order.
 std::vector<MultiByteEntry> MultiByteEntries(std::string_view otherLines);
 
+// Where a line stands among the other lines, CR LF not included.
+struct LinePlace
+{
+    std::size_t offset = 0;
+    std::size_t length = 0;
+
+    friend bool operator==(const LinePlace &, const LinePlace &) = default;
+};
+
+// The other lines that are not multi-byte entries, in their order.
+std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines);
+
 // The line that holds an entry: the key in upper-case digits, "=", the text.
 // Empty when no such line reads back as this entry: a key of fewer than two
 // bytes, or a text holding CR or LF (either would cut the line).

@@ -3,12 +3,15 @@
 #include "HexDigits.h"
 #include "TableError.h"
 #include "TableLines.h"
+#include "Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <fcntl.h>
@@ -70,17 +73,28 @@ void adviseHugePages(const void *data, std::size_t size)
 class TableReader
 {
 public:
-    TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks)
-        : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks)
+    TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks, FileLayout *layout)
+        : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks), m_layout(layout)
     {
     }
 
     void read(std::string_view text)
     {
+        if (m_layout && m_atStart && !text.empty()) {
+            m_atStart = false;
+            if (text.starts_with(ByteOrderMark)) {
+                m_layout->byteOrderMark = true;
+                text.remove_prefix(ByteOrderMark.size());
+            }
+        }
         ForEachLine(text, m_withoutCr, [this](std::string_view line) {
+            if (m_layout)
+                m_layout->lineRead();
             if (!applyLine(line, m_grid, m_bookmarks)) {
                 m_otherLines += line;
                 m_otherLines += "\r\n";
+                if (m_layout)
+                    m_layout->otherLineRead();
             }
         });
     }
@@ -89,6 +103,8 @@ private:
     Grid &m_grid;
     std::string &m_otherLines;
     BookmarkList &m_bookmarks;
+    FileLayout *m_layout;
+    bool m_atStart = true;
     std::string m_withoutCr;
 };
 
@@ -97,9 +113,11 @@ private:
 // instead of building a second copy of a large table in memory.
 template <typename Out>
 void writeTableText(const Grid &grid, std::string_view otherLines,
-                    const BookmarkList &bookmarks, Out &out)
+                    const BookmarkList &bookmarks, bool byteOrderMark, Out &out)
 {
     const auto put = [&out](std::string_view piece) { out.append(piece.data(), piece.size()); };
+    if (byteOrderMark)
+        put(ByteOrderMark);
     for (int byte = 0; byte < 256; ++byte) {
         const std::string &cell = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
         if (cell.empty())
@@ -286,17 +304,32 @@ private:
 
 } // namespace
 
+std::size_t FileLayout::lineOfOtherLine(std::size_t place) const
+{
+    const auto run = std::ranges::upper_bound(m_runs, place, {}, &std::pair<std::size_t, std::size_t>::first);
+    if (run == m_runs.begin())
+        return 0;
+    return std::prev(run)->second + (place - std::prev(run)->first);
+}
+
+void FileLayout::otherLineRead()
+{
+    if (m_runs.empty() || m_runs.back().second + (m_otherLines - m_runs.back().first) != m_lines)
+        m_runs.emplace_back(m_otherLines, m_lines);
+    ++m_otherLines;
+}
+
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks)
+               BookmarkList &bookmarks, FileLayout *layout)
 {
     const Grid::Batch batch(grid);
-    TableReader(grid, otherLines, bookmarks).read(text);
+    TableReader(grid, otherLines, bookmarks, layout).read(text);
 }
 
 std::string TableText(const Grid &grid, std::string_view otherLines,
-                      const BookmarkList &bookmarks)
+                      const BookmarkList &bookmarks, bool byteOrderMark)
 {
-    std::size_t size = otherLines.size();
+    std::size_t size = ByteOrderMark.size() + otherLines.size();
     for (int byte = 0; byte < 256; ++byte)
         size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
     for (const Bookmark &bookmark : bookmarks)
@@ -304,12 +337,12 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
 
     std::string text;
     text.reserve(size);
-    writeTableText(grid, otherLines, bookmarks, text);
+    writeTableText(grid, otherLines, bookmarks, byteOrderMark, text);
     return text;
 }
 
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks)
+               BookmarkList &bookmarks, FileLayout *layout)
 {
     if (name.empty())
         return;
@@ -335,7 +368,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     // Read in chunks and hand over the complete lines of each. A LF always
     // ends a line, so cutting after one reads the same as the whole text, and
     // a large file needs no buffer of its own size.
-    TableReader reader(grid, otherLines, bookmarks);
+    TableReader reader(grid, otherLines, bookmarks, layout);
     std::size_t used = 0;
     bool firstChunk = true;
     const std::size_t bookmarksBefore = bookmarks.size();
@@ -375,7 +408,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
 }
 
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
-               const BookmarkList &bookmarks)
+               const BookmarkList &bookmarks, bool byteOrderMark)
 {
     // Saving through a symbolic link writes the file it points at; the
     // rename below would otherwise put a plain file in the link's place.
@@ -391,7 +424,7 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
 
     TempFile temp(target, name);
     FileWriter writer(temp.fd(), name);
-    writeTableText(grid, otherLines, bookmarks, writer);
+    writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
     // The file keeps its owner where we may give it (as root, or the group
     // for a member); failing that, it is ours, as any new file would be.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace table {
 
@@ -14,28 +16,59 @@ namespace table {
 //               CR LF, in the order read.
 //   bookmarks:  the bookmark rows in file order.
 
+// What a read learns of the file itself, for a caller that writes it back
+// or points the user into it. A read given one starts at the file's start.
+class FileLayout
+{
+public:
+    // The file began with a byte order mark (EF BB BF). It belongs to no
+    // line; a save given it writes it back at the start.
+    bool byteOrderMark = false;
+
+    // The line number in the file (from 1) of an other line, given its place
+    // among the other lines (from 0).
+    std::size_t lineOfOtherLine(std::size_t place) const;
+
+    // The reader's count: a line was read, and was kept as an other line.
+    void lineRead() { ++m_lines; }
+    void otherLineRead();
+    std::size_t linesRead() const { return m_lines; }
+
+private:
+    std::size_t m_lines = 0;
+    std::size_t m_otherLines = 0;
+    // Runs of other lines on consecutive lines of the file: the place of a
+    // run's first line and its line number. A file of other lines alone is
+    // one run, however long.
+    std::vector<std::pair<std::size_t, std::size_t>> m_runs;
+};
+
 // Reads the lines of `text` into the grid, appending to otherLines and
 // bookmarks. Nothing is cleared first. Lines end at LF or CR LF; a CR not
-// followed by LF is dropped; every other byte belongs to the line.
+// followed by LF is dropped; every other byte belongs to the line. With a
+// layout, a byte order mark at the start of the text is taken off and noted
+// there, and the lines are counted.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks);
+               BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
-// The whole file as written: entries and markers in byte order, then the
-// other lines, then the bookmarks that have content. Every line ends in CR LF.
+// The whole file as written: the byte order mark if asked for, entries and
+// markers in byte order, then the other lines, then the bookmarks that have
+// content. Every line ends in CR LF.
 std::string TableText(const Grid &grid, std::string_view otherLines,
-                      const BookmarkList &bookmarks);
+                      const BookmarkList &bookmarks, bool byteOrderMark = false);
 
-// Reads the named file (does nothing for an empty name). On a read error the
-// lines read so far stay applied, and TableError is raised.
+// Reads the named file (does nothing for an empty name), as ReadTable reads
+// its whole text. On a read error the lines read so far stay applied, and
+// TableError is raised.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks);
+               BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 // Writes TableText to the named file without ever leaving it half written:
 // the text goes to a temporary file in the same folder, is flushed to disk and
 // renamed over the target. On failure the old file is intact, the temporary
 // file is gone and TableError is raised. An existing file keeps its mode.
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
-               const BookmarkList &bookmarks);
+               const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // The name a save writes: `name` if it ends in ".tbl" (exact case), otherwise
 // `name` followed by ".tbl".

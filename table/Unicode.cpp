@@ -33,13 +33,15 @@ constexpr std::array<std::pair<char16_t, unsigned char>, 128> makeReverse()
     std::array<std::pair<char16_t, unsigned char>, 128> entries{};
     for (unsigned i = 0; i < 128; ++i)
         entries[i] = {HighHalf[i], static_cast<unsigned char>(0x80 + i)};
-    std::sort(entries.begin(), entries.end());
+    std::ranges::sort(entries, {}, &std::pair<char16_t, unsigned char>::first);
     return entries;
 }
 
 constexpr auto Reverse = makeReverse();
 
-char32_t decodeUtf8(std::string_view sequence)
+} // namespace
+
+char32_t DecodeUtf8(std::string_view sequence)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
     switch (sequence.size()) {
@@ -55,8 +57,6 @@ char32_t decodeUtf8(std::string_view sequence)
     }
 }
 
-} // namespace
-
 char32_t Cp1250ToUnicode(unsigned char byte)
 {
     return byte < 0x80 ? char32_t(byte) : char32_t(HighHalf[byte - 0x80]);
@@ -66,9 +66,11 @@ std::optional<unsigned char> UnicodeToCp1250(char32_t c)
 {
     if (c < 0x80)
         return static_cast<unsigned char>(c);
-    const auto at = std::lower_bound(Reverse.begin(), Reverse.end(),
-                                     std::pair<char16_t, unsigned char>{char16_t(c), 0});
-    if (c > 0xFFFF || at == Reverse.end() || at->first != c)
+    if (c > 0xFFFF)
+        return std::nullopt;
+    const auto at = std::ranges::lower_bound(Reverse, char16_t(c), {},
+                                             &std::pair<char16_t, unsigned char>::first);
+    if (at == Reverse.end() || at->first != c)
         return std::nullopt;
     return at->second;
 }
@@ -134,7 +136,7 @@ FromUtf8Result FromUtf8(std::string_view utf8, Encoding encoding)
         }
         if (encoding == Encoding::Utf8) {
             result.text += sequence;
-        } else if (const auto byte = UnicodeToCp1250(decodeUtf8(sequence))) {
+        } else if (const auto byte = UnicodeToCp1250(DecodeUtf8(sequence))) {
             result.text += static_cast<char>(*byte);
         } else {
             result.bad = i;

@@ -36,6 +36,9 @@ struct FromUtf8Result
 };
 FromUtf8Result FromUtf8(std::string_view utf8, Encoding encoding);
 
+// The character of one well-formed UTF-8 sequence (see Utf8SequenceLength).
+char32_t DecodeUtf8(std::string_view sequence);
+
 // Appends the UTF-8 form of c.
 void AppendUtf8(std::string &out, char32_t c);
 

@@ -130,5 +130,6 @@ TEST(MultiByteList, RowsLeadBytesAndOtherLines)
     EXPECT_EQ(counts[0x00], 1u);
     EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t(0)), 3u);
     EXPECT_EQ(list.otherThanEntries(), (std::vector<std::size_t>{1, 4}));
+    EXPECT_EQ(LinesOtherThanEntries(lines), (std::vector<LinePlace>{{8, 3}, {31, 3}}));
     EXPECT_TRUE(MultiByteList("").otherThanEntries().empty());
 }

@@ -181,6 +181,61 @@ TEST(ReadTable, BlankLinesOnlyGiveAnEmptyFile)
     EXPECT_EQ(table.text(), "");
 }
 
+// A byte order mark starts the file, not its first line: that line is read
+// as what it is, and the mark is written back at the start.
+TEST(ReadTable, ByteOrderMark)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool mark;
+        std::map<int, std::string> entries;
+        std::string otherLines;
+        std::string saved;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"before an entry", bom + "41=A\r\n8140=x\r\n", true, {{0x41, "A"}}, "8140=x\r\n",
+         bom + "41=A\r\n8140=x\r\n"},
+        {"before a marker", bom + "/FF\n", true, {{0xFF, "{/}"}}, "", bom + "/=FF\r\n"},
+        {"before an other line", bom + "; x\n", true, {}, "; x\r\n", bom + "; x\r\n"},
+        {"alone", bom, true, {}, "", bom},
+        {"none", "41=A\n", false, {{0x41, "A"}}, "", "41=A\r\n"},
+        // Only at the very start; elsewhere the bytes are the line's.
+        {"on a later line", "41=A\n" + bom + "42=B\n", false, {{0x41, "A"}}, bom + "42=B\r\n",
+         "41=A\r\n" + bom + "42=B\r\n"},
+        {"twice", bom + bom + "41=A\n", true, {}, bom + "41=A\r\n", bom + bom + "41=A\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        FileLayout layout;
+        ReadTable(c.text, table.grid, table.otherLines, table.bookmarks, &layout);
+        EXPECT_EQ(layout.byteOrderMark, c.mark);
+        EXPECT_EQ(table.entries(), c.entries);
+        EXPECT_EQ(table.otherLines, c.otherLines);
+        EXPECT_EQ(TableText(table.grid, table.otherLines, table.bookmarks, layout.byteOrderMark), c.saved);
+    }
+    // A read with no layout to note it in keeps the mark in the first line,
+    // as before, so that a save without the mark loses no byte.
+    EXPECT_EQ(read(bom + "41=A\n").otherLines, bom + "41=A\r\n");
+}
+
+TEST(ReadTable, LineNumbersOfOtherLines)
+{
+    // Lines 1 to 10: blank and ignored lines count too.
+    const std::string text = "; one\n41=A\n\n; four\r\n; five\n \n(1)x\n8140=y\n42=B\n; ten";
+    Table table;
+    FileLayout layout;
+    ReadTable(text, table.grid, table.otherLines, table.bookmarks, &layout);
+    EXPECT_EQ(table.otherLines, "; one\r\n; four\r\n; five\r\n8140=y\r\n; ten\r\n");
+    const std::size_t expected[] = {1, 4, 5, 8, 10};
+    for (std::size_t place = 0; place < std::size(expected); ++place)
+        EXPECT_EQ(layout.lineOfOtherLine(place), expected[place]) << place;
+    EXPECT_EQ(layout.linesRead(), 10u);
+}
+
 TEST(TableText, CellsInByteOrderThenOtherLinesThenBookmarks)
 {
     Table table;
@@ -333,6 +388,27 @@ TEST_F(TableFileOnDisk, LoadAppendsToWhatIsThere)
     EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "A"}, {0x42, "keep"}}));
     EXPECT_EQ(table.otherLines, "old\r\nfoo\r\n");
     EXPECT_EQ(table.bookmarks, (BookmarkList{{"0", "old"}, {"1", "x"}}));
+}
+
+TEST_F(TableFileOnDisk, ByteOrderMarkAndLineNumbersAcrossPieces)
+{
+    // Large enough to be read in pieces: the mark is taken off the first
+    // only, and lines are counted on from piece to piece.
+    std::string text = "\xEF\xBB\xBF" "41=A\r\n";
+    for (int i = 0; i < 300000; ++i)
+        text += "42=B\r\n";
+    text += "; last\r\n";
+    write(path("big.tbl"), text);
+    Table table;
+    FileLayout layout;
+    LoadTable(path("big.tbl"), table.grid, table.otherLines, table.bookmarks, &layout);
+    EXPECT_TRUE(layout.byteOrderMark);
+    EXPECT_EQ(table.cell(0x41), "A");
+    EXPECT_EQ(table.otherLines, "; last\r\n");
+    EXPECT_EQ(layout.lineOfOtherLine(0), 300002u);
+
+    SaveTable(path("out.tbl"), table.grid, table.otherLines, table.bookmarks, true);
+    EXPECT_EQ(contents(path("out.tbl")), "\xEF\xBB\xBF" "41=A\r\n42=B\r\n; last\r\n");
 }
 
 TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
