@@ -1,6 +1,7 @@
 #include "BookmarkModel.h"
 
-#include "Cp1250.h"
+#include "CellRoles.h"
+#include "TextCodec.h"
 
 int BookmarkModel::rowCount(const QModelIndex &parent) const
 {
@@ -14,11 +15,21 @@ int BookmarkModel::columnCount(const QModelIndex &parent) const
 
 QVariant BookmarkModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)
-        || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     const table::Bookmark &row = m_list[std::size_t(index.row())];
-    return Cp1250::toDisplay(index.column() == 0 ? row.address : row.content);
+    const std::string &field = index.column() == 0 ? row.address : row.content;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return TextCodec::toDisplay(field, m_encoding);
+    case CellRole::Encoding:
+        return int(m_encoding);
+    case CellRole::ReadOnly:
+        return !TextCodec::isEditable(field, m_encoding);
+    default:
+        return {};
+    }
 }
 
 QVariant BookmarkModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -32,11 +43,13 @@ bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
-    auto bytes = Cp1250::toBytes(value.toString());
-    if (!bytes)
-        return false;
     table::Bookmark &row = m_list[std::size_t(index.row())];
     std::string &field = index.column() == 0 ? row.address : row.content;
+    if (!TextCodec::isEditable(field, m_encoding))
+        return false;
+    auto bytes = TextCodec::toBytes(value.toString(), m_encoding);
+    if (!bytes)
+        return false;
     if (field != *bytes) {
         field = std::move(*bytes);
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
@@ -99,4 +112,15 @@ void BookmarkModel::setRow(int row, const table::Bookmark &bookmark)
         return;
     m_list[std::size_t(row)] = bookmark;
     emit dataChanged(index(row, 0), index(row, 1), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void BookmarkModel::setEncoding(table::Encoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    if (!m_list.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::EditRole, CellRole::Encoding, CellRole::ReadOnly});
+    emit encodingChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bookmarks.h"
+#include "Utf8.h"
 
 #include <QAbstractTableModel>
 
@@ -28,6 +29,14 @@ public:
     void replace(const table::BookmarkList &rows);
     void setRow(int row, const table::Bookmark &bookmark);
 
+    // Bookmarks are shown and typed in the table's encoding.
+    table::Encoding encoding() const { return m_encoding; }
+    void setEncoding(table::Encoding encoding);
+
+signals:
+    void encodingChanged();
+
 private:
     table::BookmarkList m_list;
+    table::Encoding m_encoding = table::Encoding::Windows1250;
 };

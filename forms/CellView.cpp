@@ -1,22 +1,31 @@
 #include "CellView.h"
 
-#include "Cp1250.h"
+#include "CellRoles.h"
+#include "TextCodec.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QValidator>
 
 namespace {
 
-// Refuses any character a cell cannot hold, rather than storing it as "?".
-class Cp1250Validator : public QValidator
+// Refuses any character a cell cannot hold in the editor's encoding, rather
+// than storing it as "?".
+class EncodingValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    explicit EncodingValidator(const CellEditor *editor)
+        : QValidator(const_cast<CellEditor *>(editor)), m_editor(editor)
+    {
+    }
 
     State validate(QString &input, int &) const override
     {
-        return Cp1250::canEncode(input) ? Acceptable : Invalid;
+        return TextCodec::canEncode(input, m_editor->encoding()) ? Acceptable : Invalid;
     }
+
+private:
+    const CellEditor *m_editor;
 };
 
 bool isEnter(const QKeyEvent *event)
@@ -31,7 +40,7 @@ CellEditor::CellEditor(const CellView *view, QWidget *parent)
 {
     setFrame(false);
     setAcceptDrops(false);
-    setValidator(new Cp1250Validator(this));
+    setValidator(new EncodingValidator(this));
 }
 
 bool CellEditor::isReserved(const QKeyEvent *event) const
@@ -89,7 +98,13 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         line->setText(text);
     // A text longer than a line edit holds shows cut; a keystroke would write
     // the cut text back over the whole, so such a cell is not edited here.
-    line->setReadOnly(text.size() > line->maxLength());
+    // A cell whose text does not tell its bytes (see TextCodec) is not
+    // edited here either.
+    auto *cellEditor = static_cast<CellEditor *>(editor);
+    cellEditor->setEncoding(table::Encoding(index.data(CellRole::Encoding).toInt()));
+    line->setReadOnly(text.size() > line->maxLength() || index.data(CellRole::ReadOnly).toBool());
+    // The cell's own hint, where the editor covers the cell.
+    line->setToolTip(index.data(Qt::ToolTipRole).toString());
 }
 
 void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -135,6 +150,25 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->palette.setColor(QPalette::Disabled, QPalette::Text,
                                  option->palette.color(QPalette::Active, QPalette::WindowText));
     }
+}
+
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    // A small corner mark: this byte begins keys of more than one byte.
+    if (index.data(CellRole::MultiByteEntries).toULongLong() == 0)
+        return;
+    const QRect cell = option.rect;
+    const int size = std::max(3, std::min(cell.width(), cell.height()) / 3);
+    const QPoint corner = cell.topRight();
+    const QPoint triangle[] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(option.palette.color(QPalette::Highlight));
+    painter->drawPolygon(triangle, 3);
+    painter->restore();
 }
 
 CellView::CellView(QWidget *parent)

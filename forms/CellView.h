@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8.h"
+
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QList>
@@ -9,7 +11,7 @@
 class CellView;
 
 // The in-place editor of a cell. It accepts only characters that a cell can
-// hold (see Cp1250), takes no drops (a file dropped on the grid is for the
+// hold in the table's encoding (see TextCodec), takes no drops (a file dropped on the grid is for the
 // window, not text for the cell), and leaves the window's shortcuts to the
 // window even where a line edit would keep them (Ctrl+A, Ctrl+Z, Ctrl+X...).
 class CellEditor : public QLineEdit
@@ -19,6 +21,9 @@ class CellEditor : public QLineEdit
 public:
     CellEditor(const CellView *view, QWidget *parent);
 
+    table::Encoding encoding() const { return m_encoding; }
+    void setEncoding(table::Encoding encoding) { m_encoding = encoding; }
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,6 +32,7 @@ private:
     bool isReserved(const QKeyEvent *event) const;
 
     const CellView *m_view;
+    table::Encoding m_encoding = table::Encoding::Windows1250;
 };
 
 // Creates CellEditors and writes each keystroke straight into the model, so
@@ -43,6 +49,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -1,9 +1,33 @@
 #include "TableModel.h"
 
-#include "Cp1250.h"
+#include "CellRoles.h"
 #include "DesktopColour.h"
+#include "TextCodec.h"
 
 #include <QBrush>
+
+namespace {
+
+// A hint names this many of a cell's bytes at the most.
+constexpr std::size_t HintBytes = 64;
+
+// The cell's bytes in hexadecimal, and the multi-byte entries its byte
+// begins.
+QString cellHint(const std::string &bytes, std::size_t multiByteEntries)
+{
+    QStringList lines;
+    if (!bytes.empty()) {
+        QString hex = TextCodec::hexBytes(std::string_view(bytes).substr(0, HintBytes));
+        if (bytes.size() > HintBytes)
+            hex += QStringLiteral(" …");
+        lines << QStringLiteral("Bajty: ") + hex;
+    }
+    if (multiByteEntries > 0)
+        lines << QStringLiteral("Wpisy wielobajtowe: %1").arg(multiByteEntries);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 TableModel::TableModel(table::Grid &grid, QObject *parent)
     : QAbstractTableModel(parent), m_grid(grid)
@@ -40,7 +64,25 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return Cp1250::toDisplay(m_grid.Cells(col, row));
+        return TextCodec::toDisplay(m_grid.Cells(col, row), m_encoding);
+    case CellRole::Encoding:
+        return int(m_encoding);
+    case CellRole::ReadOnly: {
+        // Past four bytes for each character a line edit holds, the editor
+        // holds the text cut and is read-only anyway: no need to decode it.
+        const std::string &bytes = m_grid.Cells(col, row);
+        return table::Grid::isDataCell(col, row)
+               && (bytes.size() > 4 * 32767 || !TextCodec::isEditable(bytes, m_encoding));
+    }
+    case CellRole::MultiByteEntries:
+        if (!table::Grid::isDataCell(col, row))
+            return {};
+        return qulonglong(m_multiByteCounts[std::size_t(table::Grid::byteOf(col, row))]);
+    case Qt::ToolTipRole:
+        if (!table::Grid::isDataCell(col, row))
+            return {};
+        return cellHint(m_grid.Cells(col, row),
+                        m_multiByteCounts[std::size_t(table::Grid::byteOf(col, row))]);
     case Qt::BackgroundRole:
         if (!table::Grid::isDataCell(col, row))
             return QBrush(DesktopColour);
@@ -55,7 +97,11 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
         || !table::Grid::isDataCell(index.column(), index.row()))
         return false;
-    auto bytes = Cp1250::toBytes(value.toString());
+    const std::string &old = m_grid.Cells(index.column(), index.row());
+    // A cell whose text does not tell its bytes keeps them.
+    if (!TextCodec::isEditable(old, m_encoding))
+        return false;
+    auto bytes = TextCodec::toBytes(value.toString(), m_encoding);
     if (!bytes)
         return false;
     if (*bytes != m_grid.Cells(index.column(), index.row()))
@@ -70,4 +116,26 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     if (!table::Grid::isDataCell(index.column(), index.row()))
         return Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+void TableModel::setEncoding(table::Encoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    allDataChanged({Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellRole::Encoding, CellRole::ReadOnly});
+}
+
+void TableModel::setMultiByteCounts(const std::array<std::size_t, 256> &counts)
+{
+    if (counts == m_multiByteCounts)
+        return;
+    m_multiByteCounts = counts;
+    allDataChanged({Qt::ToolTipRole, CellRole::MultiByteEntries});
+}
+
+void TableModel::allDataChanged(const QList<int> &roles)
+{
+    emit dataChanged(index(table::Grid::FirstData, table::Grid::FirstData),
+                     index(table::Grid::LastData, table::Grid::LastData), roles);
 }

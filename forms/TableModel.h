@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Grid.h"
+#include "Utf8.h"
 
 #include <QAbstractTableModel>
+
+#include <array>
+#include <cstddef>
 
 // Shows the core's grid to a view. The grid stays the one store of the table:
 // this model copies nothing, and follows every write to the grid, whoever
@@ -21,6 +25,17 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // How the cells' bytes are shown and typed; no byte changes with it.
+    table::Encoding encoding() const { return m_encoding; }
+    void setEncoding(table::Encoding encoding);
+
+    // How many multi-byte entries begin with each byte, for the cells' marks.
+    void setMultiByteCounts(const std::array<std::size_t, 256> &counts);
+
 private:
+    void allDataChanged(const QList<int> &roles);
+
     table::Grid &m_grid;
+    table::Encoding m_encoding = table::Encoding::Windows1250;
+    std::array<std::size_t, 256> m_multiByteCounts{};
 };

@@ -1,6 +1,6 @@
 #include "TextCodec.h"
 
-#include "Cp1250.h"
+#include "Unicode.h"
 
 namespace {
 
@@ -8,28 +8,44 @@ constexpr char32_t ControlPictures = 0x2400;
 constexpr char32_t DeletePicture = 0x2421;
 constexpr char32_t ReplacementMark = 0xFFFD;
 
-char32_t decode(std::string_view sequence)
+// The next character of `bytes`, taken off them: one byte in Windows-1250,
+// one sequence in UTF-8 (a replacement mark for a byte that begins none).
+char32_t takeCharacter(std::string_view &bytes, table::Encoding encoding)
 {
-    const auto at = [&sequence](std::size_t i) { return char32_t(static_cast<unsigned char>(sequence[i])); };
-    switch (sequence.size()) {
-    case 1:
-        return at(0);
-    case 2:
-        return (at(0) & 0x1F) << 6 | (at(1) & 0x3F);
-    case 3:
-        return (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
-    default:
-        return (at(0) & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F);
+    if (encoding == table::Encoding::Windows1250) {
+        const auto byte = static_cast<unsigned char>(bytes.front());
+        bytes.remove_prefix(1);
+        return table::Cp1250ToUnicode(byte);
     }
+    const std::size_t length = table::Utf8SequenceLength(bytes);
+    const char32_t c = length == 0 ? ReplacementMark : table::DecodeUtf8(bytes.substr(0, length));
+    bytes.remove_prefix(length == 0 ? 1 : length);
+    return c;
 }
 
-QString utf8ToDisplay(std::string_view bytes)
+// The bytes of one character, appended; false when it has none.
+bool appendCharacter(std::string &bytes, char32_t c, table::Encoding encoding)
+{
+    if (encoding == table::Encoding::Utf8) {
+        table::AppendUtf8(bytes, c);
+        return true;
+    }
+    const auto byte = table::UnicodeToCp1250(c);
+    if (byte)
+        bytes += static_cast<char>(*byte);
+    return byte.has_value();
+}
+
+} // namespace
+
+namespace TextCodec {
+
+QString toDisplay(std::string_view bytes, table::Encoding encoding)
 {
     QString text;
     text.reserve(qsizetype(bytes.size()));
     while (!bytes.empty()) {
-        const std::size_t length = table::Utf8SequenceLength(bytes);
-        char32_t c = length == 0 ? ReplacementMark : decode(bytes.substr(0, length));
+        char32_t c = takeCharacter(bytes, encoding);
         if (c < 0x20)
             c += ControlPictures;
         else if (c == 0x7F)
@@ -40,31 +56,11 @@ QString utf8ToDisplay(std::string_view bytes)
         } else {
             text += QChar(char16_t(c));
         }
-        bytes.remove_prefix(length == 0 ? 1 : length);
     }
     return text;
 }
 
-void appendUtf8(std::string &bytes, char32_t c)
-{
-    if (c < 0x80) {
-        bytes += char(c);
-    } else if (c < 0x800) {
-        bytes += char(0xC0 | c >> 6);
-        bytes += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes += char(0xE0 | c >> 12);
-        bytes += char(0x80 | (c >> 6 & 0x3F));
-        bytes += char(0x80 | (c & 0x3F));
-    } else {
-        bytes += char(0xF0 | c >> 18);
-        bytes += char(0x80 | (c >> 12 & 0x3F));
-        bytes += char(0x80 | (c >> 6 & 0x3F));
-        bytes += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::optional<std::string> utf8ToBytes(QStringView text)
+std::optional<std::string> toBytes(QStringView text, table::Encoding encoding)
 {
     std::string bytes;
     bytes.reserve(std::size_t(text.size()));
@@ -73,36 +69,24 @@ std::optional<std::string> utf8ToBytes(QStringView text)
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
-        } else if (QChar::isSurrogate(c))
+        } else if (QChar::isSurrogate(c)) {
             return std::nullopt;   // half a pair has no bytes
+        }
         if (c < 0x20 || c == 0x7F)
             return std::nullopt;   // controls are typed as their pictures
         if (c >= ControlPictures && c < ControlPictures + 0x20)
             c -= ControlPictures;
         else if (c == DeletePicture)
             c = 0x7F;
-        appendUtf8(bytes, c);
+        if (!appendCharacter(bytes, c, encoding))
+            return std::nullopt;
     }
     return bytes;
 }
 
-} // namespace
-
-namespace TextCodec {
-
-QString toDisplay(std::string_view bytes, table::Encoding encoding)
-{
-    return encoding == table::Encoding::Utf8 ? utf8ToDisplay(bytes) : Cp1250::toDisplay(bytes);
-}
-
-std::optional<std::string> toBytes(QStringView text, table::Encoding encoding)
-{
-    return encoding == table::Encoding::Utf8 ? utf8ToBytes(text) : Cp1250::toBytes(text);
-}
-
 bool canEncode(QStringView text, table::Encoding encoding)
 {
-    return encoding == table::Encoding::Utf8 ? utf8ToBytes(text).has_value() : Cp1250::canEncode(text);
+    return toBytes(text, encoding).has_value();
 }
 
 bool isEditable(std::string_view bytes, table::Encoding encoding)
@@ -111,7 +95,7 @@ bool isEditable(std::string_view bytes, table::Encoding encoding)
         return true;   // one to one over all 256 bytes
     // Besides bad bytes, a control picture written as its own three bytes
     // would come back as the control byte.
-    return utf8ToBytes(utf8ToDisplay(bytes)) == bytes;
+    return toBytes(toDisplay(bytes, encoding), encoding) == bytes;
 }
 
 QString hexBytes(std::string_view bytes)

@@ -13,8 +13,9 @@
 // picture typed is that byte: a raw control character would be invisible or
 // eaten by a line edit.
 //
-// Windows-1250 (see Cp1250) maps every byte to one character and back, so
-// any cell can be edited. UTF-8 shows each byte that begins no well-formed
+// Windows-1250 maps every byte to one character and back (the five bytes it
+// leaves undefined show as the C1 characters of the same value), so any
+// cell can be edited. UTF-8 shows each byte that begins no well-formed
 // sequence as a replacement mark; such a cell must not be edited in place,
 // since the text shown no longer tells its bytes.
 namespace TextCodec {

@@ -1,5 +1,7 @@
 #include "ToolWindow.h"
 
+#include <QPushButton>
+
 QFont WindowFont()
 {
     // The windows are laid out, to the pixel, for MS Sans Serif; where it is
@@ -33,7 +35,28 @@ void ToolWindow::setVisible(bool visible)
     if (visible && !isVisible()) {
         // Centred on the main window each time, not only the first time.
         adjustPosition(parentWidget());
+        loadGlyphs();
         aboutToShow();
     }
     QDialog::setVisible(visible);
+}
+
+QPushButton *ToolWindow::addButton(const char *name, const QString &caption, QStyle::StandardPixmap glyph,
+                                   const QRect &place, std::function<void()> clicked)
+{
+    auto *button = new QPushButton(caption, this);
+    m_glyphs.emplace_back(button, glyph);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    connect(button, &QPushButton::clicked, this, std::move(clicked));
+    return button;
+}
+
+void ToolWindow::loadGlyphs()
+{
+    // Reading the icons is most of what a tool window would add to the
+    // program's start, and nothing shows them before the window is shown.
+    for (const auto &[button, glyph] : m_glyphs)
+        button->setIcon(style()->standardIcon(glyph));
+    m_glyphs.clear();
 }

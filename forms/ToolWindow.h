@@ -2,6 +2,13 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QStyle>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QPushButton;
 
 // The face every window is laid out for: MS Sans Serif, 11 pixels high, or
 // where it is missing a face of the same width.
@@ -23,4 +30,14 @@ public:
 protected:
     // Called each time the hidden window is about to be shown.
     virtual void aboutToShow() {}
+
+    // A push button with a standard glyph at its place.
+    QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap glyph,
+                           const QRect &place, std::function<void()> clicked);
+
+private:
+    void loadGlyphs();
+
+    // The buttons' glyphs, until the window is first shown.
+    std::vector<std::pair<QPushButton *, QStyle::StandardPixmap>> m_glyphs;
 };

@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "BookmarkModel.h"
-#include "Cp1250.h"
 #include "Editing.h"
 #include "StringGrid.h"
 #include "TableError.h"
@@ -9,9 +8,13 @@
 #include "TableModel.h"
 #include "ViewSizes.h"
 #include "ToolWindow.h"
+#include "TextCodec.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -170,6 +173,8 @@ void TForm1::createMenu()
     addSeparator(Edycja1, "N5");
     addCommand(Edycja1, "Czcionka1", QStringLiteral("Czcio&nka"), Qt::CTRL | Qt::Key_F, &TForm1::Czcionka1Click);
 
+    createToolsMenu();
+
     addCommand(nullptr, "O1", QStringLiteral("&O..."), {}, &TForm1::O1Click);
     addCommand(nullptr, "plus1", QStringLiteral("    +    "), {}, &TForm1::plus1Click);
     addCommand(nullptr, "minus1", QStringLiteral("    --    "), {}, &TForm1::minus1Click);
@@ -182,6 +187,27 @@ void TForm1::createMenu()
         if (!action->shortcut().isEmpty())
             shortcuts.append(action->shortcut());
     Tablica->setReservedShortcuts(shortcuts);
+}
+
+void TForm1::createToolsMenu()
+{
+    QMenu *Narzedzia1 = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    Narzedzia1->setObjectName(QStringLiteral("Narzedzia1"));
+    auto *encodings = new QActionGroup(this);
+    Windows12501 = addCommand(Narzedzia1, "Windows12501", QStringLiteral("&Windows-1250"), {},
+                              &TForm1::Windows12501Click);
+    UTF81 = addCommand(Narzedzia1, "UTF81", QStringLiteral("&UTF-8"), {}, &TForm1::UTF81Click);
+    for (QAction *encoding : {Windows12501, UTF81}) {
+        encoding->setCheckable(true);
+        encodings->addAction(encoding);
+    }
+    Windows12501->setChecked(true);
+    addSeparator(Narzedzia1, "N7");
+    addCommand(Narzedzia1, "Wpisywielobajtowe1", QStringLiteral("Wpisy wielo&bajtowe..."), {},
+               &TForm1::Wpisywielobajtowe1Click);
+    Wierszeniepokazane1 = addCommand(Narzedzia1, "Wierszeniepokazane1", QString(), {},
+                                     &TForm1::Wierszeniepokazane1Click);
+    otherLinesChanged();
 }
 
 TForm1::~TForm1() = default;
@@ -217,7 +243,7 @@ void TForm1::guarded(const std::function<void()> &command)
         command();
     } catch (const table::TableError &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
-                       Cp1250::toDisplay(error.what()), QFile::decodeName(error.fileName().c_str()));
+                       TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), QFile::decodeName(error.fileName().c_str()));
     } catch (const std::exception &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
                        QString::fromLocal8Bit(error.what()), QString());
@@ -294,14 +320,64 @@ void TForm1::LoadTable(const QString &name)
     if (name.isEmpty())
         return;
     table::BookmarkList read;
-    // What was read before a failure stays, as the grid's cells do.
-    const auto keep = qScopeGuard([&] { m_bookmarks->appendBookmarks(std::move(read)); });
-    table::LoadTable(encodeName(name), m_grid, OtherLines, read);
+    table::FileLayout layout;
+    // What was read before a failure stays, as the grid's cells do, and is
+    // shown as any table read is.
+    const auto keep = qScopeGuard([&] {
+        m_bookmarks->appendBookmarks(std::move(read));
+        tableRead(layout);
+    });
+    table::LoadTable(encodeName(name), m_grid, OtherLines, read, &layout);
 }
 
 void TForm1::SaveTable(const QString &name)
 {
-    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarkList());
+    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark);
+}
+
+void TForm1::tableRead(const table::FileLayout &layout)
+{
+    m_byteOrderMark = layout.byteOrderMark;
+    m_multiByte = table::MultiByteList(OtherLines);
+    m_hiddenLineNumbers.clear();
+    m_hiddenLineNumbers.reserve(m_multiByte.otherThanEntries().size());
+    for (const std::size_t ordinal : m_multiByte.otherThanEntries())
+        m_hiddenLineNumbers.push_back(layout.lineOfOtherLine(ordinal));
+    setEncoding(table::DetectEncoding(m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark));
+    otherLinesChanged();
+    if (m_multiByteEditor)
+        m_multiByteEditor->tableReplaced();
+}
+
+void TForm1::setMultiByteEntries(table::MultiByteList entries)
+{
+    entries.apply(OtherLines);
+    m_multiByte = std::move(entries);
+    otherLinesChanged();
+}
+
+void TForm1::otherLinesChanged()
+{
+    m_model->setMultiByteCounts(m_multiByte.leadCounts(OtherLines));
+    Wierszeniepokazane1->setText(
+        QStringLiteral("Wiersze &niepokazane (%1)...").arg(m_hiddenLineNumbers.size()));
+    if (m_hiddenLines)
+        m_hiddenLines->tableReplaced();
+}
+
+void TForm1::setEncoding(table::Encoding encoding)
+{
+    m_encoding = encoding;
+    m_model->setEncoding(encoding);
+    m_bookmarks->bookmarks()->setEncoding(encoding);
+    Windows12501->setChecked(encoding == table::Encoding::Windows1250);
+    UTF81->setChecked(encoding == table::Encoding::Utf8);
+    if (m_multiByteEditor)
+        m_multiByteEditor->setEncoding(encoding);
+    if (m_hiddenLines)
+        m_hiddenLines->tableReplaced();
+    if (!m_positionText.isEmpty())
+        showPosition();
 }
 
 void TForm1::FillSequence(std::uint8_t first, std::uint8_t count)
@@ -318,7 +394,19 @@ void TForm1::TablicaSelectCell(int ACol, int ARow)
 {
     CurCol = static_cast<std::int8_t>(ACol);
     CurRow = static_cast<std::int8_t>(ARow);
-    m_positionText = Cp1250::toDisplay(table::PositionText(m_grid, ACol, ARow));
+    m_positionBytes = table::PositionText(m_grid, ACol, ARow);
+    showPosition();
+}
+
+void TForm1::showPosition()
+{
+    // The address and the degree signs are Windows-1250 bytes; the cell's
+    // text between the signs is shown as the grid shows it.
+    const std::string_view bytes = m_positionBytes;
+    constexpr std::size_t Head = 13 + 5;   // spaces, "$", two digits, "=", "°"
+    m_positionText = TextCodec::toDisplay(bytes.substr(0, Head), table::Encoding::Windows1250)
+                     + TextCodec::toDisplay(bytes.substr(Head, bytes.size() - Head - 1), m_encoding)
+                     + TextCodec::toDisplay(bytes.substr(bytes.size() - 1), table::Encoding::Windows1250);
     Poz1->setText(QString(m_positionText).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
@@ -330,6 +418,7 @@ void TForm1::Nowy1Click()
     ClearBookmarks();
     OtherLines.clear();
     FileName.clear();
+    tableRead({});   // a new table is Windows-1250, with no mark
 }
 
 void TForm1::Otw1Click()
@@ -520,4 +609,32 @@ void TForm1::O1Click()
 {
     showMessageBox(QMessageBox::NoIcon, QStringLiteral("Powstał 28.VI.2004 rok"),
                    QStringLiteral("Autor: zespół Morvane,\n        poprawki 2.X.2004 rok."), QString());
+}
+
+// ---- Tools
+
+void TForm1::Windows12501Click()
+{
+    setEncoding(table::Encoding::Windows1250);
+}
+
+void TForm1::UTF81Click()
+{
+    setEncoding(table::Encoding::Utf8);
+}
+
+void TForm1::Wpisywielobajtowe1Click()
+{
+    if (!m_multiByteEditor)
+        m_multiByteEditor = new TForm4(this);
+    m_multiByteEditor->show();
+    m_multiByteEditor->raise();
+}
+
+void TForm1::Wierszeniepokazane1Click()
+{
+    if (!m_hiddenLines)
+        m_hiddenLines = new TForm5(this);
+    m_hiddenLines->show();
+    m_hiddenLines->raise();
 }

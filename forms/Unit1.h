@@ -2,6 +2,9 @@
 
 #include "Editing.h"
 #include "Grid.h"
+#include "MultiByte.h"
+#include "TableFile.h"
+#include "Utf8.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -19,6 +23,8 @@ class StringGrid;
 class TableModel;
 class TForm2;
 class TForm3;
+class TForm4;
+class TForm5;
 
 // The main window: the table in its grid, the menu and its commands.
 class TForm1 : public QMainWindow
@@ -77,6 +83,28 @@ public:
     void O1Click();
     void plus1Click();
     void minus1Click();
+    void Windows12501Click();
+    void UTF81Click();
+    void Wpisywielobajtowe1Click();
+    void Wierszeniepokazane1Click();
+
+    // The table's encoding: how its bytes are shown and typed. Switching it
+    // changes no byte.
+    table::Encoding encoding() const { return m_encoding; }
+    void setEncoding(table::Encoding encoding);
+    // The file began with a byte order mark, which a save writes back.
+    bool byteOrderMark() const { return m_byteOrderMark; }
+
+    // The byte of the current cell.
+    int currentByte() const { return table::Grid::byteOf(CurCol, CurRow); }
+
+    // The multi-byte entries among OtherLines, as last read or changed.
+    const table::MultiByteList &multiByteEntries() const { return m_multiByte; }
+    // Writes a changed list of them into OtherLines.
+    void setMultiByteEntries(table::MultiByteList entries);
+    // The file line numbers of the other lines that are not multi-byte
+    // entries, in their order: what neither the grid nor the entries show.
+    const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
 
     void TablicaSelectCell(int ACol, int ARow);
     void TablicaKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -106,6 +134,11 @@ private:
     void createGrid();
     void createDialogs();
     void createMenu();
+    void createToolsMenu();
+    // After OtherLines were read, rewritten or emptied.
+    void tableRead(const table::FileLayout &layout);
+    void otherLinesChanged();
+    void showPosition();
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption,
                         const QKeySequence &shortcut, void (TForm1::*handler)());
     void addSeparator(QMenu *menu, const char *name);
@@ -123,10 +156,21 @@ private:
     QFileDialog *SaveD = nullptr;
     QFontDialog *FontD = nullptr;
     QString m_positionText;
+    std::string m_positionBytes;   // as selected, shown again in another encoding
     QSize m_outerSize;   // frame included
     QSize m_frameSize;   // the frame the size was last fitted to
 
     QAction *Cofnij1 = nullptr;
     QAction *Wyczysc1 = nullptr;
     QAction *Poz1 = nullptr;
+    QAction *Windows12501 = nullptr;
+    QAction *UTF81 = nullptr;
+    QAction *Wierszeniepokazane1 = nullptr;
+
+    table::Encoding m_encoding = table::Encoding::Windows1250;
+    bool m_byteOrderMark = false;
+    table::MultiByteList m_multiByte;
+    std::vector<std::size_t> m_hiddenLineNumbers;
+    TForm4 *m_multiByteEditor = nullptr;   // made when first used
+    TForm5 *m_hiddenLines = nullptr;
 };

@@ -34,14 +34,9 @@ TForm3::TForm3(TForm1 *form1)
 QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
                                const QRect &place, void (TForm3::*handler)())
 {
-    auto *button = new QPushButton(caption, this);
-    m_glyphs.emplace_back(button, icon);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
     // An error goes to the main window's error box, as every command's does.
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
-    return button;
+    return ToolWindow::addButton(name, caption, icon, place,
+                                 [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
 }
 
 const table::BookmarkList &TForm3::bookmarkList() const
@@ -63,17 +58,7 @@ void TForm3::aboutToShow()
 {
     // Ready for typing into the list, whichever button closed it.
     Tablica->setFocus(Qt::OtherFocusReason);
-    loadGlyphs();
     FormShow();
-}
-
-void TForm3::loadGlyphs()
-{
-    // Reading the icons is most of what this window would add to the
-    // program's start, and nothing shows them before the window is shown.
-    for (const auto &[button, glyph] : m_glyphs)
-        button->setIcon(style()->standardIcon(glyph));
-    m_glyphs.clear();
 }
 
 void TForm3::FormShow()

@@ -53,10 +53,6 @@ private:
                            const QRect &place,
                            void (TForm3::*handler)());
 
-    void loadGlyphs();
-
     TForm1 *m_form1;
     BookmarkModel *m_bookmarks = nullptr;
-    // The buttons' glyphs, until the window is first shown.
-    std::vector<std::pair<QPushButton *, QStyle::StandardPixmap>> m_glyphs;
 };

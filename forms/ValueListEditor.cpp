@@ -1,6 +1,7 @@
 #include "ValueListEditor.h"
 
 #include "BookmarkModel.h"
+#include "CellRoles.h"
 #include "DesktopColour.h"
 
 #include <QHeaderView>
@@ -26,6 +27,11 @@ public:
                                      index(bottomRight.row(), bottomRight.column()), roles);
                 });
         connect(list, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+        // The blank row is typed in the list's encoding too.
+        connect(list, &BookmarkModel::encodingChanged, this, [this] {
+            if (m_blankRow >= 0)
+                emit dataChanged(index(m_blankRow, 0), index(m_blankRow, columnCount() - 1), {CellRole::Encoding});
+        });
         connect(list, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(list, &QAbstractItemModel::modelReset, this, [this] {
             showList();
@@ -65,8 +71,11 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid))
             return {};
-        if (index.row() == m_blankRow)
+        if (index.row() == m_blankRow) {
+            if (role == CellRole::Encoding)
+                return int(m_list->encoding());   // what is typed into it
             return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
+        }
         return m_list->index(index.row(), index.column()).data(role);
     }
 

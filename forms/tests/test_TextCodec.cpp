@@ -1,4 +1,3 @@
-#include "Cp1250.h"
 #include "TextCodec.h"
 
 #include <QTest>
@@ -13,10 +12,10 @@ private slots:
         std::string all;
         for (int b = 0; b < 256; ++b)
             all.push_back(static_cast<char>(b));
-        const QString shown = Cp1250::toDisplay(all);
+        const QString shown = TextCodec::toDisplay(all, table::Encoding::Windows1250);
         QCOMPARE(shown.size(), 256);
         QCOMPARE(QSet<QChar>(shown.begin(), shown.end()).size(), 256);   // one to one
-        QCOMPARE(Cp1250::toBytes(shown), std::optional<std::string>(all));
+        QCOMPARE(TextCodec::toBytes(shown, table::Encoding::Windows1250), std::optional<std::string>(all));
     }
 
     void showsPolishLetters_data()
@@ -36,14 +35,14 @@ private slots:
     {
         QFETCH(int, byte);
         QFETCH(QString, shown);
-        QCOMPARE(Cp1250::toDisplay(std::string(1, char(byte))), shown);
+        QCOMPARE(TextCodec::toDisplay(std::string(1, char(byte)), table::Encoding::Windows1250), shown);
     }
 
     void refusesWhatNoByteHolds()
     {
-        QVERIFY(!Cp1250::toBytes(QStringLiteral("ab\u65E5")));   // a kanji
-        QVERIFY(!Cp1250::canEncode(QStringLiteral("\u00E3")));   // a with tilde is not Windows-1250
-        QVERIFY(Cp1250::canEncode(QStringLiteral("zażółć gęślą jaźń")));
+        QVERIFY(!TextCodec::toBytes(QStringLiteral("ab\u65E5"), table::Encoding::Windows1250));   // a kanji
+        QVERIFY(!TextCodec::canEncode(QStringLiteral("\u00E3"), table::Encoding::Windows1250));   // a with tilde is not Windows-1250
+        QVERIFY(TextCodec::canEncode(QStringLiteral("zażółć gęślą jaźń"), table::Encoding::Windows1250));
     }
 
     void utf8Shown_data()

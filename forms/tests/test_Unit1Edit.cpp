@@ -1,7 +1,7 @@
+#include "TextCodec.h"
 #include "FormsFixture.h"
 
 #include "BookmarkModel.h"
-#include "Cp1250.h"
 #include "Editing.h"
 #include "Unit3.h"
 
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(f->form().CurCol, start % 16 + 1);
         QCOMPARE(f->form().CurRow, start / 16 + 1);
         QCOMPARE(f->grid().currentIndex(), f->grid().model()->index(start / 16 + 1, start % 16 + 1));
-        QCOMPARE(f->editor()->text(), Cp1250::toDisplay(f->cell(start)));
+        QCOMPARE(f->editor()->text(), TextCodec::toDisplay(f->cell(start), table::Encoding::Windows1250));
         QCOMPARE(f->messages.size(), std::size_t(0));
     }
 
@@ -123,7 +123,7 @@ private slots:
         FormsFixture::type(f->editor(), typed);
         QTest::keyClick(f->editor(), Qt::Key_Q, Qt::AltModifier);
         QCOMPARE(f->cell(0x20), result.toStdString());
-        QCOMPARE(f->editor()->text(), Cp1250::toDisplay(result.toStdString()));
+        QCOMPARE(f->editor()->text(), TextCodec::toDisplay(result.toStdString(), table::Encoding::Windows1250));
         QCOMPARE(f->form().ConvertMode, 0);
         QCOMPARE(f->messages.size(), std::size_t(0));
     }
@@ -216,7 +216,7 @@ private slots:
         table::Snapshot restored;
         table::TakeSnapshot(f->form().grid(), restored);
         QCOMPARE(restored, cells);
-        QCOMPARE(f->editor()->text(), Cp1250::toDisplay(std::string("\0b", 2)));
+        QCOMPARE(f->editor()->text(), TextCodec::toDisplay(std::string("\0b", 2), table::Encoding::Windows1250));
         QCOMPARE(f->form().grid().Cells(16, 0), std::string("F"));
         QCOMPARE(f->form().grid().Cells(0, 16), std::string("F"));
         QVERIFY(!Cofnij1->isEnabled());

@@ -26,7 +26,7 @@ private slots:
         for (const QAction *a : bar)
             captions << a->text();
         QCOMPARE(captions, (QStringList{QStringLiteral("&Plik"), QStringLiteral("&Edycja"),
-                                        QStringLiteral("&O..."), QStringLiteral("    +    "),
+                                        QStringLiteral("&Narzędzia"), QStringLiteral("&O..."), QStringLiteral("    +    "),
                                         QStringLiteral("    --    "), QString()}));
         QCOMPARE(bar.last()->objectName(), QStringLiteral("Poz1"));
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <Qt>
+
+// What a cell tells its view and editor beyond its text.
+namespace CellRole {
+enum : int {
+    // int(table::Encoding): how typed text becomes the cell's bytes.
+    Encoding = Qt::UserRole + 1,
+    // bool: the text shown does not tell the cell's bytes, so an edit in
+    // place would change bytes the user never touched.
+    ReadOnly,
+    // The number of multi-byte entries whose key begins with the cell's byte.
+    MultiByteEntries,
+};
+}

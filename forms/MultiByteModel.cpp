@@ -1,0 +1,172 @@
+#include "MultiByteModel.h"
+
+#include "TextCodec.h"
+
+int MultiByteModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(m_leadByte ? m_shown.size() : m_list.size());
+}
+
+int MultiByteModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+std::size_t MultiByteModel::entryOf(int row) const
+{
+    return m_leadByte ? m_shown[std::size_t(row)] : std::size_t(row);
+}
+
+QVariant MultiByteModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)
+        || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+        return {};
+    const table::MultiByteEntry entry = m_list.entry(entryOf(index.row()), *m_lines);
+    if (index.column() == KeyColumn)
+        return role == Qt::ToolTipRole ? QVariant() : QVariant(TextCodec::hexBytes(entry.key).remove(QLatin1Char(' ')));
+    if (role == Qt::ToolTipRole)
+        return QStringLiteral("Bajty: ") + TextCodec::hexBytes(entry.text);
+    return TextCodec::toDisplay(entry.text, m_encoding);
+}
+
+QVariant MultiByteModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == KeyColumn ? QStringLiteral("Klucz:") : QStringLiteral("Tekst:");
+}
+
+std::optional<std::string> MultiByteModel::keyFromDigits(const QString &digits)
+{
+    if (digits.size() < 4 || digits.size() % 2 != 0)
+        return std::nullopt;
+    const auto digit = [](QChar c) -> int {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        return -1;
+    };
+    std::string key;
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const int high = digit(digits[i]);
+        const int low = digit(digits[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        key += char(high * 16 + low);
+    }
+    return key;
+}
+
+bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const std::size_t entry = entryOf(index.row());
+    table::MultiByteEntry old = m_list.entry(entry, *m_lines);
+    if (index.column() == KeyColumn) {
+        const auto key = keyFromDigits(value.toString());
+        if (!key)
+            return false;
+        old.key = *key;
+    } else {
+        // Bytes the text shown does not tell are kept.
+        if (!TextCodec::isEditable(old.text, m_encoding))
+            return false;
+        const auto text = TextCodec::toBytes(value.toString(), m_encoding);
+        if (!text)
+            return false;
+        old.text = *text;
+    }
+    if (!m_list.set(entry, old.key, old.text))
+        return false;
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(1));
+    return true;
+}
+
+Qt::ItemFlags MultiByteModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == KeyColumn
+        || TextCodec::isEditable(m_list.entry(entryOf(index.row()), *m_lines).text, m_encoding))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void MultiByteModel::reset(const table::MultiByteList &list, const std::string *otherLines,
+                           table::Encoding encoding)
+{
+    beginResetModel();
+    m_list = list;
+    m_lines = otherLines;
+    m_encoding = encoding;
+    filter();
+    endResetModel();
+}
+
+void MultiByteModel::setEncoding(table::Encoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, TextColumn), index(rowCount() - 1, TextColumn));
+}
+
+void MultiByteModel::setLeadByte(std::optional<std::uint8_t> byte)
+{
+    if (byte == m_leadByte)
+        return;
+    beginResetModel();
+    m_leadByte = byte;
+    filter();
+    endResetModel();
+}
+
+void MultiByteModel::filter()
+{
+    m_shown.clear();
+    if (!m_leadByte)
+        return;
+    for (std::size_t entry = 0; entry < m_list.size(); ++entry)
+        if (m_list.leadByte(entry, *m_lines) == *m_leadByte)
+            m_shown.push_back(entry);
+}
+
+int MultiByteModel::appendEntry(const std::string &key, const std::string &text)
+{
+    const int row = rowCount();
+    if (!table::MultiByteLine(key, text)
+        || (m_leadByte && std::uint8_t(key[0]) != *m_leadByte))
+        return -1;
+    beginInsertRows({}, row, row);
+    m_list.append(key, text);
+    if (m_leadByte)
+        m_shown.push_back(m_list.size() - 1);
+    endInsertRows();
+    return row;
+}
+
+void MultiByteModel::removeEntry(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    const std::size_t entry = entryOf(row);
+    m_list.remove(entry);
+    if (m_leadByte) {
+        m_shown.erase(m_shown.begin() + row);
+        for (std::size_t &shown : m_shown)
+            if (shown > entry)
+                --shown;
+    }
+    endRemoveRows();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MultiByte.h"
+#include "Utf8.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The multi-byte entries of a table as two columns: the key in hexadecimal
+// and the text in the table's encoding. It shows and changes a list of its
+// own (see table::MultiByteList), over the table's other lines, which it
+// never writes: the changes reach the table only when the list is handed
+// back. A row is read only when it is shown, so millions of entries cost
+// no more than their places.
+class MultiByteModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { KeyColumn, TextColumn };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Shows `list` over `otherLines`, which must outlive the model's use of
+    // them and change only through the list.
+    void reset(const table::MultiByteList &list, const std::string *otherLines,
+               table::Encoding encoding);
+    const table::MultiByteList &list() const { return m_list; }
+
+    table::Encoding encoding() const { return m_encoding; }
+    void setEncoding(table::Encoding encoding);
+
+    // Only the entries whose key begins with `byte`; nothing for all.
+    void setLeadByte(std::optional<std::uint8_t> byte);
+
+    // Adds an entry at the end; its row, or -1 when it has no line.
+    int appendEntry(const std::string &key, const std::string &text);
+    void removeEntry(int row);
+
+    // The key typed as hex digits: its bytes, or nothing when it is not an
+    // even number of digits, four or more.
+    static std::optional<std::string> keyFromDigits(const QString &digits);
+
+private:
+    std::size_t entryOf(int row) const;
+    void filter();
+
+    table::MultiByteList m_list;
+    const std::string *m_lines = nullptr;
+    table::Encoding m_encoding = table::Encoding::Windows1250;
+    std::optional<std::uint8_t> m_leadByte;
+    std::vector<std::size_t> m_shown;   // the entries shown, when limited
+};
