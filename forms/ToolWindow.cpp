@@ -19,6 +19,11 @@ QFont WindowFont()
     return font;
 }
 
+void KeepAboveToolWindows(QWidget *dialog)
+{
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
                        QSize clientSize)
     : QDialog(mainWindow)
@@ -37,6 +42,12 @@ void ToolWindow::setVisible(bool visible)
         adjustPosition(parentWidget());
         loadGlyphs();
         aboutToShow();
+        QDialog::setVisible(true);
+        // A window manager may keep the keyboard where it was; the command
+        // that shows the window is for working in it.
+        raise();
+        activateWindow();
+        return;
     }
     QDialog::setVisible(visible);
 }

@@ -14,6 +14,10 @@ class QPushButton;
 // where it is missing a face of the same width.
 QFont WindowFont();
 
+// For every dialog and message box of the program: the tool windows stay on
+// top, and a modal window under them could be neither seen nor answered.
+void KeepAboveToolWindows(QWidget *dialog);
+
 // A tool window of the main window: fixed size, always on top, never
 // blocking the main window, and centred on it each time it is shown. It is
 // only ever hidden, so what the user left in it stays between uses.

@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -43,24 +44,43 @@ QStringList localFiles(const QMimeData *mime)
     return names;
 }
 
-// Open: an existing file; save: any name, taken as typed (no suffix added).
-QFileDialog *makeFileDialog(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
-                            const QStringList &filters)
+// A file dialog made for one use and then dropped: a dialog kept between
+// uses keeps its name completer's list too, which Enter can leave on the
+// screen, holding the keys meant for the grid. Open: an existing file; save:
+// any name, taken as typed (no suffix added). The dialog starts at `start`
+// (folder and name) when one is given, else in the folder last visited.
+// Returns the chosen name, or empty when the user cancelled.
+QString chooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
+                   const QStringList &filters, const QString &start = {})
 {
-    auto *dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    return dialog;
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QString::fromLatin1(name));
+    KeepAboveToolWindows(&dialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The name written is not always the name typed: the window asks about
+    // the file it will write.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    if (!start.isEmpty())
+        dialog.selectFile(start);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().constFirst()
+               : QString();
 }
 
-// The chosen name, or empty when the user cancelled.
-QString chosenFile(QFileDialog *dialog)
+// The grid's font as the font dialog can show it: the face actually drawn
+// (where the one asked for is missing), its own name for the style, and the
+// size in points.
+QFont shownFont(const QFont &font)
 {
-    return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
-               ? dialog->selectedFiles().constFirst()
-               : QString();
+    const QFontInfo drawn(font);
+    QFont shown(drawn.family());
+    shown.setStyleName(drawn.styleName());
+    shown.setPointSize(drawn.pointSize());
+    shown.setUnderline(font.underline());
+    shown.setStrikeOut(font.strikeOut());
+    return shown;
 }
 
 } // namespace
@@ -102,33 +122,36 @@ void TForm1::createGrid()
 
 void TForm1::createDialogs()
 {
-    // The dialogs are made when first used: a start needs none of them.
     askOpenFileName = [this] {
-        if (!OpenD)
-            OpenD = makeFileDialog(this, "OpenD", QFileDialog::AcceptOpen,
-                                   {QStringLiteral("Tablice znaków (*.tbl *.tab)"),
-                                    QStringLiteral("Wszystkie pliki (*)")});
-        return chosenFile(OpenD);
+        return chooseFile(this, "OpenD", QFileDialog::AcceptOpen,
+                          {QStringLiteral("Tablice znaków (*.tbl *.tab)"),
+                           QStringLiteral("Wszystkie pliki (*)")});
     };
     askSaveFileName = [this] {
-        if (!SaveD)
-            SaveD = makeFileDialog(this, "SaveD", QFileDialog::AcceptSave,
-                                   {QStringLiteral("Tablica znaków (*.tbl)")});
-        return chosenFile(SaveD);
+        return chooseFile(this, "SaveD", QFileDialog::AcceptSave,
+                          {QStringLiteral("Tablica znaków (*.tbl)")}, FileName);
     };
     askFont = [this](QFont &font) {
-        if (!FontD) {
-            // Where Tahoma is missing the dialog would fall back to its first
-            // face, not the one that stands in for Tahoma in the grid.
-            const QFont tahoma(QStringLiteral("Tahoma"), 7);
-            FontD = new QFontDialog(QFont(QFontInfo(tahoma).family(), 7), this);
-            FontD->setObjectName(QStringLiteral("FontD"));
-        }
-        // The dialog is kept, so it offers the last choice again.
-        if (FontD->exec() != QDialog::Accepted)
+        QFontDialog FontD(this);
+        FontD.setObjectName(QStringLiteral("FontD"));
+        KeepAboveToolWindows(&FontD);
+        FontD.setCurrentFont(shownFont(Tablica->font()));
+        const QFont offered = FontD.currentFont();
+        if (FontD.exec() != QDialog::Accepted)
             return false;
-        font = FontD->selectedFont();
+        // The offer confirmed as it stood is the grid's own font, which the
+        // dialog can only approximate (a size in pixels, a face standing in).
+        font = FontD.selectedFont() == offered ? Tablica->font() : FontD.selectedFont();
         return true;
+    };
+    askOverwrite = [this](const QString &name) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Zapisz jako"),
+                        QStringLiteral("Plik %1 już istnieje.\nCzy zastąpić go?").arg(name),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        KeepAboveToolWindows(&box);
+        return box.exec() == QMessageBox::Yes;
     };
     showMessageBox = [this](QMessageBox::Icon icon, const QString &caption, const QString &text,
                             const QString &detail) {
@@ -253,8 +276,14 @@ void TForm1::guarded(const std::function<void()> &command)
 void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
                                    const QString &text, const QString &detail)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+    // Over the window the user works in (a tool window's command, or the
+    // main window's), which gets the keyboard back when the box closes.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner || (owner != this && owner->parentWidget() != this))
+        owner = this;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    KeepAboveToolWindows(&box);
     if (!detail.isEmpty())
         box.setInformativeText(detail);
     box.exec();
@@ -467,8 +496,11 @@ void TForm1::Zapiszjako1Click()
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
+    const QString written = QString::fromStdString(table::TblFileName(name.toStdString()));
+    if (QFileInfo::exists(written) && !askOverwrite(written))
+        return;
     FileName = name;
-    SaveTable(QString::fromStdString(table::TblFileName(FileName.toStdString())));
+    SaveTable(written);
     setTitleFileName();
 }
 

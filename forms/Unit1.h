@@ -16,8 +16,6 @@
 #include <vector>
 
 class QAction;
-class QFileDialog;
-class QFontDialog;
 class QMenu;
 class StringGrid;
 class TableModel;
@@ -58,6 +56,7 @@ public:
     std::function<QString()> askOpenFileName;   // empty: cancelled
     std::function<QString()> askSaveFileName;   // empty: cancelled
     std::function<bool(QFont &)> askFont;       // false: cancelled
+    std::function<bool(const QString &name)> askOverwrite;   // false: keep the file
     std::function<void(QMessageBox::Icon icon, const QString &caption, const QString &text,
                        const QString &detail)>
         showMessageBox;
@@ -152,9 +151,6 @@ private:
     TableModel *m_model = nullptr;
     TForm3 *m_bookmarks = nullptr;
     TForm2 *m_deleteCells = nullptr;
-    QFileDialog *OpenD = nullptr;
-    QFileDialog *SaveD = nullptr;
-    QFontDialog *FontD = nullptr;
     QString m_positionText;
     std::string m_positionBytes;   // as selected, shown again in another encoding
     QSize m_outerSize;   // frame included

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The whole program as a user meets it: Morvane runs in its own X server and
-is driven by real mouse clicks and key presses (xdotool). The session types
-cells, runs the fill, number, clear, undo and delete commands by their
-shortcuts, opens a table through the open dialog and saves through the save
-dialog; the files written must hold exactly the bytes the keystrokes give,
-and the window title, read from the window system, must follow.
+"""The whole program as a user meets it: Morvane runs in its own X server
+under a window manager (openbox) and is driven by real mouse clicks and key
+presses (xdotool), each going to whichever window has the keyboard, as a
+user's do. The session types cells, runs the fill, number, clear, undo and
+delete commands by their shortcuts, opens tables through the open dialog and
+saves through the save dialog, each time typing the name and pressing Enter;
+the files written must hold exactly the bytes the keystrokes give, and the
+window title, read from the window system, must follow. Every message box
+must come up above the tool windows, with the keyboard.
 
 Usage: e2e_session.py MORVANE CORPUS_DIR
 Exit 77 (skipped) when no X server can be started here; with
@@ -20,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xserver import Xvfb, XvfbUnavailable  # noqa: E402
+from xserver import Openbox, Xvfb, XvfbUnavailable  # noqa: E402
 
 SKIPPED = 77
 TIMEOUT = 30          # seconds for any one thing to happen; generous for busy machines
@@ -37,14 +40,15 @@ class Failure(Exception):
 
 
 def wait_for(what, check, timeout=TIMEOUT):
-    """Polls check() until it returns something true, and returns that."""
+    """Polls check() until it returns something true, and returns that.
+    what names it, or is a function that names it at the moment of failure."""
     deadline = time.monotonic() + timeout
     while True:
         result = check()
         if result:
             return result
         if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
+            raise Failure(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.05)
 
 
@@ -100,16 +104,36 @@ class Session:
     def title(self, window=None):
         return self.xdotool("getwindowname", window or self.main).rstrip("\n")
 
-    def focus(self, window):
-        # There is no window manager: the keyboard goes where it is told.
-        self.xdotool("windowfocus", "--sync", window)
+    def name(self, window):
+        """The window's title, or what it is when it has none."""
+        result = subprocess.run(["xdotool", "getwindowname", window], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.rstrip("\n") if result.returncode == 0 else f"window {window or 'none'}"
+
+    def active(self):
+        result = subprocess.run(["xdotool", "getactivewindow"], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.strip()
+
+    def expect_active(self, window):
+        """Waits until the window manager gives window the keyboard."""
+        wait_for(lambda: f"{self.name(window)!r} ({window}) to have the keyboard (it is with "
+                         f"{self.name(self.active())!r}, {self.active()})",
+                 lambda: self.active() == window)
+
+    def stacking(self):
+        """The managed windows, bottom first."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return [str(int(w, 16)) for w in out.split("#", 1)[-1].replace(",", " ").split()]
 
     def keys(self, *keys, window=None):
-        self.focus(window or self.main)
+        """Presses keys where the keyboard is, which must be window."""
+        self.expect_active(window or self.main)
         self.xdotool("key", *keys)
 
     def type(self, text, window=None):
-        self.focus(window or self.main)
+        self.expect_active(window or self.main)
         self.xdotool("type", "--delay", 20, text)
 
     # ---- The grid
@@ -118,9 +142,13 @@ class Session:
         """Where the grid's rows and columns are, read from the screen: its
         lines are one-pixel lines of one colour, a row height and a column
         width apart. Returns the centres of rows and columns 0 to 16."""
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.main)
-        g = dict(line.split("=") for line in geometry.split())
-        x, y, width, height = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # The window's own place on the screen, inside the window manager's
+        # frame.
+        info = subprocess.run(["xwininfo", "-id", self.main], env=self.env,
+                              capture_output=True, text=True).stdout
+        g = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        x, y, width, height = (int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                   "Width", "Height"))
         screen = self.xvfb.screen()
         down = [screen.pixel(x + 2, y + i) for i in range(height)]
         row_line = first_of_lines(down, ROW_HEIGHT)
@@ -135,49 +163,49 @@ class Session:
         return rows, cols
 
     def click_cell(self, byte):
-        self.focus(self.main)
         row, col = byte // 16 + 1, byte % 16 + 1
         self.xdotool("mousemove", "--window", self.main, self.cols[col], self.rows[row],
                      "click", "1")
+        self.expect_active(self.main)
 
     # ---- Dialogs
 
-    def open_dialog(self, *keys):
-        """Presses keys in the main window and returns the dialog they open,
-        with the keyboard on it."""
+    def open_dialog(self, *keys, window=None):
+        """Presses keys and returns the window they open, which must come up
+        with the keyboard."""
         before = self.dialogs(known=())
-        self.keys(*keys)
-        dialog = wait_for(f"a dialog after {' '.join(keys)}",
+        self.keys(*keys, window=window)
+        dialog = wait_for(f"a window after {' '.join(keys)}",
                           lambda: self.dialogs(known=before))[0]
-        self.focus(dialog)
+        self.expect_active(dialog)
         return dialog
 
-    def wait_closed(self, dialog, retry_key=None):
-        """Waits until dialog is gone. A file dialog's Enter may only close
-        the name completer's list, so Enter is pressed again while the dialog
-        stays."""
-        deadline = time.monotonic() + TIMEOUT
-        pressed = time.monotonic()
-        while dialog in self.dialogs(known=()):
-            if time.monotonic() > deadline:
-                raise Failure(f"dialog {self.title(dialog)!r} did not close")
-            if retry_key and time.monotonic() - pressed > 1:
-                self.keys(retry_key, window=dialog)
-                pressed = time.monotonic()
-            time.sleep(0.05)
+    def wait_closed(self, dialog):
+        wait_for(lambda: f"{self.name(dialog)!r} to close",
+                 lambda: dialog not in self.dialogs(known=()))
 
     def choose_file(self, path, *keys):
-        """Opens a file dialog with keys, types the full name, presses Enter."""
+        """Opens a file dialog with keys, types the full name and presses
+        Enter, as a user does. Afterwards nothing of the dialog may be left on
+        the screen, and the keyboard is back in the main window."""
         dialog = self.open_dialog(*keys)
         self.type(path, window=dialog)
         self.keys("Return", window=dialog)
-        self.wait_closed(dialog, retry_key="Return")
-        # When Enter reaches the dialog through the name completer's list,
-        # Qt's file dialog closes and leaves that list on the screen, holding
-        # the keyboard and the mouse; a user clicks it away, here Esc does.
-        if self.popups():
-            self.keys("Escape")
-            wait_for("the completer's list to close", lambda: not self.popups())
+        self.wait_closed(dialog)
+        self.expect_active(self.main)
+        wait_for(f"the popups of the dialog after {' '.join(keys)} to close",
+                 lambda: not self.popups())
+
+    def expect_message_on_top(self, tool, *keys, window=None):
+        """Presses keys that bring up a message box while the tool window is
+        open: the box must stand above the tool window and have the
+        keyboard; Enter closes it."""
+        box = self.open_dialog(*keys, window=window)
+        stacking = self.stacking()
+        if stacking.index(box) < stacking.index(tool):
+            raise Failure(f"{self.title(box)!r} opened under {self.title(tool)!r}")
+        self.keys("Return", window=box)
+        self.wait_closed(box)
 
 
 def first_of_lines(pixels, spacing, count=16):
@@ -273,7 +301,8 @@ def run(session, workdir, corpus):
     session.keys("ctrl+s")
     expect_file(name + ".tbl", typed)
 
-    # A real-world table, opened by typing its name, edited and saved.
+    # A real-world table, opened by typing its name, edited and saved; the
+    # keys after each dialog go straight to the grid.
     table = os.path.join(workdir, "corpus", OPENED)
     session.choose_file(table, "ctrl+o")
     expect_title(session, "Morvane -" + table)
@@ -281,11 +310,38 @@ def run(session, workdir, corpus):
     session.type("!")
     opened = os.path.join(workdir, "opened")
     session.choose_file(opened, "alt+p", "s")
-    expect_file(opened + ".tbl", OPENED_SAVED.replace(b"20= \r\n", b"20= \r\n21=!\r\n"))
+    others = b"909192=w\xc3\xb6rl\r\nA0A1A2A3A4=w\xc3\xb6rld\r\nB0B1=\xc3\xb6rld\r\n"
+    full = OPENED_SAVED.replace(b"20= \r\n", b"20= \r\n21=!\r\n")
+    expect_file(opened + ".tbl", full)
     expect_title(session, "Morvane -" + opened)
+    session.keys("ctrl+q")
+    session.keys("ctrl+s")
+    expect_file(opened + ".tbl", others)
+    session.keys("ctrl+z")
+    session.keys("ctrl+s")
+    expect_file(opened + ".tbl", full)
     with open(table, "rb") as copy, open(os.path.join(corpus, OPENED), "rb") as original:
         if copy.read() != original.read():
             raise Failure("opening the table changed it")
+
+    # The open dialog a second time.
+    session.choose_file(name + ".tbl", "ctrl+o")
+    expect_title(session, "Morvane -" + name + ".tbl")
+    session.keys("ctrl+q")
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", b"")
+
+    # Message boxes over the tool windows, which stay on top: the list
+    # error of "Usuń" on the empty bookmark list, the count and the about
+    # box with the delete dialog open.
+    bookmarks = session.open_dialog("ctrl+b")
+    session.expect_message_on_top(bookmarks, "alt+u", window=bookmarks)
+    session.keys("Escape", window=bookmarks)
+    session.wait_closed(bookmarks)
+    delete = session.open_dialog("ctrl+u")
+    session.click_cell(0x10)
+    session.expect_message_on_top(delete, "ctrl+x")
+    session.expect_message_on_top(delete, "alt+o")
 
     # Close from the menu.
     session.keys("alt+p", "k")
@@ -305,8 +361,8 @@ def drive(run, args=()):
         sys.exit(__doc__)
     program, corpus = (os.path.abspath(a) for a in sys.argv[1:])
     required = os.environ.get("MORVANE_E2E_REQUIRED") == "1"
-    if shutil.which("xdotool") is None or shutil.which("xwininfo") is None:
-        print("xdotool and xwininfo are needed (scripts/deps test installs them)")
+    if any(shutil.which(tool) is None for tool in ("xdotool", "xwininfo", "xprop")):
+        print("xdotool, xwininfo and xprop are needed (scripts/deps test installs them)")
         return 1
     workdir = tempfile.mkdtemp(prefix="morvane-e2e-")
     # The table is opened from a copy, so that no slip can write over the
@@ -314,7 +370,7 @@ def drive(run, args=()):
     os.mkdir(os.path.join(workdir, "corpus"))
     shutil.copy(os.path.join(corpus, OPENED), os.path.join(workdir, "corpus"))
     try:
-        with Xvfb(framebuffer=True) as xvfb:
+        with Xvfb(framebuffer=True) as xvfb, Openbox(xvfb):
             session = None
             try:
                 session = Session(xvfb, program, workdir, args)

@@ -132,3 +132,50 @@ class Screen:
     def pixel(self, x, y):
         i = self._offset + y * self._bytes_per_line + x * self._bytes_per_pixel
         return self._data[i:i + 3]
+
+
+class Openbox:
+    """The openbox window manager on an X server, for the tests whose faults
+    only show with one: stacking, always-on-top windows, where the keyboard
+    goes when a window opens or closes."""
+
+    def __init__(self, xvfb, start_timeout=20):
+        self.xvfb = xvfb
+        self.start_timeout = start_timeout
+        self.process = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        if shutil.which("openbox") is None:
+            raise XvfbUnavailable("openbox is not installed")
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=self.xvfb.env(),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + self.start_timeout
+        while not self.running():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise XvfbUnavailable("openbox did not start")
+            time.sleep(0.05)
+
+    def running(self):
+        """Whether the window manager has taken the screen (it names itself
+        on the root window)."""
+        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.xvfb.env(),
+                                capture_output=True, text=True)
+        return "window id #" in result.stdout
+
+    def stop(self):
+        if self.process is not None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.process = None

@@ -49,6 +49,14 @@ public:
             fontAnswers.pop_front();
             return true;
         };
+        form.askOverwrite = [this](const QString &name) {
+            overwriteQuestions.push_back(name);
+            if (overwriteAnswers.empty())
+                return false;
+            const bool answer = overwriteAnswers.front();
+            overwriteAnswers.pop_front();
+            return answer;
+        };
         form.showMessageBox = [this](QMessageBox::Icon icon, const QString &caption,
                                      const QString &text, const QString &detail) {
             messages.push_back({icon, caption, text, detail});
@@ -147,6 +155,8 @@ public:
     std::deque<QString> openAnswers;   // empty string: the user cancels
     std::deque<QString> saveAnswers;
     std::deque<QFont> fontAnswers;
+    std::deque<bool> overwriteAnswers;   // none left: the user keeps the file
+    QStringList overwriteQuestions;      // the files asked about
     std::vector<ShownMessage> messages;
 
 private:
