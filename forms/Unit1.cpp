@@ -23,9 +23,13 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -284,6 +288,16 @@ void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &captio
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     KeepAboveToolWindows(&box);
+    // A message box is only as wide as its text, and the window manager
+    // cuts a caption wider than that: make room for the caption (title bars
+    // are mostly bold) beside the title bar's icon and buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int captionRoom = QFontMetrics(titleFont).horizontalAdvance(caption)
+                            + 5 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (!detail.isEmpty())
         box.setInformativeText(detail);
     box.exec();

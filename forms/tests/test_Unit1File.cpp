@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -177,6 +180,85 @@ private slots:
         f->setCell(0x00, "b");
         f->trigger("Zapiszjako1");
         QCOMPARE(FormsFixture::readFile(f->path("game.tbl")), std::string("00=a\r\n"));
+    }
+
+    void saveAsAsksAboutTheFileItWrites_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("asked");   // empty: no question
+        QTest::addColumn<bool>("written");
+        QTest::newRow("t1 over t1.tbl, no") << "t1" << QStringList{"t1.tbl"} << false << "t1.tbl" << false;
+        QTest::newRow("t1 over t1.tbl, yes") << "t1" << QStringList{"t1.tbl"} << true << "t1.tbl" << true;
+        QTest::newRow("t1.tbl over t1.tbl, no") << "t1.tbl" << QStringList{"t1.tbl"} << false << "t1.tbl" << false;
+        QTest::newRow("t2 beside t2") << "t2" << QStringList{"t2"} << false << "" << true;
+        QTest::newRow("t3, nothing there") << "t3" << QStringList{} << false << "" << true;
+    }
+
+    void saveAsAsksAboutTheFileItWrites()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, existing);
+        QFETCH(bool, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, written);
+        for (const QString &name : existing)
+            FormsFixture::writeFile(f->path(name), "old");
+        const QString target = f->path(typed.endsWith(QStringLiteral(".tbl")) ? typed : typed + QStringLiteral(".tbl"));
+        f->setCell(0x00, "a");
+        f->saveAnswers = {f->path(typed)};
+        f->overwriteAnswers = {answer};
+
+        f->trigger("Zapiszjako1");
+        QCOMPARE(f->overwriteQuestions, asked.isEmpty() ? QStringList() : QStringList{f->path(asked)});
+        QCOMPARE(FormsFixture::readFile(target), written ? std::string("00=a\r\n") : std::string("old"));
+        QCOMPARE(f->form().FileName, written ? f->path(typed) : QString());
+        QCOMPARE(f->form().windowTitle(), written ? QStringLiteral("Morvane -") + f->path(typed) : QStringLiteral("Morvane"));
+        for (const QString &name : existing)
+            if (f->path(name) != target)
+                QCOMPARE(FormsFixture::readFile(f->path(name)), std::string("old"));
+    }
+
+    void saveDialogStartsAtTheCurrentFile()
+    {
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("sub")));
+        FormsFixture::writeFile(f->path("sub/t1.tbl"), "old");
+        Forms own;   // with the real dialogs
+        TForm1 &form = *own.Form1;
+        form.FileName = f->path("sub/x.tab");
+
+        QString folder, name, question;
+        FormsFixture::answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
+            folder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            // The file dialog's own question would name t1.tbl too, but
+            // twice is once too many: only the window asks.
+            FormsFixture::answerNextDialog<QMessageBox>([&](QMessageBox *box) {
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+            });
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("t1.tbl"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        form.Zapiszjako1Click();
+        QCOMPARE(folder, f->path("sub"));
+        QCOMPARE(name, QStringLiteral("x.tab"));
+        QVERIFY2(question.contains(f->path("sub/t1.tbl")), qPrintable(question));
+        QCOMPARE(FormsFixture::readFile(f->path("sub/t1.tbl")), std::string("old"));
+        QCOMPARE(form.FileName, f->path("sub/x.tab"));
+
+        // After New there is no current file: no name is offered, not even
+        // the one typed last time.
+        form.Nowy1Click();
+        FormsFixture::answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
+            name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            dialog->reject();
+        });
+        form.Zapiszjako1Click();
+        QCOMPARE(name, QString());
     }
 
     void droppingFilesOpensTheFirstLocalOne()

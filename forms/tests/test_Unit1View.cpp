@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 
 #include <functional>
 
@@ -103,35 +104,55 @@ private slots:
         QCOMPARE(f->grid().font(), chosen);   // level 0 leaves the size as it is
     }
 
-    void fontDialogStartsAtTahomaAndKeepsTheLastChoice()
+    void fontDialogOffersExactlyTheGridFont()
     {
-        TForm1 form;   // with its own dialogs, not the fixture's answers
-        const QFont start = form.Tablica->font();
-        const QFont serif(QStringLiteral("DejaVu Serif"), 12);
+        Forms own;   // with the real dialogs, not the fixture's answers
+        TForm1 &form = *own.Form1;
         QFont offered;
+        const auto confirmAsOffered = [&] {
+            const QFont before = form.Tablica->font();
+            FormsFixture::answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+                offered = dialog->currentFont();
+                dialog->accept();
+            });
+            form.findChild<QAction *>(QStringLiteral("Czcionka1"))->trigger();
+            // The face drawn (Tahoma, or the one standing in), its style and
+            // size; confirming them changes nothing.
+            const QFontInfo drawn(before);
+            QCOMPARE(offered.family(), drawn.family());
+            QCOMPARE(offered.italic(), drawn.italic());
+            QCOMPARE(offered.weight(), drawn.weight());
+            QCOMPARE(offered.pointSize(), drawn.pointSize());
+            QCOMPARE(form.Tablica->font(), before);
+        };
 
+        confirmAsOffered();
+        QCOMPARE(offered.pointSize(), 7);
+        QVERIFY(!offered.italic());
+
+        QFont chosen(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
         FormsFixture::answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
-            offered = dialog->currentFont();
-            dialog->setCurrentFont(serif);
+            dialog->setCurrentFont(chosen);
             dialog->accept();
         });
         form.findChild<QAction *>(QStringLiteral("Czcionka1"))->trigger();
-        QCOMPARE(offered.pointSize(), 7);
-        // Tahoma itself where it is installed, else the face that stands in.
-        QCOMPARE(offered.family(), QFontInfo(QFont(QStringLiteral("Tahoma"))).family());
-        QCOMPARE(form.Tablica->font().family(), serif.family());
+        QCOMPARE(QFontInfo(form.Tablica->font()).family(), chosen.family());
         QCOMPARE(form.Tablica->font().pointSize(), 12);
+        QVERIFY(form.Tablica->font().italic());
+        confirmAsOffered();
 
-        const QFont chosen = form.Tablica->font();
+        form.plus1Click();
+        form.plus1Click();
+        confirmAsOffered();
+        QCOMPARE(offered.pointSize(), 9);
+
+        const QFont kept = form.Tablica->font();
         FormsFixture::answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
-            offered = dialog->currentFont();
+            dialog->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono"), 20));
             dialog->reject();
         });
         form.findChild<QAction *>(QStringLiteral("Czcionka1"))->trigger();
-        QCOMPARE(offered.family(), serif.family());
-        QCOMPARE(offered.pointSize(), 12);
-        QCOMPARE(form.Tablica->font(), chosen);   // cancelled: unchanged
-        QVERIFY(chosen != start);
+        QCOMPARE(form.Tablica->font(), kept);   // cancelled: unchanged
     }
 
     void countNamesTheEntries_data()
@@ -177,17 +198,23 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("        poprawki 2.X.2004 rok."));
     }
 
-    void boxHasOneOkButtonAndPlainText()
+    void boxHasOneOkButtonPlainTextAndRoomForItsCaption()
     {
         TForm1 form;   // with its own message box, not the fixture's answers
         QString title, text;
         Qt::TextFormat format = Qt::RichText;
         QList<QAbstractButton *> buttons;
+        int width = 0, captionWidth = 0, titleBarHeight = 0;
         FormsFixture::answerNextDialog<QMessageBox>([&](QMessageBox *box) {
             title = box->windowTitle();
             text = box->text();
             format = box->textFormat();
             buttons = box->buttons();
+            width = box->width();
+            QFont bold = box->font();
+            bold.setBold(true);
+            captionWidth = QFontMetrics(bold).horizontalAdvance(title);
+            titleBarHeight = box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
             box->button(QMessageBox::Ok)->click();
         });
         form.findChild<QAction *>(QStringLiteral("O1"))->trigger();
@@ -195,6 +222,9 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("\n        poprawki 2.X.2004 rok.")));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(buttons.size(), 1);
+        // The caption, and beside it a title bar's icon and three buttons.
+        QVERIFY2(width >= captionWidth + 4 * titleBarHeight,
+                 qPrintable(QStringLiteral("%1 < %2 + 4 * %3").arg(width).arg(captionWidth).arg(titleBarHeight)));
     }
 
     void shortcutsReachTheCommandsFromTheCellEditor()
