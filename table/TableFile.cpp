@@ -181,21 +181,36 @@ void writeAll(int fd, std::string_view text, const std::string &name)
     }
 }
 
+// At least the size of the table's text (a marker line is shorter than an
+// entry line).
+std::size_t tableTextSize(const Grid &grid, std::string_view otherLines, const BookmarkList &bookmarks)
+{
+    std::size_t size = ByteOrderMark.size() + otherLines.size();
+    for (int byte = 0; byte < 256; ++byte)
+        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
+    for (const Bookmark &bookmark : bookmarks)
+        size += bookmark.address.size() + bookmark.content.size() + 4;
+    return size;
+}
+
 // Collects small pieces into one buffer and writes large ones straight
 // through, so a save costs few system calls and no copy of the whole text.
 class FileWriter
 {
 public:
-    FileWriter(int fd, const std::string &name)
-        : m_fd(fd), m_name(name), m_buffer(std::make_unique_for_overwrite<char[]>(Capacity))
+    // `size`: the whole text's size, so that a small save takes no more room
+    // than it needs.
+    FileWriter(int fd, const std::string &name, std::size_t size)
+        : m_fd(fd), m_name(name), m_capacity(std::min(size, MaxCapacity)),
+          m_buffer(std::make_unique_for_overwrite<char[]>(m_capacity))
     {
     }
 
     void append(const char *data, std::size_t size)
     {
-        if (size > Capacity - m_used) {
+        if (size > m_capacity - m_used) {
             flush();
-            if (size >= Capacity) {
+            if (size >= m_capacity) {
                 writeAll(m_fd, {data, size}, m_name);
                 m_written += size;
                 startWriteBack();
@@ -229,9 +244,10 @@ private:
 #endif
     }
 
-    static constexpr std::size_t Capacity = 1 << 20;
+    static constexpr std::size_t MaxCapacity = 1 << 20;
     int m_fd;
     const std::string &m_name;
+    std::size_t m_capacity;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
     std::size_t m_written = 0;
@@ -329,14 +345,8 @@ void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
 std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkList &bookmarks, bool byteOrderMark)
 {
-    std::size_t size = ByteOrderMark.size() + otherLines.size();
-    for (int byte = 0; byte < 256; ++byte)
-        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
-    for (const Bookmark &bookmark : bookmarks)
-        size += bookmark.address.size() + bookmark.content.size() + 4;
-
     std::string text;
-    text.reserve(size);
+    text.reserve(tableTextSize(grid, otherLines, bookmarks));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, text);
     return text;
 }
@@ -352,11 +362,13 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
         fail(errno, name);
 
     constexpr std::size_t chunk = 1 << 20;
-    std::string buffer(chunk, '\0');
     struct stat info {};
     const std::size_t fileSize = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)
                                      ? static_cast<std::size_t>(info.st_size)
                                      : 0;
+    // A small file needs no more than its size (and a byte to see its end):
+    // a whole chunk would be most of the cost of opening it.
+    std::string buffer(fileSize > 0 && fileSize < chunk ? fileSize + 1 : chunk, '\0');
     // Room for the other lines is made up front, as growing them step by
     // step would copy millions of lines again and again: the file's size
     // (address space only, the pages never used are never touched).
@@ -423,7 +435,7 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     const mode_t mode = exists ? existing.st_mode & 07777 : defaultFileMode();
 
     TempFile temp(target, name);
-    FileWriter writer(temp.fd(), name);
+    FileWriter writer(temp.fd(), name, tableTextSize(grid, otherLines, bookmarks));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
     // The file keeps its owner where we may give it (as root, or the group
