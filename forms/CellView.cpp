@@ -205,6 +205,11 @@ void CellView::showEditor()
         edit(current, CurrentChanged, nullptr);
 }
 
+void CellView::keyboardSearch(const QString &search)
+{
+    Q_UNUSED(search);
+}
+
 void CellView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     m_changingCurrent = true;

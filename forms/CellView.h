@@ -81,6 +81,11 @@ public:
     // Opens the editor on the current cell (after a command closed it).
     void showEditor();
 
+    // Typing belongs to the cell editor. A key it refuses (a control
+    // character) would reach the view, whose type-ahead search would move
+    // the current cell to some cell starting with that character.
+    void keyboardSearch(const QString &search) override;
+
     // The view's own keys, seen before the cell editor sees them: true when
     // the key was used.
     virtual bool viewKey(const QKeyEvent *event);

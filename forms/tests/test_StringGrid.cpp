@@ -36,6 +36,17 @@ private slots:
         QCOMPARE(f->cell(0x4A), std::string("z\xB9" "b"));
     }
 
+    // A character the cell editor refuses (a C1 control) goes nowhere: it
+    // neither changes the cell nor moves to a cell that starts with it.
+    void refusedCharacterMovesNothing()
+    {
+        f->setCell(0x40, "\x81x");   // in the column of the current cell
+        f->select(0x00);
+        FormsFixture::type(f->editor(), QString(QChar(0x81)));
+        QCOMPARE(f->grid().currentIndex(), f->grid().model()->index(1, 1));
+        QCOMPARE(f->cell(0x00), std::string());
+    }
+
     void commandChangesTheCellUnderTheEditor()
     {
         f->select(0x00);

@@ -298,6 +298,18 @@ private slots:
         QCOMPARE(tablica().model()->rowCount(), 1);
     }
 
+    // A character the cell editor refuses (a C1 control) goes nowhere: it
+    // neither changes the row nor moves to a row that starts with it.
+    void refusedCharacterMovesNothing()
+    {
+        open("(A)x\r\n(\x81)y\r\n");
+        showEditor();
+        typeText(QString(QChar(0x81)));
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
+        typeText(QStringLiteral("b"));
+        QCOMPARE(rows(), (QStringList{"Ab/x", "\x81/y"}));
+    }
+
     void addReusesASelectedEmptyRow()
     {
         open("(A)1\r\n");
