@@ -73,8 +73,11 @@ void adviseHugePages(const void *data, std::size_t size)
 class TableReader
 {
 public:
+    // A text read in pieces starts the file only with its first piece: a
+    // layout that has seen a line or the mark is past the start.
     TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks, FileLayout *layout)
-        : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks), m_layout(layout)
+        : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks), m_layout(layout),
+          m_atStart(layout && layout->linesRead() == 0 && !layout->byteOrderMark)
     {
     }
 
@@ -104,7 +107,7 @@ private:
     std::string &m_otherLines;
     BookmarkList &m_bookmarks;
     FileLayout *m_layout;
-    bool m_atStart = true;
+    bool m_atStart;
     std::string m_withoutCr;
 };
 

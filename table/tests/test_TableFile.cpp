@@ -220,6 +220,18 @@ TEST(ReadTable, ByteOrderMark)
     // A read with no layout to note it in keeps the mark in the first line,
     // as before, so that a save without the mark loses no byte.
     EXPECT_EQ(read(bom + "41=A\n").otherLines, bom + "41=A\r\n");
+
+    // A text read in pieces (each ending a line) starts the file with its
+    // first piece only: a mark that starts a later piece is its line's.
+    for (const std::string &first : {std::string("41=A\n"), bom}) {
+        SCOPED_TRACE(first == bom ? "after a mark" : "after a line");
+        Table table;
+        FileLayout layout;
+        ReadTable(first, table.grid, table.otherLines, table.bookmarks, &layout);
+        ReadTable(bom + "42=B\n", table.grid, table.otherLines, table.bookmarks, &layout);
+        EXPECT_EQ(layout.byteOrderMark, first == bom);
+        EXPECT_EQ(table.otherLines, bom + "42=B\r\n");
+    }
 }
 
 TEST(ReadTable, LineNumbersOfOtherLines)
