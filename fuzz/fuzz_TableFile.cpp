@@ -1,4 +1,5 @@
-// Reads any bytes as a table file, writes the table back, then reads and
+// Reads any bytes as a table file (its byte order mark too), writes the
+// table back, then reads and
 // writes that text again: the second text must equal the first, or the
 // reader and the writer disagree about some line. On the way it checks that
 // no line writes into the label cells, and that reading the text in two
@@ -37,6 +38,7 @@ struct Table
     table::Grid grid;
     std::string otherLines;
     table::BookmarkList bookmarks;
+    table::FileLayout layout;
 
     bool operator==(const Table &other) const
     {
@@ -44,26 +46,31 @@ struct Table
             for (int row = 0; row < table::Grid::Size; ++row)
                 if (grid.Cells(col, row) != other.grid.Cells(col, row))
                     return false;
-        return otherLines == other.otherLines && bookmarks == other.bookmarks;
+        return otherLines == other.otherLines && bookmarks == other.bookmarks
+               && layout.byteOrderMark == other.layout.byteOrderMark;
     }
 
-    std::string text() const { return table::TableText(grid, otherLines, bookmarks); }
+    std::string text() const { return table::TableText(grid, otherLines, bookmarks, layout.byteOrderMark); }
+
+    void checkLabels() const
+    {
+        for (int i = 0; i < table::Grid::Size; ++i)
+            if (!grid.Cells(i, 0).empty() || !grid.Cells(0, i).empty())
+                fault("a line was written into a label cell");
+    }
 };
 
 void read(Table &table, std::initializer_list<std::string_view> pieces)
 {
     for (const std::string_view piece : pieces)
-        table::ReadTable(piece, table.grid, table.otherLines, table.bookmarks);
-    for (int i = 0; i < table::Grid::Size; ++i)
-        if (!table.grid.Cells(i, 0).empty() || !table.grid.Cells(0, i).empty())
-            fault("a line was written into a label cell");
+        table::ReadTable(piece, table.grid, table.otherLines, table.bookmarks, &table.layout);
+    table.checkLabels();
 }
 
-std::string readAndWrite(std::initializer_list<std::string_view> pieces)
+void load(Table &table, const std::string &name)
 {
-    Table table;
-    read(table, pieces);
-    return table.text();
+    table::LoadTable(name, table.grid, table.otherLines, table.bookmarks, &table.layout);
+    table.checkLabels();
 }
 
 std::filesystem::path makeFolder()
@@ -108,46 +115,42 @@ std::string readFile(const std::string &name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void throughFiles(std::string_view text, const std::string &saved)
-{
-    const std::string input = (folder() / "input.tab").string();
-    const std::string output = (folder() / "output.tbl").string();
-    writeFile(input, text);
-
-    Table fromMemory;
-    read(fromMemory, {text});
-    Table loaded;
-    table::LoadTable(input, loaded.grid, loaded.otherLines, loaded.bookmarks);
-    if (!(loaded == fromMemory))
-        fault("LoadTable reads another table than ReadTable");
-
-    table::SaveTable(output, loaded.grid, loaded.otherLines, loaded.bookmarks);
-    if (readFile(output) != saved)
-        fault("SaveTable writes another text than TableText");
-
-    Table reloaded;
-    table::LoadTable(output, reloaded.grid, reloaded.otherLines, reloaded.bookmarks);
-    Table expected;
-    read(expected, {saved});
-    if (!(reloaded == expected) || reloaded.text() != saved)
-        fault("the saved file loads back to another table");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    const std::string first = readAndWrite({text});
+    Table fromMemory;
+    read(fromMemory, {text});
+    const std::string first = fromMemory.text();
 
     const std::size_t lf = text.rfind('\n', size / 2);
-    if (lf != std::string_view::npos
-        && readAndWrite({text.substr(0, lf + 1), text.substr(lf + 1)}) != first)
-        fault("the text read in two pieces gives another table");
+    if (lf != std::string_view::npos) {
+        Table inTwo;
+        read(inTwo, {text.substr(0, lf + 1), text.substr(lf + 1)});
+        if (!(inTwo == fromMemory))
+            fault("the text read in two pieces gives another table");
+    }
 
-    if (readAndWrite({first}) != first)
+    Table again;
+    read(again, {first});
+    if (again.text() != first)
         fault("a second save differs from the first");
 
-    throughFiles(text, first);
+    // The same through the disk.
+    const std::string input = (folder() / "input.tab").string();
+    const std::string output = (folder() / "output.tbl").string();
+    writeFile(input, text);
+    Table loaded;
+    load(loaded, input);
+    if (!(loaded == fromMemory) || loaded.layout.linesRead() != fromMemory.layout.linesRead())
+        fault("LoadTable reads another table than ReadTable");
+    table::SaveTable(output, loaded.grid, loaded.otherLines, loaded.bookmarks, loaded.layout.byteOrderMark);
+    if (readFile(output) != first)
+        fault("SaveTable writes another text than TableText");
+    Table reloaded;
+    load(reloaded, output);
+    if (!(reloaded == again))
+        fault("the saved file loads back to another table");
     return 0;
 }
