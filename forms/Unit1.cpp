@@ -13,6 +13,9 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit8.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -234,6 +237,12 @@ void TForm1::createToolsMenu()
                &TForm1::Wpisywielobajtowe1Click);
     Wierszeniepokazane1 = addCommand(Narzedzia1, "Wierszeniepokazane1", QString(), {},
                                      &TForm1::Wierszeniepokazane1Click);
+    addSeparator(Narzedzia1, "N8");
+    addCommand(Narzedzia1, "Podglad1", QStringLiteral("&Podgląd..."), {}, &TForm1::Podglad1Click);
+    addCommand(Narzedzia1, "Szukaniewzgledne1", QStringLiteral("S&zukanie względne..."), {},
+               &TForm1::Szukaniewzgledne1Click);
+    addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
+               &TForm1::Sprawdztablice1Click);
     otherLinesChanged();
 }
 
@@ -603,6 +612,40 @@ void TForm1::Zak1Click()
 void TForm1::Usu1Click()
 {
     m_deleteCells->show();
+}
+
+void TForm1::Podglad1Click()
+{
+    if (!m_preview)
+        m_preview = new TForm6(this);
+    m_preview->show();
+}
+
+void TForm1::Szukaniewzgledne1Click()
+{
+    if (!m_search)
+        m_search = new TForm7(this);
+    m_search->show();
+}
+
+void TForm1::Sprawdztablice1Click()
+{
+    if (!m_check)
+        m_check = new TForm8(this);
+    // Shown again, it checks the table as it is now.
+    m_check->hide();
+    m_check->show();
+}
+
+void TForm1::SnapshotForUndo()
+{
+    table::TakeSnapshot(m_grid, Snapshot);
+    Cofnij1->setEnabled(true);
+}
+
+std::string TForm1::tableText() const
+{
+    return table::TableText(m_grid, OtherLines, m_bookmarks->bookmarkList());
 }
 
 // ---- View and information

@@ -23,6 +23,9 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
 
 // The main window: the table in its grid, the menu and its commands.
 class TForm1 : public QMainWindow
@@ -37,6 +40,12 @@ public:
     void setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells);
 
     table::Grid &grid() { return m_grid; }
+    const table::Grid &grid() const { return m_grid; }
+    // The table as a save writes it, less any byte order mark.
+    std::string tableText() const;
+    // Takes the snapshot that undo restores, as clear all does, and offers
+    // undo: for a command that writes many cells at once.
+    void SnapshotForUndo();
     StringGrid *Tablica = nullptr;
 
     // What the position read-out shows, exactly (the menu caption itself
@@ -79,6 +88,9 @@ public:
     void Zak1Click();
     void Usu1Click();
     void Czcionka1Click();
+    void Podglad1Click();
+    void Szukaniewzgledne1Click();
+    void Sprawdztablice1Click();
     void O1Click();
     void plus1Click();
     void minus1Click();
@@ -150,6 +162,10 @@ private:
     table::Grid m_grid;
     TableModel *m_model = nullptr;
     TForm3 *m_bookmarks = nullptr;
+    // The tools' windows, made when first used.
+    TForm6 *m_preview = nullptr;
+    TForm7 *m_search = nullptr;
+    TForm8 *m_check = nullptr;
     TForm2 *m_deleteCells = nullptr;
     QString m_positionText;
     std::string m_positionBytes;   // as selected, shown again in another encoding

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the preview, search and check windows share: the main window's table
+// as keys with UTF-8 texts (the windows show text as Qt strings, whatever
+// the table's encoding), and the bytes of a file opened to look into.
+
+#include "Codec.h"
+
+#include <QFile>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+class TForm1;
+
+// The table's keys, cells and multi-byte entries, with their texts in UTF-8.
+std::vector<table::TableKey> Utf8Keys(const TForm1 &form);
+
+// The bytes of a file, mapped read-only: a game image of any size costs no
+// copy. An empty file has no bytes and needs no map.
+class FileBytes
+{
+public:
+    // Empty on success, else the reason it could not be read.
+    QString open(const QString &name);
+    void close();
+
+    std::string_view bytes() const { return m_bytes; }
+    const QString &fileName() const { return m_name; }
+    bool isOpen() const { return !m_name.isEmpty(); }
+
+private:
+    QFile m_file;
+    QString m_name;
+    std::string_view m_bytes;
+};
+
+// Text from the table's keys for a one-line view: a line break shows as "↵".
+QString OneLine(const std::string &utf8);

@@ -1,0 +1,286 @@
+#include "Unit6.h"
+
+#include "StringGrid.h"
+#include "Unit1.h"
+
+#include <QAbstractItemModel>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+
+namespace {
+
+// "41 42 43", upper-case digits.
+QString hexOf(std::string_view bytes)
+{
+    QString hex;
+    for (const char c : bytes) {
+        if (!hex.isEmpty())
+            hex += QLatin1Char(' ');
+        hex += QStringLiteral("%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return hex;
+}
+
+// The bytes of hex digits, spaces anywhere; empty with a reason when they
+// are not whole bytes.
+std::optional<std::string> bytesOf(const QString &hex, QString &problem)
+{
+    std::string bytes;
+    int high = -1;
+    for (const QChar c : hex) {
+        if (c.isSpace())
+            continue;
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        if (digit < 0) {
+            problem = QStringLiteral("„%1” nie jest cyfrą szesnastkową.").arg(c);
+            return std::nullopt;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes += static_cast<char>(high * 16 + digit);
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        problem = QStringLiteral("Ostatni bajt ma jedną cyfrę.");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
+
+QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *view = new QPlainTextEdit(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setReadOnly(readOnly);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return view;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm6::TForm6(TForm1 *form1)
+    : ToolWindow(form1, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(600, 440)),
+      m_form1(form1)
+{
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    Bajty = new QLineEdit(this);
+    Bajty->setObjectName(QStringLiteral("Bajty"));
+    Bajty->setFont(fixed);
+    Tekst = makeView(this, "Tekst", false);
+    Uwagi = new QLabel(this);
+    Uwagi->setObjectName(QStringLiteral("Uwagi"));
+    Uwagi->setWordWrap(true);
+    Uwagi->setTextFormat(Qt::PlainText);
+    Uwagi->setMinimumHeight(30);
+    Uwagi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    OtworzPlik = makeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    NazwaPliku = new QLabel(this);
+    NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
+    NazwaPliku->setTextFormat(Qt::PlainText);
+    Przesuniecie = new QSpinBox(this);
+    Przesuniecie->setObjectName(QStringLiteral("Przesuniecie"));
+    Przesuniecie->setDisplayIntegerBase(16);
+    Przesuniecie->setPrefix(QStringLiteral("$"));
+    Przesuniecie->setEnabled(false);
+    Wstecz = makeButton(this, "Wstecz", QStringLiteral("−1"));
+    Naprzod = makeButton(this, "Naprzod", QStringLiteral("+1"));
+    Wstecz->setEnabled(false);
+    Naprzod->setEnabled(false);
+    PlikHex = makeView(this, "PlikHex", true);
+    PlikHex->setFont(fixed);
+    PlikTekst = makeView(this, "PlikTekst", true);
+
+    auto *layout = new QGridLayout(this);
+    auto *bytesLabel = new QLabel(QStringLiteral("&Bajty:"), this);
+    bytesLabel->setBuddy(Bajty);
+    auto *textLabel = new QLabel(QStringLiteral("&Tekst:"), this);
+    textLabel->setBuddy(Tekst);
+    layout->addWidget(bytesLabel, 0, 0);
+    layout->addWidget(Bajty, 0, 1, 1, 5);
+    layout->addWidget(textLabel, 1, 0, Qt::AlignTop);
+    layout->addWidget(Tekst, 1, 1, 1, 5);
+    layout->addWidget(Uwagi, 2, 1, 1, 5);
+    auto *offsetLabel = new QLabel(QStringLiteral("&Miejsce:"), this);
+    offsetLabel->setBuddy(Przesuniecie);
+    layout->addWidget(OtworzPlik, 3, 0, 1, 2);
+    layout->addWidget(NazwaPliku, 3, 2, 1, 4);
+    layout->addWidget(offsetLabel, 4, 0);
+    layout->addWidget(Przesuniecie, 4, 1);
+    layout->addWidget(Wstecz, 4, 2);
+    layout->addWidget(Naprzod, 4, 3);
+    auto *views = new QHBoxLayout;
+    views->addWidget(PlikHex, 3);
+    views->addWidget(PlikTekst, 2);
+    layout->addLayout(views, 5, 0, 1, 6);
+    layout->setRowStretch(1, 1);
+    layout->setRowStretch(5, 3);
+    layout->setColumnStretch(5, 1);
+
+    askFileName = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Plik do podglądu"), QString(),
+                                            QStringLiteral("Wszystkie pliki (*)"));
+    };
+
+    connect(Bajty, &QLineEdit::textEdited, this, &TForm6::bytesEdited);
+    connect(Tekst, &QPlainTextEdit::textChanged, this, &TForm6::textEdited);
+    connect(OtworzPlik, &QPushButton::clicked, this, &TForm6::OtworzPlikClick);
+    connect(Wstecz, &QPushButton::clicked, this, &TForm6::WsteczClick);
+    connect(Naprzod, &QPushButton::clicked, this, &TForm6::NaprzodClick);
+    connect(Przesuniecie, &QSpinBox::valueChanged, this, &TForm6::showFile);
+    // Cells edited while the window is open show at once.
+    QAbstractItemModel *model = form1->Tablica->model();
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (isVisible())
+            tableChanged();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (isVisible())
+            tableChanged();
+    });
+}
+
+void TForm6::aboutToShow()
+{
+    tableChanged();
+}
+
+void TForm6::tableChanged()
+{
+    m_codec = table::Codec(Utf8Keys(*m_form1));
+    // The bytes stay what the user typed; the text follows the table.
+    bytesEdited();
+    showFile();
+}
+
+void TForm6::bytesEdited()
+{
+    if (m_updating)
+        return;
+    const QScopedValueRollback updating(m_updating, true);
+    QString problem;
+    const auto bytes = bytesOf(Bajty->text(), problem);
+    if (!bytes) {
+        Uwagi->setText(problem);
+        return;
+    }
+    const table::Decoded decoded = m_codec.decode(*bytes, Continuing);
+    Tekst->setPlainText(QString::fromUtf8(decoded.text));
+    QStringList unmapped;
+    for (const std::size_t at : decoded.unmapped)
+        unmapped.append(hexOf(bytes->substr(at, 1)));
+    Uwagi->setText(unmapped.isEmpty()
+                       ? QString()
+                       : QStringLiteral("Bajty bez wpisu w tablicy: %1.").arg(unmapped.join(QStringLiteral(", "))));
+}
+
+void TForm6::textEdited()
+{
+    if (m_updating)
+        return;
+    const QScopedValueRollback updating(m_updating, true);
+    const std::string text = Tekst->toPlainText().toStdString();
+    const table::Encoded encoded = m_codec.encode(text, table::Encoding::Utf8);
+    Bajty->setText(hexOf(encoded.bytes));
+    QStringList problems;
+    for (const table::UnmappedCharacter &c : encoded.unmapped)
+        problems.append(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.")
+                            .arg(c.character + 1)
+                            .arg(OneLine(c.text)));
+    if (encoded.decodedBack)
+        problems.append(QStringLiteral("Te bajty czytane z powrotem dają inny tekst: „%1”.")
+                            .arg(OneLine(*encoded.decodedBack)));
+    Uwagi->setText(problems.join(QLatin1Char(' ')));
+}
+
+void TForm6::OtworzPlikClick()
+{
+    const QString name = askFileName();
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+bool TForm6::openFile(const QString &name)
+{
+    const QString reason = m_file.open(name);
+    if (!reason.isEmpty()) {
+        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, reason));
+        NazwaPliku->clear();
+    } else {
+        NazwaPliku->setText(QStringLiteral("%1 (%2 B)").arg(QFileInfo(name).fileName()).arg(m_file.bytes().size()));
+    }
+    const bool open = m_file.isOpen();
+    const QSignalBlocker quiet(Przesuniecie);
+    // A spin field counts in int: a file past 2 GiB is seen up to there.
+    const std::size_t last = m_file.bytes().empty() ? 0 : m_file.bytes().size() - 1;
+    Przesuniecie->setRange(0, int(std::min<std::size_t>(last, std::size_t(INT_MAX))));
+    Przesuniecie->setValue(0);
+    Przesuniecie->setEnabled(open);
+    Wstecz->setEnabled(open);
+    Naprzod->setEnabled(open);
+    showFile();
+    return open;
+}
+
+void TForm6::WsteczClick()
+{
+    Przesuniecie->stepBy(-1);
+}
+
+void TForm6::NaprzodClick()
+{
+    Przesuniecie->stepBy(1);
+}
+
+void TForm6::showFile()
+{
+    if (!m_file.isOpen()) {
+        PlikHex->clear();
+        PlikTekst->clear();
+        return;
+    }
+    const std::size_t offset = std::size_t(Przesuniecie->value());
+    const std::string_view all = m_file.bytes();
+    const std::string_view shown = all.substr(std::min(offset, all.size()), FileWindow);
+
+    QString hex;
+    for (std::size_t row = 0; row < shown.size(); row += 16)
+        hex += QStringLiteral("%1  %2\n")
+                   .arg(offset + row, 8, 16, QLatin1Char('0'))
+                   .toUpper()
+                   .arg(hexOf(shown.substr(row, 16)));
+    PlikHex->setPlainText(hex);
+
+    // String after string: each end marker ends one and shows as "{/}".
+    std::string text;
+    for (std::string_view rest = shown; !rest.empty();) {
+        const table::Decoded decoded = m_codec.decode(rest);
+        text += decoded.text;
+        if (decoded.ended)
+            text += "{/}\n";
+        rest.remove_prefix(decoded.consumed);
+    }
+    PlikTekst->setPlainText(QString::fromUtf8(text));
+}

@@ -1,0 +1,183 @@
+#include "Unit7.h"
+
+#include "TableError.h"
+#include "Unicode.h"
+#include "Unit1.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+QString hexByte(std::optional<std::uint8_t> value)
+{
+    return value ? QStringLiteral("%1").arg(*value, 2, 16, QLatin1Char('0')).toUpper() : QString();
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm7::TForm7(TForm1 *form1)
+    : ToolWindow(form1, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400)),
+      m_form1(form1)
+{
+    OtworzPlik = makeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    NazwaPliku = new QLabel(this);
+    NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
+    NazwaPliku->setTextFormat(Qt::PlainText);
+    Slowo = new QLineEdit(this);
+    Slowo->setObjectName(QStringLiteral("Slowo"));
+    Szukaj = makeButton(this, "Szukaj", QStringLiteral("&Szukaj"));
+    Szukaj->setDefault(true);
+    Szukaj->setEnabled(false);
+    Trafienia = new QTreeWidget(this);
+    Trafienia->setObjectName(QStringLiteral("Trafienia"));
+    Trafienia->setHeaderLabels({QStringLiteral("Miejsce"), QStringLiteral("A"), QStringLiteral("a"),
+                                QStringLiteral("Tekst")});
+    Trafienia->setRootIsDecorated(false);
+    Trafienia->setUniformRowHeights(true);
+    Trafienia->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Trafienia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Zastosuj = makeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
+    Zastosuj->setEnabled(false);
+    Uwagi = new QLabel(this);
+    Uwagi->setObjectName(QStringLiteral("Uwagi"));
+    Uwagi->setTextFormat(Qt::PlainText);
+    Uwagi->setWordWrap(true);
+
+    auto *layout = new QGridLayout(this);
+    auto *wordLabel = new QLabel(QStringLiteral("S&łowo:"), this);
+    wordLabel->setBuddy(Slowo);
+    layout->addWidget(OtworzPlik, 0, 0);
+    layout->addWidget(NazwaPliku, 0, 1, 1, 2);
+    layout->addWidget(wordLabel, 1, 0);
+    layout->addWidget(Slowo, 1, 1);
+    layout->addWidget(Szukaj, 1, 2);
+    layout->addWidget(Trafienia, 2, 0, 1, 3);
+    layout->addWidget(Uwagi, 3, 0, 1, 2);
+    layout->addWidget(Zastosuj, 3, 2);
+    layout->setColumnStretch(1, 1);
+
+    askFileName = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Plik do przeszukania"), QString(),
+                                            QStringLiteral("Wszystkie pliki (*)"));
+    };
+    askOverwrite = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Zastąp"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Z&ostaw"));
+        box.setDefaultButton(QMessageBox::No);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+
+    connect(OtworzPlik, &QPushButton::clicked, this, &TForm7::OtworzPlikClick);
+    connect(Szukaj, &QPushButton::clicked, this, &TForm7::SzukajClick);
+    connect(Zastosuj, &QPushButton::clicked, this, &TForm7::ZastosujClick);
+    connect(Slowo, &QLineEdit::returnPressed, this, &TForm7::SzukajClick);
+    connect(Trafienia, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { Zastosuj->setEnabled(current != nullptr); });
+    connect(Trafienia, &QTreeWidget::itemActivated, this, &TForm7::ZastosujClick);
+}
+
+void TForm7::OtworzPlikClick()
+{
+    const QString name = askFileName();
+    if (!name.isEmpty())
+        openFile(name);
+}
+
+bool TForm7::openFile(const QString &name)
+{
+    Trafienia->clear();
+    m_hits.clear();
+    const QString reason = m_file.open(name);
+    if (!reason.isEmpty()) {
+        NazwaPliku->clear();
+        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, reason));
+    } else {
+        NazwaPliku->setText(QStringLiteral("%1 (%2 B)").arg(QFileInfo(name).fileName()).arg(m_file.bytes().size()));
+        Uwagi->clear();
+    }
+    Szukaj->setEnabled(m_file.isOpen());
+    return m_file.isOpen();
+}
+
+void TForm7::SzukajClick()
+{
+    if (!m_file.isOpen())
+        return;
+    Trafienia->clear();
+    m_hits.clear();
+    const std::string word = Slowo->text().toStdString();
+    try {
+        const table::RelativeWord relative(word);
+        // One more than is shown tells that there are more.
+        m_hits = table::RelativeSearch(m_file.bytes(), relative, MaxHits + 1);
+        const bool more = m_hits.size() > MaxHits;
+        if (more)
+            m_hits.pop_back();
+
+        const std::vector<table::TableKey> keys = Utf8Keys(*m_form1);
+        QList<QTreeWidgetItem *> items;
+        for (const table::RelativeHit &hit : m_hits) {
+            const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
+            items.append(new QTreeWidgetItem({QStringLiteral("%1").arg(hit.offset, 8, 16, QLatin1Char('0')).toUpper(),
+                                              hexByte(hit.capitalA), hexByte(hit.smallA), OneLine(context)}));
+        }
+        Trafienia->addTopLevelItems(items);
+        if (!items.isEmpty())
+            Trafienia->setCurrentItem(items.first());
+        Uwagi->setText(m_hits.empty() ? QStringLiteral("Nie znaleziono słowa.")
+                       : more ? QStringLiteral("Pokazano pierwsze %1 trafień.").arg(MaxHits)
+                              : QStringLiteral("Trafienia: %1.").arg(m_hits.size()));
+    } catch (const table::TableError &error) {
+        Uwagi->setText(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm7::ZastosujClick()
+{
+    const int row = Trafienia->indexOfTopLevelItem(Trafienia->currentItem());
+    if (row < 0 || std::size_t(row) >= m_hits.size())
+        return;
+    const table::RelativeHit hit = m_hits[std::size_t(row)];
+    const table::Grid &grid = m_form1->grid();
+
+    bool overwrite = false;
+    const std::vector<std::uint8_t> conflicts = table::AlphabetConflicts(grid, hit);
+    if (!conflicts.empty()) {
+        QStringList cells;
+        for (const std::uint8_t byte : conflicts) {
+            const std::string &text = grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte));
+            cells.append(QStringLiteral("%1 „%2”")
+                             .arg(hexByte(byte))
+                             .arg(QString::fromUtf8(table::ToUtf8(text, m_form1->encoding()))));
+        }
+        const QMessageBox::StandardButton answer = askOverwrite(
+            QStringLiteral("Te komórki mają już inny tekst:\n%1\n\nZastąpić go literami?")
+                .arg(cells.join(QStringLiteral(", "))));
+        if (answer == QMessageBox::Cancel)
+            return;
+        overwrite = answer == QMessageBox::Yes;
+    }
+    m_form1->guarded([&] {
+        m_form1->SnapshotForUndo();
+        table::WriteAlphabet(m_form1->grid(), hit, overwrite);
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "RelativeSearch.h"
+#include "ToolSupport.h"
+#include "ToolWindow.h"
+
+#include <QMessageBox>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TForm1;
+
+// "Szukanie względne": finds where a file's bytes run as the letters of a
+// word the user knows is in it, and writes the alphabet such a place shows
+// into the table.
+class TForm7 : public ToolWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm7(TForm1 *form1);
+
+    QPushButton *OtworzPlik = nullptr;
+    QLabel *NazwaPliku = nullptr;
+    QLineEdit *Slowo = nullptr;
+    QPushButton *Szukaj = nullptr;
+    QTreeWidget *Trafienia = nullptr;
+    QPushButton *Zastosuj = nullptr;
+    QLabel *Uwagi = nullptr;
+
+    // Where the window asks the user. Tests answer through them.
+    std::function<QString()> askFileName;   // empty: cancelled
+    // The cells that hold another text are listed in `text`: Yes writes
+    // over them, No leaves them, Cancel writes nothing.
+    std::function<QMessageBox::StandardButton(const QString &text)> askOverwrite;
+
+    // Commands.
+    void OtworzPlikClick();
+    void SzukajClick();
+    void ZastosujClick();
+
+    bool openFile(const QString &name);
+    const std::vector<table::RelativeHit> &hits() const { return m_hits; }
+
+    // The list shows at most this many hits.
+    static constexpr std::size_t MaxHits = 10000;
+
+private:
+    TForm1 *m_form1;
+    FileBytes m_file;
+    std::vector<table::RelativeHit> m_hits;
+};

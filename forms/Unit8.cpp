@@ -1,0 +1,82 @@
+#include "Unit8.h"
+
+#include "StringGrid.h"
+#include "Unicode.h"
+#include "Unit1.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+TForm8::TForm8(TForm1 *form1)
+    : ToolWindow(form1, QStringLiteral("Form8"), QStringLiteral("Sprawdź tablicę"), QSize(560, 420)),
+      m_form1(form1)
+{
+    Problemy = new QListWidget(this);
+    Problemy->setObjectName(QStringLiteral("Problemy"));
+    Problemy->setWordWrap(true);
+    Wiersze = new QPlainTextEdit(this);
+    Wiersze->setObjectName(QStringLiteral("Wiersze"));
+    Wiersze->setReadOnly(true);
+    Wiersze->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Sprawdz = new QPushButton(QStringLiteral("&Sprawdź ponownie"), this);
+    Sprawdz->setObjectName(QStringLiteral("Sprawdz"));
+    Sprawdz->setAutoDefault(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Problemy, 3);
+    layout->addWidget(Wiersze, 2);
+    layout->addWidget(Sprawdz, 0, Qt::AlignRight);
+
+    connect(Sprawdz, &QPushButton::clicked, this, &TForm8::SprawdzClick);
+    connect(Problemy, &QListWidget::currentRowChanged, this, &TForm8::problemChosen);
+}
+
+void TForm8::aboutToShow()
+{
+    SprawdzClick();
+}
+
+void TForm8::SprawdzClick()
+{
+    const std::string text = m_form1->tableText();
+    m_problems = table::CheckTable(text, m_form1->encoding());
+
+    // Lines as the check counts them: a save ends every one with CR LF.
+    Wiersze->setPlainText(QString::fromUtf8(table::ToUtf8(text, m_form1->encoding())).remove(QLatin1Char('\r')));
+
+    const QSignalBlocker quiet(Problemy);
+    Problemy->clear();
+    QStringList items;
+    for (std::size_t i = 0; i < m_problems.size() && i < MaxShown; ++i) {
+        const table::TableProblem &problem = m_problems[i];
+        const QString message = QString::fromUtf8(problem.message);
+        items.append(problem.line ? QStringLiteral("%1: %2").arg(problem.line).arg(message) : message);
+    }
+    if (m_problems.size() > MaxShown)
+        items.append(QStringLiteral("… i %1 więcej").arg(m_problems.size() - MaxShown));
+    if (m_problems.empty())
+        items.append(QStringLiteral("Tablica nie ma problemów."));
+    Problemy->addItems(items);
+}
+
+void TForm8::problemChosen(int row)
+{
+    if (row < 0 || std::size_t(row) >= m_problems.size() || row >= int(MaxShown))
+        return;
+    const table::TableProblem &problem = m_problems[std::size_t(row)];
+    if (problem.line > 0) {
+        const QTextBlock block = Wiersze->document()->findBlockByNumber(int(problem.line) - 1);
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        Wiersze->setTextCursor(cursor);
+        Wiersze->centerCursor();
+    }
+    if (problem.key.size() == 1) {
+        const int byte = static_cast<unsigned char>(problem.key[0]);
+        StringGrid *grid = m_form1->Tablica;
+        grid->setCurrentIndex(grid->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
+    }
+}

@@ -1,0 +1,130 @@
+#include "FormsFixture.h"
+
+#include "Unit6.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+// The preview window, opened from the menu over the main window's table.
+class TestUnit6 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<FormsFixture>();
+        f->setCell(0x41, "A");
+        f->setCell(0x42, "B");
+        f->setCell(0x20, " ");
+        f->setCell(0xB9, "\xB9");   // ą in Windows-1250
+        f->setCell(0xFE, "{*}");
+        f->setCell(0xFF, "{/}");
+        f->setCell(0x81, "X");
+        f->setCell(0x40, "@");
+        f->form().OtherLines = "; a note\r\n8140=AB\r\n";
+        f->trigger("Podglad1");
+        p = f->form().findChild<TForm6 *>();
+        QVERIFY(p);
+        QTRY_VERIFY(p->isVisible());
+    }
+    void cleanup() { f.reset(); }
+
+    void bytesTypedShowTheirText()
+    {
+        QTest::keyClicks(p->Bajty, QStringLiteral("41 42 07 fe B9 20 81 40 FF 41"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("AB<$07>\ną AB{/}A"));
+        QCOMPARE(p->Uwagi->text(), QStringLiteral("Bajty bez wpisu w tablicy: 07."));
+
+        p->Bajty->clear();
+        QTest::keyClicks(p->Bajty, QStringLiteral("4"));
+        QCOMPARE(p->Uwagi->text(), QStringLiteral("Ostatni bajt ma jedną cyfrę."));
+        QTest::keyClicks(p->Bajty, QStringLiteral("1 G"));
+        QCOMPARE(p->Uwagi->text(), QStringLiteral("„G” nie jest cyfrą szesnastkową."));
+    }
+
+    void textTypedShowsItsBytes()
+    {
+        p->Tekst->setFocus();
+        FormsFixture::type(p->Tekst, QStringLiteral("BA ą"));
+        QTest::keyClick(p->Tekst, Qt::Key_Return);
+        FormsFixture::type(p->Tekst, QStringLiteral("<$07>{/}"));
+        QCOMPARE(p->Bajty->text(), QStringLiteral("42 41 20 B9 FE 07 FF"));
+        QCOMPARE(p->Uwagi->text(), QString());
+
+        // A character with no entry is named; nothing is guessed for it.
+        FormsFixture::type(p->Tekst, QStringLiteral("Qż"));
+        QCOMPARE(p->Bajty->text(), QStringLiteral("42 41 20 B9 FE 07 FF"));
+        QCOMPARE(p->Uwagi->text(), QStringLiteral("Znak 14 („Q”) nie ma wpisu w tablicy. "
+                                                  "Znak 15 („ż”) nie ma wpisu w tablicy."));
+    }
+
+    void textThatDoesNotComeBackIsTold()
+    {
+        // "X" and "@" are 81 and 40, which read back as the key 8140.
+        FormsFixture::type(p->Tekst, QStringLiteral("X@"));
+        QCOMPARE(p->Bajty->text(), QStringLiteral("81 40"));
+        QCOMPARE(p->Uwagi->text(), QStringLiteral("Te bajty czytane z powrotem dają inny tekst: „AB”."));
+    }
+
+    void followsTheTableAsItChanges()
+    {
+        QTest::keyClicks(p->Bajty, QStringLiteral("43"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("<$43>"));
+        f->select(0x43);
+        FormsFixture::type(f->editor(), QStringLiteral("C"));
+        QTest::keyClick(f->editor(), Qt::Key_Return);
+        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("C"));
+    }
+
+    void showsAFileFromAnOffsetByteByByte()
+    {
+        const QString name = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(name, std::string("\x00\x41\x42\xFF\x42\x41\xFE\x41", 8));
+        p->askFileName = [name] { return name; };
+        QTest::mouseClick(p->OtworzPlik, Qt::LeftButton);
+
+        QCOMPARE(p->PlikHex->toPlainText(), QStringLiteral("00000000  00 41 42 FF 42 41 FE 41\n"));
+        QCOMPARE(p->PlikTekst->toPlainText(), QStringLiteral("<$00>AB{/}\nBA\nA"));
+        QVERIFY(p->NazwaPliku->text().startsWith(QStringLiteral("game.bin")));
+
+        QTest::mouseClick(p->Naprzod, Qt::LeftButton);
+        QTest::mouseClick(p->Naprzod, Qt::LeftButton);
+        QCOMPARE(p->Przesuniecie->value(), 2);
+        QCOMPARE(p->PlikHex->toPlainText(), QStringLiteral("00000002  42 FF 42 41 FE 41\n"));
+        QCOMPARE(p->PlikTekst->toPlainText(), QStringLiteral("B{/}\nBA\nA"));
+        QTest::mouseClick(p->Wstecz, Qt::LeftButton);
+        QCOMPARE(p->PlikTekst->toPlainText(), QStringLiteral("AB{/}\nBA\nA"));
+
+        // Past either end the offset goes no further.
+        p->Przesuniecie->setValue(7);
+        QTest::mouseClick(p->Naprzod, Qt::LeftButton);
+        QCOMPARE(p->Przesuniecie->value(), 7);
+        QCOMPARE(p->PlikTekst->toPlainText(), QStringLiteral("A"));
+
+        // A file that cannot be read is said so, and nothing is shown.
+        QVERIFY(!p->openFile(f->path(QStringLiteral("missing.bin"))));
+        QVERIFY(p->Uwagi->text().startsWith(QStringLiteral("Nie można otworzyć pliku")));
+        QCOMPARE(p->PlikTekst->toPlainText(), QString());
+        QVERIFY(!p->Naprzod->isEnabled());
+    }
+
+    void everyControlHasItsName()
+    {
+        for (const char *name : {"Bajty", "Tekst", "Uwagi", "OtworzPlik", "NazwaPliku", "Przesuniecie",
+                                 "Wstecz", "Naprzod", "PlikHex", "PlikTekst"})
+            QVERIFY2(p->findChild<QWidget *>(QString::fromLatin1(name)), name);
+        QCOMPARE(p->windowTitle(), QStringLiteral("Podgląd"));
+        QVERIFY(!p->isModal());
+    }
+
+private:
+    std::unique_ptr<FormsFixture> f;
+    TForm6 *p = nullptr;
+};
+
+QTEST_MAIN(TestUnit6)
+#include "test_Unit6.moc"

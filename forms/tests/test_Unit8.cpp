@@ -1,0 +1,84 @@
+#include "FormsFixture.h"
+
+#include "Unit8.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+// The table check window: its problems, and what choosing one selects.
+class TestUnit8 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<FormsFixture>();
+        f->setCell(0x41, "A");
+        f->setCell(0x61, "A");
+        f->form().OtherLines = "; a note\r\n8140=x\r\n8140=y\r\n";
+        f->trigger("Sprawdztablice1");
+        c = f->form().findChild<TForm8 *>();
+        QVERIFY(c);
+        QTRY_VERIFY(c->isVisible());
+    }
+    void cleanup() { f.reset(); }
+
+    void listsTheProblemsByLine()
+    {
+        QCOMPARE(items(), (QStringList{
+            QStringLiteral("1: tekst „A” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41"),
+            QStringLiteral("3: wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, ale tablica go nie używa"),
+            QStringLiteral("4: klucz 8140 jest wpisany jeszcze raz w wierszu 5; obowiązuje późniejszy"),
+            QStringLiteral("tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”)"),
+        }));
+        QCOMPARE(c->Wiersze->toPlainText(), QStringLiteral("41=A\n61=A\n; a note\n8140=x\n8140=y\n"));
+    }
+
+    void choosingAProblemSelectsItsCellAndLine()
+    {
+        f->select(0x00);
+        choose(0);
+        QCOMPARE(f->form().CurCol, 2);   // byte 41
+        QCOMPARE(f->form().CurRow, 5);
+        QCOMPARE(c->Wiersze->textCursor().selectedText(), QStringLiteral("41=A"));
+
+        choose(1);
+        QCOMPARE(c->Wiersze->textCursor().selectedText(), QStringLiteral("; a note"));
+        QCOMPARE(f->form().CurCol, 2);   // a line with no cell leaves the grid as it is
+    }
+
+    void checksAgainAfterAnEdit()
+    {
+        f->setCell(0x61, "a");
+        f->setCell(0xFF, "{/}");
+        f->form().OtherLines.clear();
+        QTest::mouseClick(c->Sprawdz, Qt::LeftButton);
+        QCOMPARE(items(), QStringList{QStringLiteral("Tablica nie ma problemów.")});
+        choose(0);   // nothing to select, nothing breaks
+    }
+
+private:
+    QStringList items() const
+    {
+        QStringList texts;
+        for (int i = 0; i < c->Problemy->count(); ++i)
+            texts.append(c->Problemy->item(i)->text());
+        return texts;
+    }
+
+    void choose(int row)
+    {
+        QListWidgetItem *item = c->Problemy->item(row);
+        QTest::mouseClick(c->Problemy->viewport(), Qt::LeftButton, {},
+                          c->Problemy->visualItemRect(item).center());
+        QCOMPARE(c->Problemy->currentRow(), row);
+    }
+
+    std::unique_ptr<FormsFixture> f;
+    TForm8 *c = nullptr;
+};
+
+QTEST_MAIN(TestUnit8)
+#include "test_Unit8.moc"
