@@ -1,7 +1,11 @@
 #include "ToolSupport.h"
 
+#include "HexDigits.h"
 #include "Unicode.h"
 #include "Unit1.h"
+
+#include <QFileInfo>
+#include <QPushButton>
 
 std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
 {
@@ -15,17 +19,19 @@ std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
 QString FileBytes::open(const QString &name)
 {
     close();
+    const auto failure = [&] {
+        const QString message = QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, m_file.errorString());
+        m_file.close();
+        return message;
+    };
     m_file.setFileName(name);
     if (!m_file.open(QIODevice::ReadOnly))
-        return m_file.errorString();
+        return failure();
     const qint64 size = m_file.size();
     if (size > 0) {
         const uchar *data = m_file.map(0, size);
-        if (!data) {
-            const QString reason = m_file.errorString();
-            m_file.close();
-            return reason;
-        }
+        if (!data)
+            return failure();
         m_bytes = {reinterpret_cast<const char *>(data), std::size_t(size)};
     }
     m_name = name;
@@ -39,7 +45,25 @@ void FileBytes::close()
     m_bytes = {};
 }
 
+QString FileBytes::caption() const
+{
+    return QStringLiteral("%1 (%2 B)").arg(QFileInfo(m_name).fileName()).arg(m_bytes.size());
+}
+
 QString OneLine(const std::string &utf8)
 {
     return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QChar(0x21B5));
+}
+
+QString HexText(std::string_view bytes)
+{
+    return QString::fromStdString(table::HexBytes(bytes, " "));
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class QPushButton;
+class QWidget;
 class TForm1;
 
 // The table's keys, cells and multi-byte entries, with their texts in UTF-8.
@@ -22,11 +24,14 @@ std::vector<table::TableKey> Utf8Keys(const TForm1 &form);
 class FileBytes
 {
 public:
-    // Empty on success, else the reason it could not be read.
+    // Empty on success, else a message that names the file and the reason
+    // it could not be read.
     QString open(const QString &name);
     void close();
 
     std::string_view bytes() const { return m_bytes; }
+    // "name (size B)", for a label.
+    QString caption() const;
     const QString &fileName() const { return m_name; }
     bool isOpen() const { return !m_name.isEmpty(); }
 
@@ -38,3 +43,9 @@ private:
 
 // Text from the table's keys for a one-line view: a line break shows as "↵".
 QString OneLine(const std::string &utf8);
+
+// Bytes as upper-case hex pairs with a space between, "4A 81".
+QString HexText(std::string_view bytes);
+
+// A push button that leaves Enter to the window's own default.
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);

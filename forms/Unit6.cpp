@@ -5,7 +5,6 @@
 
 #include <QAbstractItemModel>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,18 +16,6 @@
 #include <QSpinBox>
 
 namespace {
-
-// "41 42 43", upper-case digits.
-QString hexOf(std::string_view bytes)
-{
-    QString hex;
-    for (const char c : bytes) {
-        if (!hex.isEmpty())
-            hex += QLatin1Char(' ');
-        hex += QStringLiteral("%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return hex;
-}
 
 // The bytes of hex digits, spaces anywhere; empty with a reason when they
 // are not whole bytes.
@@ -69,14 +56,6 @@ QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
     return view;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TForm6::TForm6(TForm1 *form1)
@@ -96,7 +75,7 @@ TForm6::TForm6(TForm1 *form1)
     Uwagi->setMinimumHeight(30);
     Uwagi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    OtworzPlik = makeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
     NazwaPliku->setTextFormat(Qt::PlainText);
@@ -105,8 +84,8 @@ TForm6::TForm6(TForm1 *form1)
     Przesuniecie->setDisplayIntegerBase(16);
     Przesuniecie->setPrefix(QStringLiteral("$"));
     Przesuniecie->setEnabled(false);
-    Wstecz = makeButton(this, "Wstecz", QStringLiteral("−1"));
-    Naprzod = makeButton(this, "Naprzod", QStringLiteral("+1"));
+    Wstecz = MakeButton(this, "Wstecz", QStringLiteral("−1"));
+    Naprzod = MakeButton(this, "Naprzod", QStringLiteral("+1"));
     Wstecz->setEnabled(false);
     Naprzod->setEnabled(false);
     PlikHex = makeView(this, "PlikHex", true);
@@ -190,7 +169,7 @@ void TForm6::bytesEdited()
     Tekst->setPlainText(QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
-        unmapped.append(hexOf(bytes->substr(at, 1)));
+        unmapped.append(HexText(bytes->substr(at, 1)));
     Uwagi->setText(unmapped.isEmpty()
                        ? QString()
                        : QStringLiteral("Bajty bez wpisu w tablicy: %1.").arg(unmapped.join(QStringLiteral(", "))));
@@ -203,7 +182,7 @@ void TForm6::textEdited()
     const QScopedValueRollback updating(m_updating, true);
     const std::string text = Tekst->toPlainText().toStdString();
     const table::Encoded encoded = m_codec.encode(text, table::Encoding::Utf8);
-    Bajty->setText(hexOf(encoded.bytes));
+    Bajty->setText(HexText(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         problems.append(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.")
@@ -224,13 +203,8 @@ void TForm6::OtworzPlikClick()
 
 bool TForm6::openFile(const QString &name)
 {
-    const QString reason = m_file.open(name);
-    if (!reason.isEmpty()) {
-        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, reason));
-        NazwaPliku->clear();
-    } else {
-        NazwaPliku->setText(QStringLiteral("%1 (%2 B)").arg(QFileInfo(name).fileName()).arg(m_file.bytes().size()));
-    }
+    Uwagi->setText(m_file.open(name));
+    NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
     const bool open = m_file.isOpen();
     const QSignalBlocker quiet(Przesuniecie);
     // A spin field counts in int: a file past 2 GiB is seen up to there.
@@ -270,7 +244,7 @@ void TForm6::showFile()
         hex += QStringLiteral("%1  %2\n")
                    .arg(offset + row, 8, 16, QLatin1Char('0'))
                    .toUpper()
-                   .arg(hexOf(shown.substr(row, 16)));
+                   .arg(HexText(shown.substr(row, 16)));
     PlikHex->setPlainText(hex);
 
     // String after string: each end marker ends one and shows as "{/}".

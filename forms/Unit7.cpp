@@ -5,7 +5,6 @@
 #include "Unit1.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -18,15 +17,8 @@ namespace {
 
 QString hexByte(std::optional<std::uint8_t> value)
 {
-    return value ? QStringLiteral("%1").arg(*value, 2, 16, QLatin1Char('0')).toUpper() : QString();
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
+    const char byte = static_cast<char>(value.value_or(0));
+    return value ? HexText({&byte, 1}) : QString();
 }
 
 } // namespace
@@ -35,13 +27,13 @@ TForm7::TForm7(TForm1 *form1)
     : ToolWindow(form1, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400)),
       m_form1(form1)
 {
-    OtworzPlik = makeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
     NazwaPliku->setTextFormat(Qt::PlainText);
     Slowo = new QLineEdit(this);
     Slowo->setObjectName(QStringLiteral("Slowo"));
-    Szukaj = makeButton(this, "Szukaj", QStringLiteral("&Szukaj"));
+    Szukaj = MakeButton(this, "Szukaj", QStringLiteral("&Szukaj"));
     Szukaj->setDefault(true);
     Szukaj->setEnabled(false);
     Trafienia = new QTreeWidget(this);
@@ -52,7 +44,7 @@ TForm7::TForm7(TForm1 *form1)
     Trafienia->setUniformRowHeights(true);
     Trafienia->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Trafienia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Zastosuj = makeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
+    Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
     Uwagi = new QLabel(this);
     Uwagi->setObjectName(QStringLiteral("Uwagi"));
@@ -106,14 +98,8 @@ bool TForm7::openFile(const QString &name)
 {
     Trafienia->clear();
     m_hits.clear();
-    const QString reason = m_file.open(name);
-    if (!reason.isEmpty()) {
-        NazwaPliku->clear();
-        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(name, reason));
-    } else {
-        NazwaPliku->setText(QStringLiteral("%1 (%2 B)").arg(QFileInfo(name).fileName()).arg(m_file.bytes().size()));
-        Uwagi->clear();
-    }
+    Uwagi->setText(m_file.open(name));
+    NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
     Szukaj->setEnabled(m_file.isOpen());
     return m_file.isOpen();
 }

@@ -13,6 +13,7 @@
 //   and it misses an end marker exactly when no key has one.
 
 #include "Codec.h"
+#include "HexDigits.h"
 #include "MultiByte.h"
 #include "TableCheck.h"
 #include "TableFile.h"
@@ -37,17 +38,6 @@ std::string g_table;   // the table of the input at hand, shown with a fault
         std::fprintf(stderr, c == '\n' || (c >= ' ' && c < 127) ? "%c" : "\\x%02X", static_cast<unsigned char>(c));
     std::fprintf(stderr, "\n");
     std::abort();
-}
-
-std::string hex(std::string_view key)
-{
-    const char *digits = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : key) {
-        text += digits[static_cast<unsigned char>(c) >> 4];
-        text += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return text;
 }
 
 std::string keyFrom(FuzzedDataProvider &input, std::size_t length)
@@ -75,13 +65,13 @@ std::string tableFrom(FuzzedDataProvider &input)
         switch (input.ConsumeIntegralInRange(0, 5)) {
         case 0:
         case 1:
-            text += hex(keyFrom(input, 1)) + (input.ConsumeBool() ? "=" : "") + textFrom(input);
+            text += table::HexBytes(keyFrom(input, 1)) + (input.ConsumeBool() ? "=" : "") + textFrom(input);
             break;
         case 2:
-            text += hex(keyFrom(input, input.ConsumeIntegralInRange(2, 3))) + "=" + textFrom(input);
+            text += table::HexBytes(keyFrom(input, input.ConsumeIntegralInRange(2, 3))) + "=" + textFrom(input);
             break;
         case 3:
-            text += (input.ConsumeBool() ? "/" : "*=") + hex(keyFrom(input, 1));
+            text += (input.ConsumeBool() ? "/" : "*=") + table::HexBytes(keyFrom(input, 1));
             break;
         case 4:
             text += "(" + textFrom(input) + ")" + textFrom(input);

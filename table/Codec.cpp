@@ -1,5 +1,6 @@
 #include "Codec.h"
 
+#include "HexDigits.h"
 #include "MultiByte.h"
 
 #include <algorithm>
@@ -19,32 +20,12 @@ bool lowerKey(const std::string &a, const std::string &b)
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-void appendHexByte(std::string &out, unsigned char byte)
-{
-    const char *digits = "0123456789ABCDEF";
-    out += "<$";
-    out += digits[byte >> 4];
-    out += digits[byte & 15];
-    out += '>';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The byte of a "<$XX>" at the start of text, either case.
 std::optional<unsigned char> escapedByte(std::string_view text)
 {
     if (text.size() < 5 || text[0] != '<' || text[1] != '$' || text[4] != '>')
         return std::nullopt;
-    const int high = hexValue(text[2]), low = hexValue(text[3]);
+    const int high = HexDigitOf(text[2]), low = HexDigitOf(text[3]);
     if (high < 0 || low < 0)
         return std::nullopt;
     return static_cast<unsigned char>(high * 16 + low);
@@ -58,6 +39,11 @@ void addLength(std::vector<std::size_t> &lengths, std::size_t length)
 }
 
 } // namespace
+
+std::string EscapedByte(unsigned char byte)
+{
+    return "<$" + HexBytes({reinterpret_cast<const char *>(&byte), 1}) + ">";
+}
 
 std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
 {
@@ -131,7 +117,7 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
         const TableKey *key = match(bytes.substr(at));
         if (!key) {
             if (options.unmapped.empty())
-                appendHexByte(result.text, static_cast<unsigned char>(bytes[at]));
+                result.text += EscapedByte(static_cast<unsigned char>(bytes[at]));
             else
                 result.text += options.unmapped;
             result.unmapped.push_back(at);

@@ -17,6 +17,10 @@ namespace table {
 inline constexpr std::string_view EndMarker = "{/}";
 inline constexpr std::string_view LineBreakMarker = "{*}";
 
+// "<$XX>": how decoding shows a byte no key matches, and how encoding is
+// told to write that byte.
+std::string EscapedByte(unsigned char byte);
+
 // One key of a table: one or more bytes and the text they stand for.
 struct TableKey
 {

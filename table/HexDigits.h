@@ -22,6 +22,10 @@ constexpr int HexDigitOf(char c)
     return -1;
 }
 
+// Bytes as pairs of upper-case digits, "4A81", or with a separator between
+// the pairs, "4A 81".
+std::string HexBytes(std::string_view bytes, std::string_view separator = {});
+
 // The value of a one-character digit, either case. Anything else is not a
 // digit: callers turn it into a row or column, so there is no value to guess.
 std::optional<std::uint8_t> HexDigitValue(std::string_view text);

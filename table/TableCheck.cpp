@@ -1,6 +1,7 @@
 #include "TableCheck.h"
 
 #include "Codec.h"
+#include "HexDigits.h"
 #include "MultiByte.h"
 #include "TableLines.h"
 #include "Unicode.h"
@@ -12,32 +13,16 @@ namespace table {
 
 namespace {
 
-std::string hexKey(std::string_view key)
-{
-    const char *digits = "0123456789ABCDEF";
-    std::string hex;
-    for (const char c : key) {
-        hex += digits[static_cast<unsigned char>(c) >> 4];
-        hex += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return hex;
-}
-
 // A table text as the user reads it in a message: UTF-8, in quotes, the
 // control bytes as <$XX> so that a message stays on its line.
 std::string quoted(std::string_view text, Encoding encoding)
 {
     std::string shown = "„";
     for (const char c : ToUtf8(text, encoding)) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            const char *digits = "0123456789ABCDEF";
-            shown += "<$";
-            shown += digits[static_cast<unsigned char>(c) >> 4];
-            shown += digits[c & 15];
-            shown += '>';
-        } else {
+        if (static_cast<unsigned char>(c) < 0x20)
+            shown += EscapedByte(static_cast<unsigned char>(c));
+        else
             shown += c;
-        }
     }
     return shown + "”";
 }
@@ -111,7 +96,7 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                 ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
                 : "; obowiązuje późniejszy";
             problems.push_back({Kind::KeyTwice, definitions[i].line, key,
-                                "klucz " + hexKey(key) + " jest wpisany jeszcze raz w wierszu "
+                                "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
                                     + std::to_string(last.line) + lost});
         }
         if (last.text.empty())
@@ -138,8 +123,8 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
         if (end - i > 1) {
             std::string message = "tekst " + shown(finals[i].text) + " ma klucze";
             for (std::size_t k = i; k < end; ++k)
-                message += (k == i ? " " : ", ") + hexKey(finals[k].key) + " (" + lineOf(finals[k].line) + ")";
-            message += "; kodowanie weźmie " + hexKey(finals[i].key);
+                message += (k == i ? " " : ", ") + HexBytes(finals[k].key) + " (" + lineOf(finals[k].line) + ")";
+            message += "; kodowanie weźmie " + HexBytes(finals[i].key);
             const auto first = std::min_element(finals.begin() + i, finals.begin() + end,
                                                 [](const Final &a, const Final &b) { return a.line < b.line; });
             problems.push_back({Kind::SharedText, first->line, first->key, message});
@@ -165,7 +150,7 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
         if (count > Listed)
             longer += " i " + std::to_string(count - Listed) + " innych";
         problems.push_back({Kind::PrefixText, finals[i].line, finals[i].key,
-                            "tekst " + shown(finals[i].text) + " (klucz " + hexKey(finals[i].key)
+                            "tekst " + shown(finals[i].text) + " (klucz " + HexBytes(finals[i].key)
                                 + ") jest początkiem tekstów:" + longer
                                 + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
     }
