@@ -71,3 +71,22 @@ void ToolWindow::loadGlyphs()
         button->setIcon(style()->standardIcon(glyph));
     m_glyphs.clear();
 }
+
+QString ChooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
+                   const QStringList &filters, const QString &start)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QString::fromLatin1(name));
+    KeepAboveToolWindows(&dialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The name written is not always the name typed: the window asks about
+    // the file it will write.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    if (!start.isEmpty())
+        dialog.selectFile(start);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().constFirst()
+               : QString();
+}

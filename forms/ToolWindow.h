@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QFont>
 #include <QStyle>
 
@@ -17,6 +18,15 @@ QFont WindowFont();
 // For every dialog and message box of the program: the tool windows stay on
 // top, and a modal window under them could be neither seen nor answered.
 void KeepAboveToolWindows(QWidget *dialog);
+
+// A file dialog made for one use and then dropped: a dialog kept between
+// uses keeps its name completer's list too, which Enter can leave on the
+// screen, holding the keys meant for the grid. Open: an existing file; save:
+// any name, taken as typed (no suffix added). The dialog starts at `start`
+// (folder and name) when one is given, else in the folder last visited.
+// Returns the chosen name, or empty when the user cancelled.
+QString ChooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
+                   const QStringList &filters, const QString &start = {});
 
 // A tool window of the main window: fixed size, always on top, never
 // blocking the main window, and centred on it each time it is shown. It is

@@ -51,31 +51,6 @@ QStringList localFiles(const QMimeData *mime)
     return names;
 }
 
-// A file dialog made for one use and then dropped: a dialog kept between
-// uses keeps its name completer's list too, which Enter can leave on the
-// screen, holding the keys meant for the grid. Open: an existing file; save:
-// any name, taken as typed (no suffix added). The dialog starts at `start`
-// (folder and name) when one is given, else in the folder last visited.
-// Returns the chosen name, or empty when the user cancelled.
-QString chooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
-                   const QStringList &filters, const QString &start = {})
-{
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QString::fromLatin1(name));
-    KeepAboveToolWindows(&dialog);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The name written is not always the name typed: the window asks about
-    // the file it will write.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(filters);
-    if (!start.isEmpty())
-        dialog.selectFile(start);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().constFirst()
-               : QString();
-}
-
 // The grid's font as the font dialog can show it: the face actually drawn
 // (where the one asked for is missing), its own name for the style, and the
 // size in points.
@@ -130,12 +105,12 @@ void TForm1::createGrid()
 void TForm1::createDialogs()
 {
     askOpenFileName = [this] {
-        return chooseFile(this, "OpenD", QFileDialog::AcceptOpen,
+        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen,
                           {QStringLiteral("Tablice znaków (*.tbl *.tab)"),
                            QStringLiteral("Wszystkie pliki (*)")});
     };
     askSaveFileName = [this] {
-        return chooseFile(this, "SaveD", QFileDialog::AcceptSave,
+        return ChooseFile(this, "SaveD", QFileDialog::AcceptSave,
                           {QStringLiteral("Tablica znaków (*.tbl)")}, FileName);
     };
     askFont = [this](QFont &font) {

@@ -4,7 +4,6 @@
 #include "Unit1.h"
 
 #include <QAbstractItemModel>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,8 +118,7 @@ TForm6::TForm6(TForm1 *form1)
     layout->setColumnStretch(5, 1);
 
     askFileName = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Plik do podglądu"), QString(),
-                                            QStringLiteral("Wszystkie pliki (*)"));
+        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
     };
 
     connect(Bajty, &QLineEdit::textEdited, this, &TForm6::bytesEdited);

@@ -4,7 +4,6 @@
 #include "Unicode.h"
 #include "Unit1.h"
 
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -65,13 +64,13 @@ TForm7::TForm7(TForm1 *form1)
     layout->setColumnStretch(1, 1);
 
     askFileName = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Plik do przeszukania"), QString(),
-                                            QStringLiteral("Wszystkie pliki (*)"));
+        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
     };
     askOverwrite = [this](const QString &text) {
         QMessageBox box(QMessageBox::Question, windowTitle(), text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.setTextFormat(Qt::PlainText);
+        KeepAboveToolWindows(&box);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Zastąp"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Z&ostaw"));
         box.setDefaultButton(QMessageBox::No);

@@ -80,6 +80,18 @@ private slots:
         QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("C"));
     }
 
+    void showsTextInTheTablesEncoding()
+    {
+        f->setCell(0x43, "\xC4\x85");   // ą in UTF-8
+        QTest::keyClicks(p->Bajty, QStringLiteral("43 B9"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("Ä…ą"));   // as Windows-1250 at first
+        f->trigger("UTF81");
+        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("ą\uFFFD"));
+        p->Tekst->clear();
+        FormsFixture::type(p->Tekst, QStringLiteral("ąA"));
+        QCOMPARE(p->Bajty->text(), QStringLiteral("43 41"));
+    }
+
     void showsAFileFromAnOffsetByteByByte()
     {
         const QString name = f->path(QStringLiteral("game.bin"));
