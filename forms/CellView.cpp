@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainter>
 #include <QValidator>
 
 namespace {
@@ -69,6 +70,29 @@ void CellEditor::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+bool CellEditor::atLeftEdge() const
+{
+    const bool whole = selectedText().size() == text().size();
+    return whole || (cursorPosition() == 0 && !hasSelectedText());
+}
+
+bool CellEditor::atRightEdge() const
+{
+    const bool whole = selectedText().size() == text().size();
+    return whole || (cursorPosition() == text().size() && !hasSelectedText());
+}
+
+void CellEditor::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    // The editor covers the current cell and its caret goes when the window
+    // loses the keyboard, while the delete dialog and the fills still act
+    // there: a frame in the selection colour marks the cell at all times.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 CellDelegate::CellDelegate(CellView *view)
     : QStyledItemDelegate(view), m_view(view)
 {
@@ -124,7 +148,7 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
         return false;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_view->viewKey(key))
+        if (m_view->viewKey(key) || m_view->cellMoveKey(static_cast<CellEditor *>(object), key))
             return true;
         if (isEnter(key) || key->key() == Qt::Key_Escape)
             return !m_view->passesEnterAndEsc();
@@ -196,6 +220,52 @@ bool CellView::viewKey(const QKeyEvent *event)
 {
     Q_UNUSED(event);
     return false;
+}
+
+bool CellView::cellMoveKey(const CellEditor *editor, const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    CursorAction action;
+    bool atEdge;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        action = MoveLeft;
+        atEdge = editor->atLeftEdge();
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        atEdge = editor->atRightEdge();
+        break;
+    default:
+        return false;
+    }
+    if (modifiers != Qt::ControlModifier && !(modifiers == Qt::NoModifier && atEdge))
+        return false;
+    // At the row's end there is nowhere to go, and the key does nothing.
+    const QModelIndex current = currentIndex();
+    const QModelIndex next = QTableView::moveCursor(action, Qt::NoModifier);
+    if (next.isValid() && next.row() == current.row() && (next.flags() & Qt::ItemIsEnabled))
+        setCurrentIndex(next);
+    return true;
+}
+
+QModelIndex CellView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Tab and Shift+Tab go through the cells in reading order, both wrapping
+    // round at the table's ends and passing over the labels.
+    const QModelIndex current = currentIndex();
+    if ((action != MoveNext && action != MovePrevious) || !current.isValid() || !model())
+        return QTableView::moveCursor(action, modifiers);
+    const int cols = model()->columnCount(rootIndex());
+    const int cells = model()->rowCount(rootIndex()) * cols;
+    const int step = action == MoveNext ? 1 : cells - 1;
+    for (int at = current.row() * cols + current.column(), left = cells; left > 0; --left) {
+        at = (at + step) % cells;
+        const QModelIndex cell = model()->index(at / cols, at % cols, rootIndex());
+        if ((cell.flags() & Qt::ItemIsEnabled) && !isIndexHidden(cell))
+            return cell;
+    }
+    return current;
 }
 
 void CellView::showEditor()

@@ -24,9 +24,15 @@ public:
     table::Encoding encoding() const { return m_encoding; }
     void setEncoding(table::Encoding encoding) { m_encoding = encoding; }
 
+    // Whether Left (or Right) would only move the caret past the text's
+    // start (or end): then the key is for moving to the next cell.
+    bool atLeftEdge() const;
+    bool atRightEdge() const;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool isReserved(const QKeyEvent *event) const;
@@ -90,6 +96,10 @@ public:
     // the key was used.
     virtual bool viewKey(const QKeyEvent *event);
 
+    // Left and Right that leave the editor's text, and Ctrl+Left and
+    // Ctrl+Right: a move to the cell beside, within the row. True when used.
+    bool cellMoveKey(const CellEditor *editor, const QKeyEvent *event);
+
     // Whether Enter and Esc pass through to the window's default and cancel
     // buttons; otherwise the editor swallows them.
     bool passesEnterAndEsc() const { return m_passesEnterAndEsc; }
@@ -104,6 +114,7 @@ protected:
                      const QList<int> &roles = {}) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     QList<QKeySequence> m_reserved;

@@ -21,6 +21,28 @@ private slots:
     void init() { f = std::make_unique<FormsFixture>(); }
     void cleanup() { f.reset(); }
 
+    void currentCellIsFramedWhileAnotherWindowHasTheKeyboard()
+    {
+        f->select(0x4A);
+        f->trigger("Usu1");   // the delete dialog, which acts at that cell
+        QTRY_VERIFY(f->forms->Form2->isActiveWindow());
+        QVERIFY(!f->form().isActiveWindow());
+
+        const QImage shown = f->grid().viewport()->grab().toImage();
+        const QColor frame = f->grid().palette().color(QPalette::Active, QPalette::Highlight);
+        const auto edges = [&](int byte) {
+            const QRect cell = f->grid().visualRect(f->grid().model()->index(byte / 16 + 1, byte % 16 + 1));
+            const QPoint points[] = {{cell.left(), cell.center().y()}, {cell.right(), cell.center().y()},
+                                     {cell.center().x(), cell.top()}, {cell.center().x(), cell.bottom()}};
+            int framed = 0;
+            for (const QPoint &point : points)
+                framed += shown.pixelColor(point) == frame;
+            return framed;
+        };
+        QCOMPARE(edges(0x4A), 4);
+        QCOMPARE(edges(0x4B), 0);
+    }
+
     void modelIsConsistent()
     {
         QAbstractItemModelTester tester(f->grid().model(),

@@ -86,16 +86,52 @@ private slots:
         QCOMPARE(f->form().positionText(), QString(13, QLatin1Char(' ')) + readOut);   // only a selection changes it
     }
 
-    void keyboardMovesBetweenDataCellsOnly()
+    void keysMoveBetweenDataCells_data()
     {
-        f->select(0x0F);
-        QTest::keyClick(f->editor(), Qt::Key_Tab);
-        QCOMPARE(f->form().CurCol, 1);
-        QCOMPARE(f->form().CurRow, 2);
-        QTest::keyClick(f->editor(), Qt::Key_Up);
-        QCOMPARE(f->form().CurRow, 1);
-        QTest::keyClick(f->editor(), Qt::Key_Up);   // row 0 holds labels
-        QCOMPARE(f->form().CurRow, 1);
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");   // -1: all the text selected
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("reached");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("Right at the end") << 0x41 << "ab" << 2 << int(Qt::Key_Right) << none << 0x42;
+        QTest::newRow("Right inside") << 0x41 << "ab" << 1 << int(Qt::Key_Right) << none << 0x41;
+        QTest::newRow("Right, all selected") << 0x41 << "ab" << -1 << int(Qt::Key_Right) << none << 0x42;
+        QTest::newRow("Left at the start") << 0x41 << "ab" << 0 << int(Qt::Key_Left) << none << 0x40;
+        QTest::newRow("Left inside") << 0x41 << "ab" << 2 << int(Qt::Key_Left) << none << 0x41;
+        QTest::newRow("Left, all selected") << 0x41 << "ab" << -1 << int(Qt::Key_Left) << none << 0x40;
+        QTest::newRow("Left, empty cell") << 0x41 << "" << 0 << int(Qt::Key_Left) << none << 0x40;
+        QTest::newRow("Ctrl+Right inside") << 0x41 << "ab" << 1 << int(Qt::Key_Right) << ctrl << 0x42;
+        QTest::newRow("Ctrl+Left inside") << 0x41 << "ab" << 1 << int(Qt::Key_Left) << ctrl << 0x40;
+        QTest::newRow("Left in column 0: labels") << 0x40 << "" << 0 << int(Qt::Key_Left) << none << 0x40;
+        QTest::newRow("Right in column F: no wrap") << 0x4F << "" << 0 << int(Qt::Key_Right) << none << 0x4F;
+        QTest::newRow("Up in row 0: labels") << 0x05 << "" << 0 << int(Qt::Key_Up) << none << 0x05;
+        QTest::newRow("Tab at a row's end") << 0x0F << "" << 0 << int(Qt::Key_Tab) << none << 0x10;
+        QTest::newRow("Tab on FF wraps") << 0xFF << "x" << 1 << int(Qt::Key_Tab) << none << 0x00;
+        QTest::newRow("Shift+Tab on 00 wraps") << 0x00 << "x" << 0 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0xFF;
+    }
+
+    void keysMoveBetweenDataCells()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, reached);
+        f->setCell(start, text.toStdString());
+        f->select(start);
+        QCOMPARE(f->editor()->text(), text);
+        if (caret < 0)
+            f->editor()->selectAll();
+        else
+            f->editor()->setCursorPosition(caret);
+
+        QTest::keyClick(f->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f->form().CurCol, reached % 16 + 1);
+        QCOMPARE(f->form().CurRow, reached / 16 + 1);
+        QCOMPARE(f->cell(start), text.toStdString());
     }
 
     void typedTextIsSavedWithoutEnter()
