@@ -185,6 +185,7 @@ void TForm1::createMenu()
     addCommand(nullptr, "minus1", QStringLiteral("    --    "), {}, &TForm1::minus1Click);
     Poz1 = MainMenu1->addAction(QString());
     Poz1->setObjectName(QStringLiteral("Poz1"));
+    MainMenu1->installEventFilter(this);   // the read-out fits the bar's width
 
     // The cell editor must leave every menu shortcut to the menu.
     QList<QKeySequence> shortcuts;
@@ -434,7 +435,52 @@ void TForm1::showPosition()
     m_positionText = TextCodec::toDisplay(bytes.substr(0, Head), table::Encoding::Windows1250)
                      + TextCodec::toDisplay(bytes.substr(Head, bytes.size() - Head - 1), m_encoding)
                      + TextCodec::toDisplay(bytes.substr(bytes.size() - 1), table::Encoding::Windows1250);
-    Poz1->setText(QString(m_positionText).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    fitPosition();
+}
+
+void TForm1::fitPosition()
+{
+    // A menu bar hides what does not fit behind its "»" button, the
+    // read-out first, as it comes last. The read-out is cut at its end
+    // instead, at most down to its address, which always stays in sight: in
+    // a window narrower still, the spaces before the address go.
+    QMenuBar *bar = menuBar();
+    const int panel = bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    const QRect room = bar->rect().adjusted(panel, 0, -panel, 0);
+    const auto show = [this](qsizetype from, qsizetype length) {
+        if (length > 0 && length < m_positionText.size() && m_positionText.at(length - 1).isHighSurrogate())
+            --length;
+        Poz1->setText(m_positionText.mid(from, length - from).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    };
+    const auto fits = [&](qsizetype from, qsizetype length) {
+        show(from, length);
+        return room.contains(bar->actionGeometry(Poz1));
+    };
+    // No window is that wide.
+    constexpr qsizetype Longest = 1000;
+    constexpr qsizetype Spaces = 13;
+    constexpr qsizetype Address = Spaces + 4;   // spaces, "$", two digits, "="
+    qsizetype longest = std::min(m_positionText.size(), Longest);
+    if (fits(0, longest))
+        return;
+    qsizetype shortest = std::min(Address, longest);
+    while (shortest < longest) {   // the longest text that fits, or the address
+        const qsizetype middle = (shortest + longest + 1) / 2;
+        if (fits(0, middle))
+            shortest = middle;
+        else
+            longest = middle - 1;
+    }
+    qsizetype from = 0;
+    while (!fits(from, shortest) && from < Spaces && from + 1 < shortest)
+        ++from;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == menuBar() && event->type() == QEvent::Resize)
+        fitPosition();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- File commands

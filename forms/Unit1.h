@@ -138,6 +138,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -150,6 +151,7 @@ private:
     void tableRead(const table::FileLayout &layout);
     void otherLinesChanged();
     void showPosition();
+    void fitPosition();
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption,
                         const QKeySequence &shortcut, void (TForm1::*handler)());
     void addSeparator(QMenu *menu, const char *name);

@@ -87,6 +87,49 @@ private slots:
         QCOMPARE(grid.font().pointSize(), 7);
     }
 
+    void readOutStaysOnTheBarAtEveryViewSize_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        const QString longText = QStringLiteral("a long entry & more, far wider than the bar has room for");
+        for (int level : {0, 1, 2}) {
+            QTest::addRow("level %d, short", level) << level << QStringLiteral("ab");
+            QTest::addRow("level %d, long", level) << level << longText;
+        }
+    }
+
+    void readOutStaysOnTheBarAtEveryViewSize()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, text);
+        for (int i = 0; i < level; ++i)
+            press("plus1");
+        f->setCell(0x41, text.toStdString());
+        f->select(0x41);
+
+        QMenuBar *bar = f->form().menuBar();
+        QAction *readOut = f->action("Poz1");
+        const QString full = f->form().positionText();
+        QCOMPARE(full, QStringLiteral("             $41=°") + text + QStringLiteral("°"));
+        const auto check = [&](bool designSize) {
+            auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_menubar_ext_button"));
+            QVERIFY(!more || !more->isVisible());
+            QVERIFY(bar->rect().contains(bar->actionGeometry(readOut)));
+            const QString shown = QString(readOut->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            QVERIFY2(full.contains(shown.trimmed()) && shown.trimmed().startsWith(QStringLiteral("$41=")),
+                     qPrintable(shown));
+            if (designSize && text.size() < 3)
+                QCOMPARE(shown, full);
+        };
+        QTRY_COMPARE(f->form().frameGeometry().width(), level == 0 ? 368 : 453);
+        check(true);
+        // A narrower window, as the user may make it, cuts more, the spaces
+        // before the address last.
+        f->form().resize(f->form().width() - 40, f->form().height());
+        QTRY_COMPARE(bar->width(), f->form().width());
+        check(false);
+    }
+
     void chosenFontKeepsItsFaceWhenZoomed()
     {
         QFont chosen(QStringLiteral("DejaVu Serif"), 12, QFont::Bold, true);
