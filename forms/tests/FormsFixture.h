@@ -169,3 +169,24 @@ private:
         return answer;
     }
 };
+
+// The base of every window test program: the windows made fresh for each
+// test, and gone before the next.
+class FormsTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // The set-up a test program adds, run after the windows are made.
+    virtual void prepare() {}
+
+    std::unique_ptr<FormsFixture> f;
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<FormsFixture>();
+        prepare();
+    }
+    void cleanup() { f.reset(); }
+};

@@ -1,14 +1,14 @@
 #include "FormsFixture.h"
 
 #include "BookmarkModel.h"
+#include "FileSizeLimit.h"
 #include "Unit3.h"
+#include "ValueListEditor.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 
-#include <csignal>
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,32 +44,6 @@ private:
     bool m_changed = false;
 };
 
-// Stands in for a full disk, which a test cannot make without mounting one:
-// no file may grow beyond `bytes`, and write() then fails with EFBIG instead
-// of raising the signal that would end the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        const rlimit limit{bytes, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
-
 constexpr auto OpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 constexpr auto ReadOnlyFolder = OpenToAll & ~QFile::WriteOwner;
@@ -82,19 +56,17 @@ Q_DECLARE_METATYPE(Unreadable)
 
 // Files that are no tables, and saves the disk refuses: the window reports,
 // keeps going, and never writes over a file it could not read.
-class TestHostile : public QObject
+class TestHostile : public FormsTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+    void prepare() override
     {
-        f = std::make_unique<FormsFixture>();
         // An ordinary user must be able to reach the files inside.
         QFile::setPermissions(f->dir.path(), OpenToAll);
     }
-    void cleanup() { f.reset(); }
 
+private slots:
     void binaryFileLoadsWhatItCan()
     {
         std::string bytes(1 << 16, '\0');
@@ -110,7 +82,11 @@ private slots:
         f->trigger("Otw1");
         QVERIFY(f->messages.empty());
         QCOMPARE(f->cell(0x41), std::string("ok"));
-        QVERIFY(!f->form().grab().isNull());   // paints whatever bytes landed in the cells
+        // Whatever bytes landed in the cells are painted, and the cell read
+        // shows as read.
+        f->form().grab();
+        QCOMPARE(f->grid().model()->index(5, 2).data().toString(), QStringLiteral("ok"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
 
         f->trigger("Zapisz1");
         QVERIFY(QFile::exists(name + ".tbl"));
@@ -143,9 +119,16 @@ private slots:
             QCOMPARE(f->forms->Form3->bookmarks()->list().at(0).content.size(), line.size() - head.size());
         else
             QCOMPARE(f->form().OtherLines.size(), line.size() + 2);
-        QVERIFY(!f->form().grab().isNull());
+        // Painted, and shown from its start.
+        f->form().grab();
+        if (byte >= 0)
+            QVERIFY(f->grid().model()->index(1, 1).data().toString().startsWith(QStringLiteral("yyyy")));
         f->trigger("Zak1");
-        QVERIFY(!f->forms->Form3->grab().isNull());
+        f->forms->Form3->grab();
+        const QAbstractItemModel *list = f->forms->Form3->Tablica->model();
+        QCOMPARE(list->index(0, 0).data().toString(), head.startsWith('(') ? QStringLiteral("1") : QString());
+        if (head.startsWith('('))
+            QVERIFY(list->index(0, 1).data().toString().startsWith(QStringLiteral("yyyy")));
         if (byte >= 0) {
             // More than the cell editor holds: an edit must not cut the text.
             f->select(byte);
@@ -273,7 +256,6 @@ private:
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
     }
 
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestHostile)

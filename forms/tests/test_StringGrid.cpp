@@ -13,14 +13,11 @@
 #include <array>
 
 // The grid as the user types into it.
-class TestStringGrid : public QObject
+class TestStringGrid : public FormsTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { f = std::make_unique<FormsFixture>(); }
-    void cleanup() { f.reset(); }
-
     void currentCellIsFramedWhileAnotherWindowHasTheKeyboard()
     {
         f->select(0x4A);
@@ -158,8 +155,6 @@ private slots:
         QVERIFY(written > 0);
     }
 
-private:
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestStringGrid)

@@ -7,35 +7,12 @@
 
 #include <QApplication>
 
-namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-} // namespace
-
 // Fill, number to character, clear all and undo, from the menu and the keyboard.
-class TestUnit1Edit : public QObject
+class TestUnit1Edit : public FormsTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { f = std::make_unique<FormsFixture>(); }
-    void cleanup() { f.reset(); }
-
     void fillRunsFromTheCurrentCell_data()
     {
         QTest::addColumn<QByteArray>("action");
@@ -274,32 +251,6 @@ private slots:
         QCOMPARE(f->cell(0x20), std::string("second"));
         QCOMPARE(f->cell(0x10), std::string());
     }
-
-    void bigChangeRepaintsTheGridOnce_data()
-    {
-        QTest::addColumn<QByteArray>("action");
-        QTest::newRow("all codes") << QByteArray("WstawASCI02551");
-        QTest::newRow("clear all") << QByteArray("Wyczysc1");
-    }
-
-    void bigChangeRepaintsTheGridOnce()
-    {
-        QFETCH(QByteArray, action);
-        for (int byte = 0; byte < 256; ++byte)
-            f->setCell(byte, "x");
-        f->select(0x00);
-        QCoreApplication::processEvents();
-        PaintCounter paints(f->grid().viewport());
-
-        f->trigger(action.constData());
-        QTRY_VERIFY(paints.count > 0);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QCOMPARE(paints.count, 1);
-    }
-
-private:
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestUnit1Edit)

@@ -14,14 +14,11 @@
 #include <QUrl>
 
 // The main window's menu, read-out and file commands.
-class TestUnit1File : public QObject
+class TestUnit1File : public FormsTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { f = std::make_unique<FormsFixture>(); }
-    void cleanup() { f.reset(); }
-
     void menuHasEveryItemInOrder()
     {
         const QList<QAction *> bar = f->form().menuBar()->actions();
@@ -373,8 +370,6 @@ private slots:
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));   // the rest of the command was skipped
     }
 
-private:
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestUnit1File)

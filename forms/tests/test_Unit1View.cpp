@@ -21,14 +21,11 @@ struct ViewSize
 } // namespace
 
 // Zoom, font, the entry count and the about box.
-class TestUnit1View : public QObject
+class TestUnit1View : public FormsTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { f = std::make_unique<FormsFixture>(); }
-    void cleanup() { f.reset(); }
-
     void plusAndMinusKeepTheirSpacesOnTheBar()
     {
         QMenuBar *bar = f->form().menuBar();
@@ -296,7 +293,6 @@ private:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f->action(name)).center());
     }
 
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestUnit1View)

@@ -13,20 +13,18 @@ using ByteSet = std::set<int>;
 Q_DECLARE_METATYPE(ByteSet)
 
 // The delete-cells dialog over the main window.
-class TestUnit2 : public QObject
+class TestUnit2 : public FormsTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+    void prepare() override
     {
-        f = std::make_unique<FormsFixture>();
         d = f->forms->Form2;
         for (int byte = 0; byte < 256; ++byte)
             f->setCell(byte, "x");
     }
-    void cleanup() { f.reset(); }
 
+private slots:
     void hasItsControlsInPlace()
     {
         QVERIFY(!d->isVisible());
@@ -242,7 +240,6 @@ private:
         return texts.join(QLatin1Char(' '));
     }
 
-    std::unique_ptr<FormsFixture> f;
     TForm2 *d = nullptr;
 };
 

@@ -10,14 +10,11 @@
 
 // The bookmark editor, driven through its buttons and keys, and the files
 // the main window writes afterwards.
-class TestUnit3 : public QObject
+class TestUnit3 : public FormsTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { f = std::make_unique<FormsFixture>(); }
-    void cleanup() { f.reset(); }
-
     void windowAndListAsDesigned()
     {
         TForm3 &form = form3();
@@ -390,7 +387,6 @@ private:
         FormsFixture::type(editor(), text);
     }
 
-    std::unique_ptr<FormsFixture> f;
 };
 
 QTEST_MAIN(TestUnit3)

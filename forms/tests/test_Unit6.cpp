@@ -9,14 +9,12 @@
 #include <QSpinBox>
 
 // The preview window, opened from the menu over the main window's table.
-class TestUnit6 : public QObject
+class TestUnit6 : public FormsTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+    void prepare() override
     {
-        f = std::make_unique<FormsFixture>();
         f->setCell(0x41, "A");
         f->setCell(0x42, "B");
         f->setCell(0x20, " ");
@@ -31,8 +29,8 @@ private slots:
         QVERIFY(p);
         QTRY_VERIFY(p->isVisible());
     }
-    void cleanup() { f.reset(); }
 
+private slots:
     void bytesTypedShowTheirText()
     {
         QTest::keyClicks(p->Bajty, QStringLiteral("41 42 07 fe B9 20 81 40 FF 41"));
@@ -134,7 +132,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<FormsFixture> f;
     TForm6 *p = nullptr;
 };
 

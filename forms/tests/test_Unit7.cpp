@@ -11,14 +11,12 @@
 
 // The relative search window: a word found in a file, its alphabet written
 // into the table with one undo.
-class TestUnit7 : public QObject
+class TestUnit7 : public FormsTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+    void prepare() override
     {
-        f = std::make_unique<FormsFixture>();
         asked.clear();
         // Random bytes with "HELLO" at 0x20, its A on 80.
         std::mt19937 random(5);
@@ -41,8 +39,8 @@ private slots:
         };
         QTest::mouseClick(s->OtworzPlik, Qt::LeftButton);
     }
-    void cleanup() { f.reset(); }
 
+private slots:
     void findsTheWordWithItsAlphabet()
     {
         f->setCell(0x01, "[");
@@ -127,7 +125,6 @@ private:
         QVERIFY(s->Zastosuj->isEnabled());
     }
 
-    std::unique_ptr<FormsFixture> f;
     TForm7 *s = nullptr;
     QString file;
     QStringList asked;

@@ -7,14 +7,12 @@
 #include <QPushButton>
 
 // The table check window: its problems, and what choosing one selects.
-class TestUnit8 : public QObject
+class TestUnit8 : public FormsTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+    void prepare() override
     {
-        f = std::make_unique<FormsFixture>();
         f->setCell(0x41, "A");
         f->setCell(0x61, "A");
         f->form().OtherLines = "; a note\r\n8140=x\r\n8140=y\r\n";
@@ -23,8 +21,8 @@ private slots:
         QVERIFY(c);
         QTRY_VERIFY(c->isVisible());
     }
-    void cleanup() { f.reset(); }
 
+private slots:
     void listsTheProblemsByLine()
     {
         QCOMPARE(items(), (QStringList{
@@ -76,7 +74,6 @@ private:
         QCOMPARE(c->Problemy->currentRow(), row);
     }
 
-    std::unique_ptr<FormsFixture> f;
     TForm8 *c = nullptr;
 };
 

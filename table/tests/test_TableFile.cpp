@@ -1,9 +1,9 @@
+#include "FileSizeLimit.h"
 #include "TableError.h"
 #include "TableFile.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
@@ -547,16 +547,9 @@ TEST_F(TableFileOnDisk, SaveFailsHalfWayThroughWriting)
     for (int byte = 0; byte < 256; ++byte)
         m_table.setCell(byte, std::string(1000, 'x'));
 
-    // A file size limit makes write() fail with EFBIG once 4 KiB are out.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    // write() fails with EFBIG once 4 KiB are out.
+    const FileSizeLimit limit(4096);
     expectSaveFails(target, "I/O error 27");
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST_F(TableFileOnDisk, SaveFailsInAReadOnlyFolder)
