@@ -62,6 +62,11 @@ class Session:
         self.log = open(os.path.join(workdir, "morvane.log"), "w+b")
         self.process = subprocess.Popen([program, *args], cwd=workdir, env=self.env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
+        self.main = None
+        self.rows = self.cols = None
+
+    def wait_ready(self):
+        """Waits for the main window and its grid on the screen."""
         self.main = wait_for("the main window", lambda: self.dialogs(known=()))[0]
         self.rows, self.cols = wait_for("the grid to be drawn", self.find_grid)
 
@@ -374,6 +379,7 @@ def drive(run, args=()):
             session = None
             try:
                 session = Session(xvfb, program, workdir, args)
+                session.wait_ready()
                 run(session, workdir, corpus)
             except Failure as failure:
                 print(f"FAIL: {failure}")

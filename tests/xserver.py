@@ -14,7 +14,28 @@ class XvfbUnavailable(Exception):
     """The X server could not be started on this machine."""
 
 
-class Xvfb:
+def end_process(process):
+    """Ends a server started here, gently first."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Started:
+    """A server that starts on entering a with block and stops on leaving."""
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Xvfb(Started):
     """Xvfb on the first free display. With a framebuffer folder, the screen
     is also kept there as an XWD image, for reading pixels."""
 
@@ -26,13 +47,6 @@ class Xvfb:
         self.display = None
         self._fbdir = None
         self._log = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
 
     def start(self):
         if shutil.which("Xvfb") is None:
@@ -78,12 +92,7 @@ class Xvfb:
 
     def stop(self):
         if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
             self.process = None
         self._remove_fbdir()
         if self._log is not None:
@@ -134,7 +143,7 @@ class Screen:
         return self._data[i:i + 3]
 
 
-class Openbox:
+class Openbox(Started):
     """The openbox window manager on an X server, for the tests whose faults
     only show with one: stacking, always-on-top windows, where the keyboard
     goes when a window opens or closes."""
@@ -143,13 +152,6 @@ class Openbox:
         self.xvfb = xvfb
         self.start_timeout = start_timeout
         self.process = None
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
 
     def start(self):
         if shutil.which("openbox") is None:
@@ -172,10 +174,5 @@ class Openbox:
 
     def stop(self):
         if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
             self.process = None
