@@ -371,10 +371,12 @@ void TForm1::tableRead(const table::FileLayout &layout)
     m_hiddenLineNumbers.reserve(m_multiByte.otherThanEntries().size());
     for (const std::size_t ordinal : m_multiByte.otherThanEntries())
         m_hiddenLineNumbers.push_back(layout.lineOfOtherLine(ordinal));
-    setEncoding(table::DetectEncoding(m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark));
-    otherLinesChanged();
+    // The entries editor's rows point into the old lines: it takes the new
+    // ones before the encoding changes how they are shown.
     if (m_multiByteEditor)
         m_multiByteEditor->tableReplaced();
+    setEncoding(table::DetectEncoding(m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark));
+    otherLinesChanged();
 }
 
 void TForm1::setMultiByteEntries(table::MultiByteList entries)

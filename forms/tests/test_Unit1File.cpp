@@ -2,7 +2,9 @@
 
 #include "BookmarkModel.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -338,6 +340,25 @@ private slots:
         QCOMPARE(f->cell(0x00), std::string("1"));
         QCOMPARE(f->form().FileName, f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
+    }
+
+    // A table opened while the multi-byte entries editor is open, in
+    // another encoding: the editor's list never shows rows of the old table
+    // against the new one's lines.
+    void openingReplacesTheOpenEntriesList()
+    {
+        FormsFixture::writeFile(f->path("sjis.tbl"), "8140=a\r\n8141=b\r\n8142=c\r\n");
+        FormsFixture::writeFile(f->path("utf8.tbl"), "\xEF\xBB\xBF" "41=\xC4\x85\n");
+        f->openAnswers = {f->path("sjis.tbl"), f->path("utf8.tbl")};
+        f->trigger("Otw1");
+        f->trigger("Wpisywielobajtowe1");
+        auto *entries = f->form().findChild<TForm4 *>();
+        QVERIFY(entries && entries->isVisible());
+        QCOMPARE(entries->Lista->model()->rowCount(), 3);
+        QAbstractItemModelTester tester(entries->Lista->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f->trigger("Otw1");
+        QCOMPARE(f->form().encoding(), table::Encoding::Utf8);
+        QCOMPARE(entries->Lista->model()->rowCount(), 0);
     }
 
     void failedOpenReportsAndForgetsTheName()
