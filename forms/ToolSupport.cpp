@@ -5,6 +5,7 @@
 #include "Unit1.h"
 
 #include <QFileInfo>
+#include <QEvent>
 #include <QPushButton>
 
 std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
@@ -60,9 +61,30 @@ QString HexText(std::string_view bytes)
     return QString::fromStdString(table::HexBytes(bytes, " "));
 }
 
+namespace {
+
+class CommandButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && isEnabled()) {
+            setFocus(Qt::ShortcutFocusReason);
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
+} // namespace
+
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new CommandButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;

@@ -47,5 +47,7 @@ QString OneLine(const std::string &utf8);
 // Bytes as upper-case hex pairs with a space between, "4A 81".
 QString HexText(std::string_view bytes);
 
-// A push button that leaves Enter to the window's own default.
+// A push button that leaves Enter to the window's own default, and whose
+// access key acts at once. Qt's own would click a moment later, after the
+// keys typed next: Alt+Z, Esc, Ctrl+S would save before the command ran.
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);

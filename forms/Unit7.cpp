@@ -100,6 +100,11 @@ bool TForm7::openFile(const QString &name)
     Uwagi->setText(m_file.open(name));
     NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
     Szukaj->setEnabled(m_file.isOpen());
+    // What comes next is the word.
+    if (m_file.isOpen()) {
+        Slowo->setFocus();
+        Slowo->selectAll();
+    }
     return m_file.isOpen();
 }
 

@@ -3,7 +3,8 @@
 under a window manager (openbox) and is driven by real mouse clicks and key
 presses (xdotool), each going to whichever window has the keyboard, as a
 user's do. The session types cells, runs the fill, number, clear, undo and
-delete commands by their shortcuts, opens tables through the open dialog and
+delete commands by their shortcuts, applies a relative-search hit and copies
+decoded text out of the preview, opens tables through the open dialog and
 saves through the save dialog, each time typing the name and pressing Enter;
 the files written must hold exactly the bytes the keystrokes give, and the
 window title, read from the window system, must follow. Every message box
@@ -189,15 +190,16 @@ class Session:
         wait_for(lambda: f"{self.name(dialog)!r} to close",
                  lambda: dialog not in self.dialogs(known=()))
 
-    def choose_file(self, path, *keys):
-        """Opens a file dialog with keys, types the full name and presses
-        Enter, as a user does. Afterwards nothing of the dialog may be left on
-        the screen, and the keyboard is back in the main window."""
-        dialog = self.open_dialog(*keys)
+    def choose_file(self, path, *keys, window=None):
+        """Opens a file dialog with keys pressed in window (the main window
+        unless told), types the full name and presses Enter, as a user does.
+        Afterwards nothing of the dialog may be left on the screen, and the
+        keyboard is back in that window."""
+        dialog = self.open_dialog(*keys, window=window)
         self.type(path, window=dialog)
         self.keys("Return", window=dialog)
         self.wait_closed(dialog)
-        self.expect_active(self.main)
+        self.expect_active(window or self.main)
         wait_for(f"the popups of the dialog after {' '.join(keys)} to close",
                  lambda: not self.popups())
 
@@ -305,6 +307,43 @@ def run(session, workdir, corpus):
     session.keys("ctrl+z")
     session.keys("ctrl+s")
     expect_file(name + ".tbl", typed)
+
+    # Relative search: "HELLO" planted in a binary with its A on A0. The
+    # hit's alphabet goes into the table with one undo.
+    binary = os.path.join(workdir, "game.bin")
+    with open(binary, "wb") as f:
+        f.write(bytes(range(0x40)) + bytes([0xA7, 0xA4, 0xAB, 0xAB, 0xAE]) + bytes(range(0x40)))
+    search = session.open_dialog("alt+n", "z")
+    if session.title(search) != "Szukanie względne":
+        raise Failure(f"Alt+N, Z opened {session.title(search)!r}")
+    session.choose_file(binary, "alt+p", window=search)
+    session.type("HELLO", window=search)         # the word has the keyboard now
+    session.keys("Return", window=search)        # search; the first hit is chosen
+    session.keys("alt+z", window=search)         # apply it
+    session.keys("Escape", window=search)
+    session.wait_closed(search)
+    session.keys("ctrl+s")
+    letters = {0xA0 + i: bytes([0x41 + i]) for i in range(26)}
+    expect_file(name + ".tbl", entries({**cells, **letters}))
+    session.keys("ctrl+z")
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", typed)
+
+    # The preview: bytes typed in hex show as text, which is copied from
+    # there into a cell; a file opened in it leaves the keyboard there.
+    preview = session.open_dialog("alt+n", "p")
+    if session.title(preview) != "Podgląd":
+        raise Failure(f"Alt+N, P opened {session.title(preview)!r}")
+    session.type("67 68 88", window=preview)     # H I i in the typed table
+    session.keys("Tab", "ctrl+a", "ctrl+c", window=preview)
+    session.choose_file(binary, "alt+p", window=preview)
+    session.keys("Escape", window=preview)
+    session.wait_closed(preview)
+    session.click_cell(0x20)
+    session.keys("ctrl+v")
+    session.click_cell(0x21)
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", entries({**cells, 0x20: b"HIi"}))
 
     # A real-world table, opened by typing its name, edited and saved; the
     # keys after each dialog go straight to the grid.

@@ -72,7 +72,11 @@ private slots:
     {
         f->setCell(0x9B, "!");   // past Z: not touched
         search();
-        QTest::mouseClick(s->Zastosuj, Qt::LeftButton);
+        // By its access key, done by the time the next key comes.
+        s->activateWindow();
+        s->Trafienia->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), s->Trafienia);
+        QTest::keyClick(s->Trafienia, Qt::Key_Z, Qt::AltModifier);
         QVERIFY(asked.isEmpty());
         for (int k = 0; k < 26; ++k)
             QCOMPARE(f->cell(0x80 + k), std::string(1, char('A' + k)));
