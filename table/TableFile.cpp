@@ -119,7 +119,17 @@ void writeTableText(const Grid &grid, std::string_view otherLines,
                     const BookmarkList &bookmarks, bool byteOrderMark, Out &out)
 {
     const auto put = [&out](std::string_view piece) { out.append(piece.data(), piece.size()); };
-    if (byteOrderMark)
+    // A file that begins with the mark's bytes is read as having the mark.
+    // When the text would begin with them anyway (a first line kept as it
+    // was read, with no entry written before it), a mark goes first, so that
+    // the line reads back whole instead of losing them.
+    const auto noEntries = [&grid] {
+        for (int byte = 0; byte < 256; ++byte)
+            if (!grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).empty())
+                return false;
+        return true;
+    };
+    if (byteOrderMark || (otherLines.starts_with(ByteOrderMark) && noEntries()))
         put(ByteOrderMark);
     for (int byte = 0; byte < 256; ++byte) {
         const std::string &cell = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));

@@ -51,7 +51,8 @@ private:
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
-// The whole file as written: the byte order mark if asked for, entries and
+// The whole file as written: the byte order mark if asked for (or if the
+// text would begin with its bytes anyway, see writeTableText), entries and
 // markers in byte order, then the other lines, then the bookmarks that have
 // content. Every line ends in CR LF.
 std::string TableText(const Grid &grid, std::string_view otherLines,

@@ -232,6 +232,24 @@ TEST(ReadTable, ByteOrderMark)
         EXPECT_EQ(layout.byteOrderMark, first == bom);
         EXPECT_EQ(table.otherLines, bom + "42=B\r\n");
     }
+
+    // A first line that is kept and begins with the mark's bytes, with no
+    // entry written before it, is saved after a mark: read back, it is the
+    // same line, and the next save the same text.
+    for (const std::string &line : {bom, bom + " ", bom + "; x"}) {
+        SCOPED_TRACE(line.size());
+        Table first;
+        FileLayout firstLayout;
+        ReadTable("\n" + line + "\n(a)b\n", first.grid, first.otherLines, first.bookmarks, &firstLayout);
+        ASSERT_FALSE(firstLayout.byteOrderMark);
+        const std::string saved = TableText(first.grid, first.otherLines, first.bookmarks, false);
+        EXPECT_EQ(saved, bom + line + "\r\n(a)b\r\n");
+        Table again;
+        FileLayout againLayout;
+        ReadTable(saved, again.grid, again.otherLines, again.bookmarks, &againLayout);
+        EXPECT_EQ(again.otherLines, first.otherLines);
+        EXPECT_EQ(TableText(again.grid, again.otherLines, again.bookmarks, againLayout.byteOrderMark), saved);
+    }
 }
 
 TEST(ReadTable, LineNumbersOfOtherLines)
