@@ -1658,6 +1658,11 @@ int main(int argc, char *argv[])
     readOptions(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt Test ends a test function after five minutes; a long soak is bounded
+    // by its own time or step count (and ctest's time limit).
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT",
+                QByteArray::number(options.seconds > 0 ? (options.seconds + 300) * 1000 : qint64(24) * 3600 * 1000));
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     TestSoak test;
