@@ -104,12 +104,12 @@ struct Table
 {
     explicit Table(const std::string &name) : file(name)
     {
+        table::FileLayout layout;
+        table::ReadTable(file.bytes(), grid, otherLines, bookmarks, &layout);
+        encoding = layout.encoding();
         text = file.bytes();
-        const bool byteOrderMark = text.starts_with(table::ByteOrderMark);
-        if (byteOrderMark)
+        if (layout.byteOrderMark)
             text.remove_prefix(table::ByteOrderMark.size());
-        table::ReadTable(text, grid, otherLines, bookmarks);
-        encoding = table::DetectEncoding(grid, otherLines, bookmarks, byteOrderMark);
         keys = table::TableKeys(grid, otherLines);
         if (encoding != table::Encoding::Utf8)
             for (table::TableKey &key : keys)

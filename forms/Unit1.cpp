@@ -375,7 +375,7 @@ void TForm1::tableRead(const table::FileLayout &layout)
     // ones before the encoding changes how they are shown.
     if (m_multiByteEditor)
         m_multiByteEditor->tableReplaced();
-    setEncoding(table::DetectEncoding(m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark));
+    setEncoding(layout.encoding());
     otherLinesChanged();
 }
 

@@ -92,7 +92,7 @@ public:
         }
         ForEachLine(text, m_withoutCr, [this](std::string_view line) {
             if (m_layout)
-                m_layout->lineRead();
+                m_layout->lineRead(line);
             if (!applyLine(line, m_grid, m_bookmarks)) {
                 m_otherLines += line;
                 m_otherLines += "\r\n";
@@ -339,6 +339,11 @@ std::size_t FileLayout::lineOfOtherLine(std::size_t place) const
     if (run == m_runs.begin())
         return 0;
     return std::prev(run)->second + (place - std::prev(run)->first);
+}
+
+Encoding FileLayout::encoding() const
+{
+    return byteOrderMark || (utf8.valid() && utf8.multiByte()) ? Encoding::Utf8 : Encoding::Windows1250;
 }
 
 void FileLayout::otherLineRead()

@@ -2,6 +2,7 @@
 
 #include "Bookmarks.h"
 #include "Grid.h"
+#include "Utf8.h"
 
 #include <cstddef>
 #include <string>
@@ -24,13 +25,24 @@ public:
     // The file began with a byte order mark (EF BB BF). It belongs to no
     // line; a save given it writes it back at the start.
     bool byteOrderMark = false;
+    // Whether the file's bytes (the mark and the line ends aside) are UTF-8.
+    Utf8Check utf8;
+
+    // The encoding the file is shown in: UTF-8 when it began with a byte
+    // order mark, or when its bytes are UTF-8 with at least one sequence of
+    // more than one byte; Windows-1250 otherwise.
+    Encoding encoding() const;
 
     // The line number in the file (from 1) of an other line, given its place
     // among the other lines (from 0).
     std::size_t lineOfOtherLine(std::size_t place) const;
 
     // The reader's count: a line was read, and was kept as an other line.
-    void lineRead() { ++m_lines; }
+    void lineRead(std::string_view line)
+    {
+        ++m_lines;
+        utf8.add(line);
+    }
     void otherLineRead();
     std::size_t linesRead() const { return m_lines; }
 
@@ -47,7 +59,7 @@ private:
 // bookmarks. Nothing is cleared first. Lines end at LF or CR LF; a CR not
 // followed by LF is dropped; every other byte belongs to the line. With a
 // layout, a byte order mark at the start of the text is taken off and noted
-// there, and the lines are counted.
+// there, and the lines are counted and checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 

@@ -63,20 +63,4 @@ void Utf8Check::add(std::string_view bytes)
     }
 }
 
-Encoding DetectEncoding(const Grid &grid, std::string_view otherLines,
-                        const BookmarkList &bookmarks, bool byteOrderMark)
-{
-    if (byteOrderMark)
-        return Encoding::Utf8;
-    Utf8Check check;
-    for (int byte = 0; byte < 256; ++byte)
-        check.add(grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)));
-    check.add(otherLines);
-    for (const Bookmark &bookmark : bookmarks) {
-        check.add(bookmark.address);
-        check.add(bookmark.content);
-    }
-    return check.valid() && check.multiByte() ? Encoding::Utf8 : Encoding::Windows1250;
-}
-
 } // namespace table

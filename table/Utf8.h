@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Bookmarks.h"
-#include "Grid.h"
-
 #include <cstddef>
 #include <string_view>
 
@@ -36,11 +33,5 @@ private:
     bool m_valid = true;
     bool m_multiByte = false;
 };
-
-// The encoding a table read from a file is shown in: UTF-8 when the file
-// began with a byte order mark, or when everything it holds is UTF-8 with at
-// least one sequence of more than one byte; Windows-1250 otherwise.
-Encoding DetectEncoding(const Grid &grid, std::string_view otherLines,
-                        const BookmarkList &bookmarks, bool byteOrderMark);
 
 } // namespace table

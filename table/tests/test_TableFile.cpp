@@ -252,6 +252,38 @@ TEST(ReadTable, ByteOrderMark)
     }
 }
 
+// The encoding a file is shown in comes from all of its bytes, also those
+// of lines a later line overwrites.
+TEST(ReadTable, EncodingOfTheFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        Encoding expected;
+    };
+    const Case cases[] = {
+        {"empty", "", Encoding::Windows1250},
+        {"ASCII only", "41=A\n; x\n(1)b\n", Encoding::Windows1250},
+        {"UTF-8 in an entry", "41=\xC4\x85\n", Encoding::Utf8},
+        {"UTF-8 in an other line", "8140=\xE3\x81\x82\n", Encoding::Utf8},
+        {"UTF-8 in a bookmark", "(1)\xC5\xBC\n", Encoding::Utf8},
+        {"UTF-8 overwritten", "27=\xE2\x80\x99\n27='\n", Encoding::Utf8},
+        {"Windows-1250", "B9=\xB9\n", Encoding::Windows1250},
+        {"UTF-8 and one bad byte", "41=\xC4\x85\n42=\xB9\n", Encoding::Windows1250},
+        {"a sequence cut by a line end", "41=\xC4\n\x85\n", Encoding::Windows1250},
+        {"byte order mark", "\xEF\xBB\xBF" "41=A\n", Encoding::Utf8},
+        {"byte order mark over bad bytes", "\xEF\xBB\xBF" "B9=\xB9\n", Encoding::Utf8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        FileLayout layout;
+        ReadTable(c.text, table.grid, table.otherLines, table.bookmarks, &layout);
+        EXPECT_EQ(layout.encoding(), c.expected);
+    }
+}
+
 TEST(ReadTable, LineNumbersOfOtherLines)
 {
     // Lines 1 to 10: blank and ignored lines count too.

@@ -63,31 +63,3 @@ TEST(Utf8, CheckOverManyTexts)
     late.add("an invalid byte after the first eight: \xB9");
     EXPECT_FALSE(late.valid());
 }
-
-TEST(Utf8, DetectedEncoding)
-{
-    struct Case
-    {
-        const char *name;
-        std::string cell, otherLines, bookmark;
-        bool byteOrderMark;
-        Encoding expected;
-    };
-    const Case cases[] = {
-        {"empty", "", "", "", false, Encoding::Windows1250},
-        {"ASCII only", "A", "; x\r\n", "b", false, Encoding::Windows1250},
-        {"UTF-8 in a cell", "\xC4\x85", "", "", false, Encoding::Utf8},
-        {"UTF-8 in the other lines", "A", "8140=\xE3\x81\x82\r\n", "", false, Encoding::Utf8},
-        {"UTF-8 in a bookmark", "", "", "\xC5\xBC", false, Encoding::Utf8},
-        {"Windows-1250", "\xB9", "", "", false, Encoding::Windows1250},
-        {"UTF-8 and one bad byte", "\xC4\x85", "\xB9\r\n", "", false, Encoding::Windows1250},
-        {"byte order mark", "A", "", "", true, Encoding::Utf8},
-        {"byte order mark over bad bytes", "\xB9", "", "", true, Encoding::Utf8},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Grid grid;
-        grid.setCell(2, 5, c.cell);
-        EXPECT_EQ(DetectEncoding(grid, c.otherLines, {{"a", c.bookmark}}, c.byteOrderMark), c.expected);
-    }
-}
