@@ -119,9 +119,8 @@ QPushButton *TForm4::addButton(const char *name, const QString &caption, QStyle:
 void TForm4::aboutToShow()
 {
     m_currentByte = std::uint8_t(m_form1->currentByte());
-    Filtr1->setText(QStringLiteral("Tylko klucze od bajtu $%1")
-                        .arg(m_currentByte, 2, 16, QLatin1Char('0'))
-                        .toUpper());
+    Filtr1->setText(QStringLiteral("Tylko klucze od bajtu $")
+                    + QString::number(m_currentByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());
     showTable();
     Lista->setFocus(Qt::OtherFocusReason);
 }

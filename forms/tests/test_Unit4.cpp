@@ -1,0 +1,194 @@
+#include "FormsFixture.h"
+
+#include "MultiByteModel.h"
+#include "Unit4.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableView>
+
+// The multi-byte entries editor: its list in file order, add, edit, delete,
+// OK and cancel through the real window, and the file each gives.
+class TestUnit4 : public FormsTest
+{
+    Q_OBJECT
+
+private slots:
+    void listsTheEntriesInFileOrder()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        QCOMPARE(rows(form), (QStringList{QStringLiteral("8140=\u3000"), QStringLiteral("8141=\u3001"),
+                                          QStringLiteral("82A0=あ"), QStringLiteral("82A2=い"),
+                                          QStringLiteral("8EA1A2=\uFF62"), QStringLiteral("0012A4=天")}));
+        form.BitBtn3Click();
+
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/armips--encoding.tbl"));
+        showEditor();
+        QCOMPARE(rows(form), (QStringList{QStringLiteral("909192=wörl"), QStringLiteral("A0A1A2A3A4=wörld"),
+                                          QStringLiteral("B0B1=örld")}));
+    }
+
+    // A file with a byte order mark and CR LF lines, changed through the
+    // window and saved: only the entries' own lines change.
+    void changesGiveTheExpectedFile_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray head = "\xEF\xBB\xBF" "41=A\r\nB9=\xC4\x85\r\n; before\r\n";
+        const QByteArray tail = "; after\r\n";
+        QTest::newRow("nothing") << int(Nothing) << head + "8140=\xE3\x80\x80\r\n8141=x\r\n" + tail;
+        QTest::newRow("text typed") << int(EditText) << head + "8140=\xD0\xB6\r\n8141=x\r\n" + tail;
+        QTest::newRow("key typed") << int(EditKey) << head + "0012A4=\xE3\x80\x80\r\n8141=x\r\n" + tail;
+        QTest::newRow("added") << int(Add) << head + "8140=\xE3\x80\x80\r\n8141=x\r\n" + tail + "4100=\xC4\x85\r\n";
+        QTest::newRow("deleted") << int(Delete) << head + "8141=x\r\n" + tail;
+        QTest::newRow("all, then cancel") << int(AllThenCancel) << head + "8140=\xE3\x80\x80\r\n8141=x\r\n" + tail;
+        QTest::newRow("all, then the title bar's close")
+            << int(AllThenClose) << head + "0012A4=\xD0\xB6\r\n" + tail + "4100=\xC4\x85\r\n";
+    }
+
+    void changesGiveTheExpectedFile()
+    {
+        QFETCH(int, change);
+        QFETCH(QByteArray, saved);
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "\xEF\xBB\xBF" "41=A\r\n; before\r\n8140=\xE3\x80\x80\r\n8141=x\r\n"
+                                      "B9=\xC4\x85\r\n; after\r\n");
+        open(name);
+        f->select(0x41);
+        TForm4 &form = showEditor();
+        QTableView *list = form.Lista;
+        const auto typeInto = [&](int row, int column, const QString &text) {
+            list->setCurrentIndex(list->model()->index(row, column));
+            QTest::keyClick(list, Qt::Key_F2);
+            QTRY_VERIFY(list->indexWidget(list->currentIndex()));
+            QWidget *editor = list->indexWidget(list->currentIndex());
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            FormsFixture::type(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        const auto click = [&](const char *button) {
+            QTest::mouseClick(form.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        };
+        const bool all = change == AllThenCancel || change == AllThenClose;
+        if (change == EditText || all)
+            typeInto(0, MultiByteModel::TextColumn, QStringLiteral("ж"));
+        if (change == EditKey || all)
+            typeInto(0, MultiByteModel::KeyColumn, QStringLiteral("0012a4"));
+        if (change == Add || all) {
+            click("BitBtn1");   // the new key begins with the current cell's byte
+            QCOMPARE(list->currentIndex().row(), 2);
+            QTest::keyClick(list->indexWidget(list->currentIndex()), Qt::Key_Return);
+            typeInto(2, MultiByteModel::TextColumn, QStringLiteral("ą"));
+        }
+        if (change == Delete || all) {
+            list->setCurrentIndex(list->model()->index(change == Delete ? 0 : 1, 0));
+            click("BitBtn4");
+        }
+        if (change == AllThenCancel)
+            click("BitBtn3");
+        else if (change == AllThenClose)
+            form.close();
+        else
+            click("BitBtn2");
+        QVERIFY(!form.isVisible());
+
+        f->trigger("Zapisz1");
+        QCOMPARE(QByteArray::fromStdString(FormsFixture::readFile(name)), saved);
+    }
+
+    void whatWouldLoseBytesIsRefused()
+    {
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "\xEF\xBB\xBF" "8140=a\xB9\r\n8141=b\r\n");
+        open(name);
+        MultiByteModel *entries = showEditor().entries();
+        const QModelIndex key = entries->index(1, MultiByteModel::KeyColumn);
+        const QModelIndex badText = entries->index(0, MultiByteModel::TextColumn);
+        QCOMPARE(badText.data().toString(), QStringLiteral("a\uFFFD"));
+        QCOMPARE(badText.data(Qt::ToolTipRole).toString(), QStringLiteral("Bajty: 61 B9"));
+        QVERIFY(!(badText.flags() & Qt::ItemIsEditable));
+        QVERIFY(!entries->setData(badText, QStringLiteral("c")));
+        for (const char *refused : {"814", "81", "81G0", ""})
+            QVERIFY2(!entries->setData(key, QString::fromLatin1(refused)), refused);
+        QVERIFY(entries->setData(key, QStringLiteral("8bd5")));
+        QCOMPARE(key.data().toString(), QStringLiteral("8BD5"));
+    }
+
+    void limitedToTheCurrentCellsByte()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        f->select(0x82);
+        TForm4 &form = showEditor();
+        QCOMPARE(form.Filtr1->text(), QStringLiteral("Tylko klucze od bajtu $82"));
+        QCOMPARE(form.Lista->model()->rowCount(), 6);
+        QTest::mouseClick(form.Filtr1, Qt::LeftButton, {}, QPoint(4, form.Filtr1->height() / 2));
+        QCOMPARE(rows(form), (QStringList{QStringLiteral("82A0=あ"), QStringLiteral("82A2=い")}));
+        // Deleting among the entries shown deletes that entry.
+        form.Lista->setCurrentIndex(form.Lista->model()->index(1, 0));
+        form.BitBtn4Click();
+        form.Filtr1->setChecked(false);
+        QCOMPARE(form.Lista->model()->rowCount(), 5);
+        QVERIFY(!rows(form).contains(QStringLiteral("82A2=い")));
+    }
+
+    // A table opened while the editor is open replaces what it shows; the
+    // changes made to the old one are dropped.
+    void anOpenReplacesTheList()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        form.Lista->setCurrentIndex(form.Lista->model()->index(0, 0));
+        form.BitBtn4Click();
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/armips--encoding.tbl"));
+        QCOMPARE(form.Lista->model()->rowCount(), 3);
+        form.BitBtn2Click();
+        QCOMPARE(f->form().OtherLines,
+                 std::string("909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n"));
+    }
+
+    void marksFollowTheChanges()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        form.Lista->setCurrentIndex(form.Lista->model()->index(4, 0));   // 8EA1A2
+        form.BitBtn4Click();
+        form.BitBtn2Click();
+        const QModelIndex cell = f->grid().model()->index(0x8E / 16 + 1, 0x8E % 16 + 1);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QString());
+    }
+
+private:
+    enum Change { Nothing, EditText, EditKey, Add, Delete, AllThenCancel, AllThenClose };
+
+    void open(const QString &name)
+    {
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QVERIFY(f->messages.empty());
+    }
+
+    TForm4 &showEditor()
+    {
+        f->trigger("Wpisywielobajtowe1");
+        auto *form = f->form().findChild<TForm4 *>(QStringLiteral("Form4"));
+        if (!form)
+            qFatal("no multi-byte entries editor");
+        if (!QTest::qWaitForWindowExposed(form))
+            qFatal("the multi-byte entries editor is not shown");
+        return *form;
+    }
+
+    static QStringList rows(const TForm4 &form)
+    {
+        QStringList rows;
+        const QAbstractItemModel *model = form.Lista->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString() + QLatin1Char('=')
+                        + model->index(row, 1).data().toString();
+        return rows;
+    }
+};
+
+QTEST_MAIN(TestUnit4)
+#include "test_Unit4.moc"

@@ -1,0 +1,81 @@
+#include "FormsFixture.h"
+
+#include "Unit4.h"
+#include "Unit5.h"
+
+#include <QTableView>
+
+// The lines kept but not shown: how many, and which, with their line
+// numbers in the file.
+class TestUnit5 : public FormsTest
+{
+    Q_OBJECT
+
+private slots:
+    void theLinesNeitherGridNorEntriesShow()
+    {
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        // Blank lines, bookmarks, entries and markers count as lines of the
+        // file but are shown elsewhere.
+        FormsFixture::writeFile(name, "\xEF\xBB\xBF; one\r\n41=A\r\n\r\n8140=x\r\n'\xC3\x84' = $10\r\n"
+                                      "(1)b\r\n/FF\r\n 4A=x");
+        open(name);
+        QCOMPARE(f->action("Wierszeniepokazane1")->text(), QStringLiteral("Wiersze &niepokazane (3)..."));
+        TForm5 &form = showList();
+        QCOMPARE(lines(form), (QStringList{QStringLiteral("1: ; one"), QStringLiteral("5: 'Ä' = $10"),
+                                           QStringLiteral("8:  4A=x")}));
+
+        // Deleting an entry before them moves them in the other lines, not
+        // in the file as read.
+        f->trigger("Wpisywielobajtowe1");
+        auto *entries = f->form().findChild<TForm4 *>();
+        entries->Lista->setCurrentIndex(entries->Lista->model()->index(0, 0));
+        entries->BitBtn4Click();
+        entries->BitBtn2Click();
+        QCOMPARE(lines(form), (QStringList{QStringLiteral("1: ; one"), QStringLiteral("5: 'Ä' = $10"),
+                                           QStringLiteral("8:  4A=x")}));
+
+        f->trigger("Nowy1");
+        QCOMPARE(f->action("Wierszeniepokazane1")->text(), QStringLiteral("Wiersze &niepokazane (0)..."));
+        QCOMPARE(form.Lista->model()->rowCount(), 0);
+    }
+
+    void linesAreShownInTheTablesEncoding()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/asar--nihongo-emoji.tbl"));
+        TForm5 &form = showList();
+        QVERIFY(lines(form).contains(QStringLiteral("4: '🤣' = $20")));
+        f->trigger("Windows12501");
+        QVERIFY(lines(form).contains(QStringLiteral("4: '\u0111\u017A\u00A4\u0141' = $20")));
+    }
+
+private:
+    void open(const QString &name)
+    {
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QVERIFY(f->messages.empty());
+    }
+
+    TForm5 &showList()
+    {
+        f->trigger("Wierszeniepokazane1");
+        auto *form = f->form().findChild<TForm5 *>(QStringLiteral("Form5"));
+        if (!form)
+            qFatal("no list of lines");
+        return *form;
+    }
+
+    static QStringList lines(const TForm5 &form)
+    {
+        QStringList lines;
+        const QAbstractItemModel *model = form.Lista->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            lines << model->index(row, 0).data().toString() + QStringLiteral(": ")
+                         + model->index(row, 1).data().toString();
+        return lines;
+    }
+};
+
+QTEST_MAIN(TestUnit5)
+#include "test_Unit5.moc"
