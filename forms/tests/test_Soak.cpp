@@ -1328,8 +1328,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     table::FileLayout layout;
     const auto read = qScopeGuard([&] {
         m_expected.byteOrderMark = layout.byteOrderMark;
-        m_expected.encoding = table::DetectEncoding(grid, m_expected.table.otherLines,
-                                                    m_expected.table.bookmarks, layout.byteOrderMark);
+        m_expected.encoding = layout.encoding();
     });
     try {
         table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, m_expected.table.bookmarks, &layout);
