@@ -4,7 +4,9 @@ under a window manager (openbox) and is driven by real mouse clicks and key
 presses (xdotool), each going to whichever window has the keyboard, as a
 user's do. The session types cells, runs the fill, number, clear, undo and
 delete commands by their shortcuts, applies a relative-search hit and copies
-decoded text out of the preview, opens tables through the open dialog and
+decoded text out of the preview, switches a UTF-8 table's encoding from the
+menu and edits a multi-byte entry in its window, opens tables through the
+open dialog and
 saves through the save dialog, each time typing the name and pressing Enter;
 the files written must hold exactly the bytes the keystrokes give, and the
 window title, read from the window system, must follow. Every message box
@@ -30,6 +32,7 @@ SKIPPED = 77
 TIMEOUT = 30          # seconds for any one thing to happen; generous for busy machines
 COL_WIDTH, ROW_HEIGHT = 20, 15   # the grid's size at start
 OPENED = "armips--encoding.tbl"
+UTF8_OPENED = "own--bom-crlf.tbl"   # UTF-8 with a byte order mark, CR LF, one 2-byte key
 # What a save of OPENED, unedited, writes.
 OPENED_SAVED = (b"20= \r\n48=H\r\n57=W\r\n64=d\r\n65=e\r\n68=h\r\n6C=l\r\n6F=o\r\n"
                 b"72=r\r\n77=w\r\n/=80\r\n"
@@ -368,6 +371,37 @@ def run(session, workdir, corpus):
         if copy.read() != original.read():
             raise Failure("opening the table changed it")
 
+    # A UTF-8 table: "ą" typed is stored as UTF-8 until the encoding is
+    # switched from the menu, after which it is one byte; what was there
+    # keeps its bytes. Then one multi-byte entry's text is edited in the
+    # entries' window, and only its line changes.
+    utf8 = os.path.join(workdir, "corpus", UTF8_OPENED)
+    session.choose_file(utf8, "ctrl+o")
+    expect_title(session, "Morvane -" + utf8)
+    session.click_cell(0x42)
+    session.type("ą")
+    session.keys("ctrl+s")
+    bom, a, space, a_ogonek = (b"\xef\xbb\xbf", b"41=A\r\n", b"8140=\xe3\x80\x80\r\n",
+                               b"B9=\xc4\x85\r\n")
+    expect_file(utf8, bom + a + b"42=\xc4\x85\r\n" + a_ogonek + space)
+    session.keys("alt+n", "w")            # Windows-1250
+    session.click_cell(0x43)
+    session.type("ą")
+    session.keys("ctrl+s")
+    in_1250 = bom + a + b"42=\xc4\x85\r\n43=\xb9\r\n" + a_ogonek + space
+    expect_file(utf8, in_1250)
+    session.keys("alt+n", "u")            # back to UTF-8
+    multibyte = session.open_dialog("alt+n", "b")
+    if session.title(multibyte) != "Wpisy wielobajtowe":
+        raise Failure(f"Alt+N, B opened {session.title(multibyte)!r}")
+    session.keys("Right", window=multibyte)   # the first entry's text
+    session.type("ż", window=multibyte)
+    session.keys("Return", window=multibyte)
+    session.keys("alt+o", window=multibyte)
+    session.wait_closed(multibyte)
+    session.keys("ctrl+s")
+    expect_file(utf8, in_1250.replace(space, b"8140=\xc5\xbc\r\n"))
+
     # The open dialog a second time.
     session.choose_file(name + ".tbl", "ctrl+o")
     expect_title(session, "Morvane -" + name + ".tbl")
@@ -399,22 +433,25 @@ def run(session, workdir, corpus):
 
 def drive(run, args=()):
     """Starts MORVANE (the first argument) with args in its own X server,
-    with a copy of the opened table under the work folder's "corpus", and
+    with copies of the opened tables under the work folder's "corpus", and
     hands the session to run(session, workdir, corpus). Returns the exit code."""
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     program, corpus = (os.path.abspath(a) for a in sys.argv[1:])
     required = os.environ.get("MORVANE_E2E_REQUIRED") == "1"
-    if any(shutil.which(tool) is None for tool in ("xdotool", "xwininfo", "xprop")):
-        print("xdotool, xwininfo and xprop are needed (scripts/deps test installs them)")
+    if any(shutil.which(tool) is None for tool in ("xdotool", "xwininfo", "xprop", "setxkbmap")):
+        print("xdotool, xwininfo, xprop and setxkbmap are needed (scripts/deps test installs them)")
         return 1
     workdir = tempfile.mkdtemp(prefix="morvane-e2e-")
     # The table is opened from a copy, so that no slip can write over the
     # shared original.
     os.mkdir(os.path.join(workdir, "corpus"))
-    shutil.copy(os.path.join(corpus, OPENED), os.path.join(workdir, "corpus"))
+    for table in (OPENED, UTF8_OPENED):
+        shutil.copy(os.path.join(corpus, table), os.path.join(workdir, "corpus"))
     try:
         with Xvfb(framebuffer=True) as xvfb, Openbox(xvfb):
+            # The Polish keyboard our users have: "ą" is AltGr+A.
+            subprocess.run(["setxkbmap", "pl"], env=xvfb.env(), check=True)
             session = None
             try:
                 session = Session(xvfb, program, workdir, args)
