@@ -31,7 +31,12 @@ TForm8::TForm8(TForm1 *form1)
     layout->addWidget(Sprawdz, 0, Qt::AlignRight);
 
     connect(Sprawdz, &QPushButton::clicked, this, &TForm8::SprawdzClick);
+    // A problem is chosen by moving to it, or by clicking or pressing Enter
+    // on the row that is already current.
     connect(Problemy, &QListWidget::currentRowChanged, this, &TForm8::problemChosen);
+    const auto chooseItem = [this](QListWidgetItem *item) { problemChosen(Problemy->row(item)); };
+    connect(Problemy, &QListWidget::itemClicked, this, chooseItem);
+    connect(Problemy, &QListWidget::itemActivated, this, chooseItem);
 }
 
 void TForm8::aboutToShow()
@@ -60,6 +65,10 @@ void TForm8::SprawdzClick()
     if (m_problems.empty())
         items.append(QStringLiteral("Tablica nie ma problemów."));
     Problemy->addItems(items);
+    // The first row is current but not chosen: a list given the keyboard
+    // with no current row makes its first one current, which would move the
+    // grid's current cell, where the fills and deletes act, unasked.
+    Problemy->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void TForm8::problemChosen(int row)

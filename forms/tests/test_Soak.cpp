@@ -848,11 +848,6 @@ void Soak::predict(const char *name)
         m_expected.entriesShown = true;
     } else if (n == "Wierszeniepokazane1") {
         m_expected.hiddenLinesShown = true;
-    } else if (n == "Sprawdztablice1") {
-        // Its list takes the keyboard when shown, and a list given the
-        // keyboard with no current row makes its first row current, which
-        // chooses that problem's cell.
-        m_positionFree = true;
     }
 }
 
@@ -1292,7 +1287,6 @@ void Soak::toolsStep()
     if (chance(0.5)) {
         m_doing += QStringLiteral(" check");
         click(c->Sprawdz);
-        m_positionFree = true;
     } else if (c->Problemy->count() > 0) {
         // Choosing a problem selects its cell.
         m_doing += QStringLiteral(" choose");

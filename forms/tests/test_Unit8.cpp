@@ -34,6 +34,18 @@ private slots:
         QCOMPARE(c->Wiersze->toPlainText(), QStringLiteral("41=A\n61=A\n; a note\n8140=x\n8140=y\n"));
     }
 
+    void showingOrCheckingAgainLeavesTheCurrentCell()
+    {
+        f->select(0x00);
+        c->close();
+        f->trigger("Sprawdztablice1");
+        QTRY_VERIFY(c->Problemy->hasFocus());
+        QTest::mouseClick(c->Sprawdz, Qt::LeftButton);
+        QCOMPARE(f->form().CurCol, 1);
+        QCOMPARE(f->form().CurRow, 1);
+        QCOMPARE(c->Wiersze->textCursor().selectedText(), QString());
+    }
+
     void choosingAProblemSelectsItsCellAndLine()
     {
         f->select(0x00);
