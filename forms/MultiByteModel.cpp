@@ -2,11 +2,20 @@
 
 #include "TextCodec.h"
 
+const table::MultiByteList MultiByteModel::NoEntries;
+
+table::MultiByteList &MultiByteModel::ownList()
+{
+    if (!m_own)
+        m_own = *m_list;
+    return *m_own;
+}
+
 int MultiByteModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return int(m_leadByte ? m_shown.size() : m_list.size());
+    return int(m_leadByte ? m_shown.size() : list().size());
 }
 
 int MultiByteModel::columnCount(const QModelIndex &parent) const
@@ -24,7 +33,7 @@ QVariant MultiByteModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)
         || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
-    const table::MultiByteEntry entry = m_list.entry(entryOf(index.row()), *m_lines);
+    const table::MultiByteEntry entry = list().entry(entryOf(index.row()), *m_lines);
     if (index.column() == KeyColumn)
         return role == Qt::ToolTipRole ? QVariant() : QVariant(TextCodec::hexBytes(entry.key).remove(QLatin1Char(' ')));
     if (role == Qt::ToolTipRole)
@@ -69,7 +78,7 @@ bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, in
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const std::size_t entry = entryOf(index.row());
-    table::MultiByteEntry old = m_list.entry(entry, *m_lines);
+    table::MultiByteEntry old = list().entry(entry, *m_lines);
     if (index.column() == KeyColumn) {
         const auto key = keyFromDigits(value.toString());
         if (!key)
@@ -84,7 +93,7 @@ bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, in
             return false;
         old.text = *text;
     }
-    if (!m_list.set(entry, old.key, old.text))
+    if (!ownList().set(entry, old.key, old.text))
         return false;
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(1));
     return true;
@@ -96,16 +105,17 @@ Qt::ItemFlags MultiByteModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == KeyColumn
-        || TextCodec::isEditable(m_list.entry(entryOf(index.row()), *m_lines).text, m_encoding))
+        || TextCodec::isEditable(list().entry(entryOf(index.row()), *m_lines).text, m_encoding))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
-void MultiByteModel::reset(const table::MultiByteList &list, const std::string *otherLines,
+void MultiByteModel::reset(const table::MultiByteList *list, const std::string *otherLines,
                            table::Encoding encoding)
 {
     beginResetModel();
-    m_list = list;
+    m_list = list ? list : &NoEntries;
+    m_own.reset();
     m_lines = otherLines;
     m_encoding = encoding;
     filter();
@@ -136,8 +146,8 @@ void MultiByteModel::filter()
     m_shown.clear();
     if (!m_leadByte)
         return;
-    for (std::size_t entry = 0; entry < m_list.size(); ++entry)
-        if (m_list.leadByte(entry, *m_lines) == *m_leadByte)
+    for (std::size_t entry = 0; entry < list().size(); ++entry)
+        if (list().leadByte(entry, *m_lines) == *m_leadByte)
             m_shown.push_back(entry);
 }
 
@@ -148,9 +158,9 @@ int MultiByteModel::appendEntry(const std::string &key, const std::string &text)
         || (m_leadByte && std::uint8_t(key[0]) != *m_leadByte))
         return -1;
     beginInsertRows({}, row, row);
-    m_list.append(key, text);
+    ownList().append(key, text);
     if (m_leadByte)
-        m_shown.push_back(m_list.size() - 1);
+        m_shown.push_back(list().size() - 1);
     endInsertRows();
     return row;
 }
@@ -161,7 +171,7 @@ void MultiByteModel::removeEntry(int row)
         return;
     beginRemoveRows({}, row, row);
     const std::size_t entry = entryOf(row);
-    m_list.remove(entry);
+    ownList().remove(entry);
     if (m_leadByte) {
         m_shown.erase(m_shown.begin() + row);
         for (std::size_t &shown : m_shown)

@@ -15,7 +15,9 @@
 // own (see table::MultiByteList), over the table's other lines, which it
 // never writes: the changes reach the table only when the list is handed
 // back. A row is read only when it is shown, so millions of entries cost
-// no more than their places.
+// no more than their places. Until the first change the model reads the
+// list it was given, which then must outlive that use; it makes a copy of
+// its own only to change it.
 class MultiByteModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,10 +35,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Shows `list` over `otherLines`, which must outlive the model's use of
-    // them and change only through the list.
-    void reset(const table::MultiByteList &list, const std::string *otherLines,
+    // them and change only through the list. `list` is read, not copied,
+    // until the model's first change; null shows no entries.
+    void reset(const table::MultiByteList *list, const std::string *otherLines,
                table::Encoding encoding);
-    const table::MultiByteList &list() const { return m_list; }
+    const table::MultiByteList &list() const { return m_own ? *m_own : *m_list; }
 
     table::Encoding encoding() const { return m_encoding; }
     void setEncoding(table::Encoding encoding);
@@ -55,8 +58,11 @@ public:
 private:
     std::size_t entryOf(int row) const;
     void filter();
+    table::MultiByteList &ownList();
 
-    table::MultiByteList m_list;
+    static const table::MultiByteList NoEntries;
+    const table::MultiByteList *m_list = &NoEntries;
+    std::optional<table::MultiByteList> m_own;   // the list as changed here
     const std::string *m_lines = nullptr;
     table::Encoding m_encoding = table::Encoding::Windows1250;
     std::optional<std::uint8_t> m_leadByte;

@@ -348,12 +348,17 @@ void TForm1::LoadTable(const QString &name)
     if (name.isEmpty())
         return;
     table::BookmarkList read;
+    table::MultiByteList entries;
     table::FileLayout layout;
+    // The other lines are empty here (every caller clears them), so the
+    // entries listed as they are read are those of the table.
+    if (OtherLines.empty())
+        layout.entries = &entries;
     // What was read before a failure stays, as the grid's cells do, and is
     // shown as any table read is.
     const auto keep = qScopeGuard([&] {
         m_bookmarks->appendBookmarks(std::move(read));
-        tableRead(layout);
+        tableRead(layout, layout.entries ? &entries : nullptr);
     });
     table::LoadTable(encodeName(name), m_grid, OtherLines, read, &layout);
 }
@@ -363,10 +368,10 @@ void TForm1::SaveTable(const QString &name)
     table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark);
 }
 
-void TForm1::tableRead(const table::FileLayout &layout)
+void TForm1::tableRead(const table::FileLayout &layout, table::MultiByteList *entries)
 {
     m_byteOrderMark = layout.byteOrderMark;
-    m_multiByte = table::MultiByteList(OtherLines);
+    m_multiByte = entries ? std::move(*entries) : table::MultiByteList(OtherLines);
     m_hiddenLineNumbers.clear();
     m_hiddenLineNumbers.reserve(m_multiByte.otherThanEntries().size());
     for (const std::size_t ordinal : m_multiByte.otherThanEntries())

@@ -148,7 +148,9 @@ private:
     void createMenu();
     void createToolsMenu();
     // After OtherLines were read, rewritten or emptied.
-    void tableRead(const table::FileLayout &layout);
+    // `entries`: the multi-byte entries listed as the table was read; null
+    // when they are to be found in the other lines.
+    void tableRead(const table::FileLayout &layout, table::MultiByteList *entries = nullptr);
     void otherLinesChanged();
     void showPosition();
     void fitPosition();

@@ -3,7 +3,6 @@
 #include "HexDigits.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -16,7 +15,7 @@ namespace {
 std::size_t keyLength(std::string_view line)
 {
     std::size_t i = 0;
-    while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])))
+    while (i < line.size() && HexDigitOf(line[i]) >= 0)
         ++i;
     if (i == line.size() || line[i] != '=' || i < 4 || i % 2 != 0)
         return 0;
@@ -113,14 +112,17 @@ std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines)
 
 MultiByteList::MultiByteList(std::string_view otherLines)
 {
-    std::size_t ordinal = 0;
-    forEachLine(otherLines, [this, &ordinal](std::size_t offset, std::string_view line) {
-        if (isEntryLine(line))
-            m_rows.push_back({offset, static_cast<std::uint32_t>(line.size()), AsRead});
-        else
-            m_otherThanEntries.push_back(ordinal);
-        ++ordinal;
-    });
+    forEachLine(otherLines, [this](std::size_t offset, std::string_view line) { lineKept(offset, line); });
+}
+
+void MultiByteList::lineKept(std::size_t offset, std::string_view line)
+{
+    if (isEntryLine(line)) {
+        m_rows.push_back({offset, static_cast<std::uint32_t>(line.size()), AsRead});
+        ++m_leadCounts[std::size_t(HexDigitOf(line[0]) * 16 + HexDigitOf(line[1]))];
+    } else {
+        m_otherThanEntries.push_back(m_rows.size() + m_otherThanEntries.size());
+    }
 }
 
 std::string_view MultiByteList::line(std::size_t row, std::string_view otherLines) const
@@ -228,6 +230,8 @@ void MultiByteList::apply(std::string &otherLines)
 
 std::array<std::size_t, 256> MultiByteList::leadCounts(std::string_view otherLines) const
 {
+    if (!m_changed)
+        return m_leadCounts;
     std::array<std::size_t, 256> counts{};
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         ++counts[leadByte(row, otherLines)];

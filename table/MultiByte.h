@@ -62,6 +62,11 @@ public:
     MultiByteList() = default;
     explicit MultiByteList(std::string_view otherLines);
 
+    // Builds the list line by line, as a reader keeps the other lines: the
+    // next other line as read, `offset` its start among them. Only for a
+    // list with nothing to apply.
+    void lineKept(std::size_t offset, std::string_view line);
+
     std::size_t size() const { return m_rows.size(); }
     bool changed() const { return m_changed; }
 
@@ -105,6 +110,7 @@ private:
     // Lines as read whose entries were removed: offset and length.
     std::vector<std::pair<std::size_t, std::uint32_t>> m_removed;
     std::vector<std::size_t> m_otherThanEntries;
+    std::array<std::size_t, 256> m_leadCounts{};   // of the lines as read
     bool m_changed = false;
 };
 

@@ -94,10 +94,10 @@ public:
             if (m_layout)
                 m_layout->lineRead(line);
             if (!applyLine(line, m_grid, m_bookmarks)) {
+                if (m_layout)
+                    m_layout->otherLineRead(m_otherLines.size(), line);
                 m_otherLines += line;
                 m_otherLines += "\r\n";
-                if (m_layout)
-                    m_layout->otherLineRead();
             }
         });
     }
@@ -346,8 +346,10 @@ Encoding FileLayout::encoding() const
     return byteOrderMark || (utf8.valid() && utf8.multiByte()) ? Encoding::Utf8 : Encoding::Windows1250;
 }
 
-void FileLayout::otherLineRead()
+void FileLayout::otherLineRead(std::size_t offset, std::string_view line)
 {
+    if (entries)
+        entries->lineKept(offset, line);
     if (m_runs.empty() || m_runs.back().second + (m_otherLines - m_runs.back().first) != m_lines)
         m_runs.emplace_back(m_otherLines, m_lines);
     ++m_otherLines;

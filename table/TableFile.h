@@ -2,6 +2,7 @@
 
 #include "Bookmarks.h"
 #include "Grid.h"
+#include "MultiByte.h"
 #include "Utf8.h"
 
 #include <cstddef>
@@ -27,6 +28,11 @@ public:
     bool byteOrderMark = false;
     // Whether the file's bytes (the mark and the line ends aside) are UTF-8.
     Utf8Check utf8;
+    // Where given, the multi-byte entries among the other lines are listed
+    // into it as the lines are read, sparing a second pass over them. The
+    // list stands for the other lines only when they were empty before the
+    // read.
+    MultiByteList *entries = nullptr;
 
     // The encoding the file is shown in: UTF-8 when it began with a byte
     // order mark, or when its bytes are UTF-8 with at least one sequence of
@@ -43,7 +49,8 @@ public:
         ++m_lines;
         utf8.add(line);
     }
-    void otherLineRead();
+    // `offset`: where the line starts among the other lines.
+    void otherLineRead(std::size_t offset, std::string_view line);
     std::size_t linesRead() const { return m_lines; }
 
 private:

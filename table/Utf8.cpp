@@ -5,7 +5,10 @@
 
 namespace table {
 
-std::size_t Utf8SequenceLength(std::string_view bytes)
+namespace {
+
+// Inlined into the check, which runs for every line of a file.
+[[gnu::always_inline]] inline std::size_t sequenceLength(std::string_view bytes)
 {
     if (bytes.empty())
         return 0;
@@ -42,6 +45,13 @@ std::size_t Utf8SequenceLength(std::string_view bytes)
     return length;
 }
 
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view bytes)
+{
+    return sequenceLength(bytes);
+}
+
 void Utf8Check::add(std::string_view bytes)
 {
     std::size_t i = 0;
@@ -55,7 +65,7 @@ void Utf8Check::add(std::string_view bytes)
                 continue;
             }
         }
-        const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+        const std::size_t length = sequenceLength(bytes.substr(i));
         if (length == 0)
             m_valid = false;
         m_multiByte = m_multiByte || length > 1;
