@@ -132,4 +132,13 @@ TEST(MultiByteList, RowsLeadBytesAndOtherLines)
     EXPECT_EQ(list.otherThanEntries(), (std::vector<std::size_t>{1, 4}));
     EXPECT_EQ(LinesOtherThanEntries(lines), (std::vector<LinePlace>{{8, 3}, {31, 3}}));
     EXPECT_TRUE(MultiByteList("").otherThanEntries().empty());
+
+    // Counts follow the changes not yet applied.
+    list.set(0, "\xA4\x40"s, "a");
+    list.remove(2);
+    list.append("\xA4\x41"s, "d");
+    const auto changed = list.leadCounts(lines);
+    EXPECT_EQ(changed[0x81], 1u);
+    EXPECT_EQ(changed[0xA4], 2u);
+    EXPECT_EQ(changed[0x00], 0u);
 }

@@ -284,6 +284,33 @@ TEST(ReadTable, EncodingOfTheFile)
     }
 }
 
+// The entries a read lists as it keeps the other lines are those found in
+// the lines afterwards, also where a lone CR, a mark or a missing last LF
+// changes how the lines are cut.
+TEST(ReadTable, MultiByteEntriesListedAsRead)
+{
+    const std::string texts[] = {
+        "",
+        "8140=a\n; c\n41=A\n8141=b\r\n0012A4=c\nxyz",
+        "\xEF\xBB\xBF" "8140=\xE3\x81\x82\r\n(1)x\n814=odd\n8g40=x\n",
+        "81\r40=a\n; x\r\r\n8140=\r\n 8140=y\nA4=\n",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        Table table;
+        MultiByteList listed;
+        FileLayout layout;
+        layout.entries = &listed;
+        ReadTable(text, table.grid, table.otherLines, table.bookmarks, &layout);
+        const MultiByteList found(table.otherLines);
+        ASSERT_EQ(listed.size(), found.size());
+        for (std::size_t row = 0; row < found.size(); ++row)
+            EXPECT_EQ(listed.entry(row, table.otherLines), found.entry(row, table.otherLines));
+        EXPECT_EQ(listed.otherThanEntries(), found.otherThanEntries());
+        EXPECT_EQ(listed.leadCounts(table.otherLines), found.leadCounts(table.otherLines));
+    }
+}
+
 TEST(ReadTable, LineNumbersOfOtherLines)
 {
     // Lines 1 to 10: blank and ignored lines count too.
