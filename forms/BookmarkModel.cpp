@@ -1,7 +1,10 @@
 #include "BookmarkModel.h"
 
 #include "CellRoles.h"
+#include "ShownText.h"
 #include "TextCodec.h"
+
+#include <iterator>
 
 int BookmarkModel::rowCount(const QModelIndex &parent) const
 {
@@ -21,12 +24,13 @@ QVariant BookmarkModel::data(const QModelIndex &index, int role) const
     const std::string &field = index.column() == 0 ? row.address : row.content;
     switch (role) {
     case Qt::DisplayRole:
+        return TextCodec::toDisplay(ShownText::start(field), m_encoding);
     case Qt::EditRole:
         return TextCodec::toDisplay(field, m_encoding);
     case CellRole::Encoding:
         return int(m_encoding);
     case CellRole::ReadOnly:
-        return !TextCodec::isEditable(field, m_encoding);
+        return ShownText::tooLongToEdit(field) || !TextCodec::isEditable(field, m_encoding);
     default:
         return {};
     }
@@ -84,13 +88,19 @@ bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-void BookmarkModel::append(const table::BookmarkList &rows)
+void BookmarkModel::append(table::BookmarkList &&rows)
 {
     if (rows.empty())
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    m_list.insert(m_list.end(), rows.begin(), rows.end());
+    // A file read into an empty list, the usual case, hands its rows over
+    // whole: a large file's bookmarks are never copied.
+    if (m_list.empty())
+        m_list = std::move(rows);
+    else
+        m_list.insert(m_list.end(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

@@ -24,7 +24,7 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
     const table::BookmarkList &list() const { return m_list; }
-    void append(const table::BookmarkList &rows);
+    void append(table::BookmarkList &&rows);
     void clear();
     void replace(const table::BookmarkList &rows);
     void setRow(int row, const table::Bookmark &bookmark);

@@ -1,6 +1,7 @@
 #include "CellView.h"
 
 #include "CellRoles.h"
+#include "ShownText.h"
 #include "TextCodec.h"
 
 #include <QKeyEvent>
@@ -116,17 +117,19 @@ void CellDelegate::commitEdit()
 void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     auto *line = static_cast<QLineEdit *>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    // Setting the same text again would throw away the cursor position.
-    if (line->text() != text)
-        line->setText(text);
     // A text longer than a line edit holds shows cut; a keystroke would write
     // the cut text back over the whole, so such a cell is not edited here.
     // A cell whose text does not tell its bytes (see TextCodec) is not
-    // edited here either.
+    // edited here either. A read-only editor shows the start of the text
+    // that a cell shows, and nothing more is converted.
+    const bool readOnly = index.data(CellRole::ReadOnly).toBool();
+    const QString text = index.data(readOnly ? Qt::DisplayRole : Qt::EditRole).toString();
+    // Setting the same text again would throw away the cursor position.
+    if (line->text() != text)
+        line->setText(text);
     auto *cellEditor = static_cast<CellEditor *>(editor);
     cellEditor->setEncoding(table::Encoding(index.data(CellRole::Encoding).toInt()));
-    line->setReadOnly(text.size() > line->maxLength() || index.data(CellRole::ReadOnly).toBool());
+    line->setReadOnly(readOnly || text.size() > line->maxLength());
     // The cell's own hint, where the editor covers the cell.
     line->setToolTip(index.data(Qt::ToolTipRole).toString());
 }
@@ -134,7 +137,11 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
-    model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    // A read-only editor holds no more than the start of a long text: were
+    // it written back when the user moves on, the cell would lose the rest.
+    const auto *line = static_cast<QLineEdit *>(editor);
+    if (!line->isReadOnly())
+        model->setData(index, line->text(), Qt::EditRole);
 }
 
 bool CellDelegate::eventFilter(QObject *object, QEvent *event)
@@ -163,11 +170,9 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
 void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // A cell shows a few dozen characters at most, but drawing and sizing lay
-    // out the whole text: one 64 MiB line in a file would stall every paint.
-    constexpr qsizetype MaxShown = 1024;
-    if (option->text.size() > MaxShown)
-        option->text.truncate(MaxShown);
+    // Drawing and sizing lay out the whole text they are given.
+    if (option->text.size() > ShownText::MaxCharacters)
+        option->text.truncate(ShownText::MaxCharacters);
     if (!(index.flags() & Qt::ItemIsEnabled)) {
         // Labels: centred, and in the ordinary text colour, not greyed out.
         option->displayAlignment = Qt::AlignCenter;

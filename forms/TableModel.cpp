@@ -2,6 +2,7 @@
 
 #include "CellRoles.h"
 #include "DesktopColour.h"
+#include "ShownText.h"
 #include "TextCodec.h"
 
 #include <QBrush>
@@ -63,16 +64,15 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
+        return TextCodec::toDisplay(ShownText::start(m_grid.Cells(col, row)), m_encoding);
     case Qt::EditRole:
         return TextCodec::toDisplay(m_grid.Cells(col, row), m_encoding);
     case CellRole::Encoding:
         return int(m_encoding);
     case CellRole::ReadOnly: {
-        // Past four bytes for each character a line edit holds, the editor
-        // holds the text cut and is read-only anyway: no need to decode it.
         const std::string &bytes = m_grid.Cells(col, row);
         return table::Grid::isDataCell(col, row)
-               && (bytes.size() > 4 * 32767 || !TextCodec::isEditable(bytes, m_encoding));
+               && (ShownText::tooLongToEdit(bytes) || !TextCodec::isEditable(bytes, m_encoding));
     }
     case CellRole::MultiByteEntries:
         if (!table::Grid::isDataCell(col, row))

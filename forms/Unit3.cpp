@@ -46,7 +46,7 @@ const table::BookmarkList &TForm3::bookmarkList() const
 
 void TForm3::appendBookmarks(table::BookmarkList &&rows)
 {
-    m_bookmarks->append(rows);
+    m_bookmarks->append(std::move(rows));
 }
 
 void TForm3::clearBookmarks()

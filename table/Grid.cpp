@@ -114,7 +114,13 @@ std::string PositionText(const Grid &grid, int col, int row)
     text += HexDigitText(static_cast<std::uint8_t>(row - 1));
     text += HexDigitText(static_cast<std::uint8_t>(col - 1));
     text += "=\xB0";
-    text += grid.Cells(col, row);
+    const std::string &cell = grid.Cells(col, row);
+    if (cell.size() > PositionTextLimit) {
+        text.append(cell, 0, PositionTextLimit);
+        text += "...";
+    } else {
+        text += cell;
+    }
     text += '\xB0';
     return text;
 }

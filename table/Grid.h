@@ -82,6 +82,10 @@ void ClearTable(Grid &grid, Snapshot &snapshot);
 // The read-out shown when data cell (col, row) is selected: thirteen
 // spaces, "$", row digit, column digit, "=", then the cell's text between two
 // degree signs (byte B0, as the rest of the text is Windows-1250 bytes too).
+// The menu bar shows a few dozen characters of it, and lays out all it is
+// given: a text longer than PositionTextLimit bytes is cut there, and "..."
+// marks the cut.
+constexpr std::size_t PositionTextLimit = 256;
 std::string PositionText(const Grid &grid, int col, int row);
 
 } // namespace table

@@ -99,6 +99,7 @@ private slots:
         QTest::addColumn<int>("byte");   // the cell it lands in, or -1
         QTest::newRow("other line") << QByteArray("x") << -1;
         QTest::newRow("entry in the current cell") << QByteArray("00=") << 0x00;
+        QTest::newRow("entry in another cell") << QByteArray("4A=") << 0x4A;
         QTest::newRow("bookmark") << QByteArray("(1)") << -1;
     }
 
@@ -122,7 +123,7 @@ private slots:
         // Painted, and shown from its start.
         f->form().grab();
         if (byte >= 0)
-            QVERIFY(f->grid().model()->index(1, 1).data().toString().startsWith(QStringLiteral("yyyy")));
+            QVERIFY(f->grid().model()->index(byte / 16 + 1, byte % 16 + 1).data().toString().startsWith(QStringLiteral("yyyy")));
         f->trigger("Zak1");
         f->forms->Form3->grab();
         const QAbstractItemModel *list = f->forms->Form3->Tablica->model();
@@ -130,10 +131,18 @@ private slots:
         if (head.startsWith('('))
             QVERIFY(list->index(0, 1).data().toString().startsWith(QStringLiteral("yyyy")));
         if (byte >= 0) {
-            // More than the cell editor holds: an edit must not cut the text.
+            // Moving onto the cell: the read-out shows the start of the text.
+            f->select(0x01);
             f->select(byte);
+            QCOMPARE(f->form().positionText(),
+                     QString(13, QLatin1Char(' ')) + QStringLiteral("$%1=°").arg(byte, 2, 16, QLatin1Char('0')).toUpper()
+                         + QString(table::PositionTextLimit, QLatin1Char('y')) + QStringLiteral("...°"));
+            // More than the cell editor holds: neither an edit nor moving on
+            // may cut the text.
+            QVERIFY(f->editor()->isReadOnly());
             QTest::keyClick(f->editor(), Qt::Key_End);
             QTest::keyClick(f->editor(), Qt::Key_Backspace);
+            f->select(0x01);
             QCOMPARE(f->cell(byte).size(), line.size() - head.size());
         }
 

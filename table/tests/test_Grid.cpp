@@ -208,4 +208,11 @@ TEST(Grid, PositionTextShowsByteAndText)
     const std::string spaces(13, ' ');
     EXPECT_EQ(PositionText(grid, 16, 1), spaces + "$0F=\xB0\xB0");
     EXPECT_EQ(PositionText(grid, 4, 11), spaces + "$A3=\xB0" "ab\xB0");
+
+    // The menu bar is given the start of a long text only.
+    const std::string limit(PositionTextLimit, 'x');
+    grid.setCell(1, 1, limit);
+    EXPECT_EQ(PositionText(grid, 1, 1), spaces + "$00=\xB0" + limit + "\xB0");
+    grid.setCell(1, 1, limit + "y" + std::string(1 << 20, 'z'));
+    EXPECT_EQ(PositionText(grid, 1, 1), spaces + "$00=\xB0" + limit + "...\xB0");
 }
