@@ -50,27 +50,13 @@ QVariant MultiByteModel::headerData(int section, Qt::Orientation orientation, in
 
 std::optional<std::string> MultiByteModel::keyFromDigits(const QString &digits)
 {
-    if (digits.size() < 4 || digits.size() % 2 != 0)
+    // The key a file line with these digits would have: the reader's rule.
+    // Any character that is not Latin-1 becomes "?", which is no digit.
+    const QByteArray line = digits.toLatin1() + '=';
+    auto entry = table::ParseMultiByteLine(std::string_view(line.constData(), std::size_t(line.size())));
+    if (!entry || !entry->text.empty())
         return std::nullopt;
-    const auto digit = [](QChar c) -> int {
-        const char16_t u = c.unicode();
-        if (u >= '0' && u <= '9')
-            return u - '0';
-        if (u >= 'A' && u <= 'F')
-            return u - 'A' + 10;
-        if (u >= 'a' && u <= 'f')
-            return u - 'a' + 10;
-        return -1;
-    };
-    std::string key;
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        const int high = digit(digits[i]);
-        const int low = digit(digits[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        key += char(high * 16 + low);
-    }
-    return key;
+    return std::move(entry->key);
 }
 
 bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, int role)
