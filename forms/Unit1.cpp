@@ -372,10 +372,7 @@ void TForm1::tableRead(const table::FileLayout &layout, table::MultiByteList *en
 {
     m_byteOrderMark = layout.byteOrderMark;
     m_multiByte = entries ? std::move(*entries) : table::MultiByteList(OtherLines);
-    m_hiddenLineNumbers.clear();
-    m_hiddenLineNumbers.reserve(m_multiByte.otherThanEntries().size());
-    for (const std::size_t ordinal : m_multiByte.otherThanEntries())
-        m_hiddenLineNumbers.push_back(layout.lineOfOtherLine(ordinal));
+    m_hiddenLineNumbers = layout.linesOfOtherLines(m_multiByte.otherThanEntries());
     // The entries editor's rows point into the old lines: it takes the new
     // ones before the encoding changes how they are shown.
     if (m_multiByteEditor)

@@ -6,6 +6,7 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -22,33 +23,6 @@
 namespace table {
 
 namespace {
-
-// Applies one line. Returns false when the line is one the table keeps as
-// an other line.
-bool applyLine(std::string_view line, Grid &grid, BookmarkList &bookmarks)
-{
-    const TableLine parsed = ParseLine(line);
-    switch (parsed.kind) {
-    case LineKind::Marker: {
-        const char marker[] = {'{', parsed.marker, '}'};
-        grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), {marker, sizeof marker});
-        return true;
-    }
-    case LineKind::Bookmark:
-        // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
-        // has no parenthesised aggregate initialisation.
-        bookmarks.push_back({std::string(parsed.address), std::string(parsed.text)});
-        return true;
-    case LineKind::Entry:
-        grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
-        return true;
-    case LineKind::Blank:
-        return true;
-    case LineKind::Other:
-        break;
-    }
-    return false;
-}
 
 // Asks for the memory behind a large reservation in huge pages. The
 // reader fills tens of megabytes at a time, and the kernel's work for each
@@ -90,25 +64,81 @@ public:
                 text.remove_prefix(ByteOrderMark.size());
             }
         }
+        // The text is whole lines, so no sequence runs on into the next
+        // piece; the check takes many bytes at a time, not line by line.
+        if (m_layout)
+            m_layout->utf8.add(text);
         ForEachLine(text, m_withoutCr, [this](std::string_view line) {
             if (m_layout)
-                m_layout->lineRead(line);
-            if (!applyLine(line, m_grid, m_bookmarks)) {
+                m_layout->lineRead();
+            if (!apply(line)) {
                 if (m_layout)
                     m_layout->otherLineRead(m_otherLines.size(), line);
                 m_otherLines += line;
                 m_otherLines += "\r\n";
             }
         });
+        writeCells();
     }
 
 private:
+    // Applies one line. Returns false when the line is one the table keeps
+    // as an other line.
+    bool apply(std::string_view line)
+    {
+        const TableLine parsed = ParseLine(line);
+        switch (parsed.kind) {
+        case LineKind::Marker:
+            setCell(parsed.byte, parsed.marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
+            return true;
+        case LineKind::Bookmark:
+            // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
+            // has no parenthesised aggregate initialisation.
+            m_bookmarks.push_back({std::string(parsed.address), std::string(parsed.text)});
+            return true;
+        case LineKind::Entry:
+            // A line that lost a CR lives in the scratch text only until the
+            // next such line.
+            if (line.data() == m_withoutCr.data()) {
+                m_grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
+                m_written[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
+            } else {
+                setCell(parsed.byte, parsed.text);
+            }
+            return true;
+        case LineKind::Blank:
+            return true;
+        case LineKind::Other:
+            break;
+        }
+        return false;
+    }
+
+    // A large table sets each cell thousands of times over, and only the
+    // last text counts: a cell's text is noted as a view into the text being
+    // read, and copied into the grid once, when the text is done.
+    void setCell(int byte, std::string_view text)
+    {
+        m_texts[std::size_t(byte)] = text;
+        m_written[byte / 64] |= std::uint64_t(1) << byte % 64;
+    }
+    void writeCells()
+    {
+        for (int word = 0; word < 4; ++word)
+            for (std::uint64_t bits = std::exchange(m_written[word], 0); bits; bits &= bits - 1) {
+                const int byte = word * 64 + std::countr_zero(bits);
+                m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), m_texts[std::size_t(byte)]);
+            }
+    }
+
     Grid &m_grid;
     std::string &m_otherLines;
     BookmarkList &m_bookmarks;
     FileLayout *m_layout;
     bool m_atStart;
     std::string m_withoutCr;
+    std::array<std::string_view, 256> m_texts;
+    std::array<std::uint64_t, 4> m_written{};
 };
 
 // Produces the file's text piece by piece into `out` (anything with
@@ -339,6 +369,19 @@ std::size_t FileLayout::lineOfOtherLine(std::size_t place) const
     if (run == m_runs.begin())
         return 0;
     return std::prev(run)->second + (place - std::prev(run)->first);
+}
+
+std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::size_t> &places) const
+{
+    std::vector<std::size_t> lines;
+    lines.reserve(places.size());
+    auto run = m_runs.begin();
+    for (const std::size_t place : places) {
+        while (run != m_runs.end() && std::next(run) != m_runs.end() && std::next(run)->first <= place)
+            ++run;
+        lines.push_back(run == m_runs.end() || run->first > place ? 0 : run->second + (place - run->first));
+    }
+    return lines;
 }
 
 Encoding FileLayout::encoding() const

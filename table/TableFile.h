@@ -26,7 +26,7 @@ public:
     // The file began with a byte order mark (EF BB BF). It belongs to no
     // line; a save given it writes it back at the start.
     bool byteOrderMark = false;
-    // Whether the file's bytes (the mark and the line ends aside) are UTF-8.
+    // Whether the file's bytes (the mark aside) are UTF-8.
     Utf8Check utf8;
     // Where given, the multi-byte entries among the other lines are listed
     // into it as the lines are read, sparing a second pass over them. The
@@ -42,13 +42,12 @@ public:
     // The line number in the file (from 1) of an other line, given its place
     // among the other lines (from 0).
     std::size_t lineOfOtherLine(std::size_t place) const;
+    // The same for many other lines at once, given their places in rising
+    // order: one walk over the file's runs of other lines.
+    std::vector<std::size_t> linesOfOtherLines(const std::vector<std::size_t> &places) const;
 
     // The reader's count: a line was read, and was kept as an other line.
-    void lineRead(std::string_view line)
-    {
-        ++m_lines;
-        utf8.add(line);
-    }
+    void lineRead() { ++m_lines; }
     // `offset`: where the line starts among the other lines.
     void otherLineRead(std::size_t offset, std::string_view line);
     std::size_t linesRead() const { return m_lines; }
@@ -66,7 +65,7 @@ private:
 // bookmarks. Nothing is cleared first. Lines end at LF or CR LF; a CR not
 // followed by LF is dropped; every other byte belongs to the line. With a
 // layout, a byte order mark at the start of the text is taken off and noted
-// there, and the lines are counted and checked for UTF-8.
+// there, the lines are counted and the text is checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+
 namespace table {
 
 namespace {
@@ -52,10 +56,14 @@ std::size_t Utf8SequenceLength(std::string_view bytes)
     return sequenceLength(bytes);
 }
 
-void Utf8Check::add(std::string_view bytes)
+namespace {
+
+// The plain check, one sequence at a time: for a short text, and where the
+// processor has no SSSE3.
+void checkBytes(std::string_view bytes, bool &valid, bool &multiByte)
 {
     std::size_t i = 0;
-    while (m_valid && i < bytes.size()) {
+    while (valid && i < bytes.size()) {
         // Most of a table is ASCII: skip it eight bytes at a time.
         if (i + 8 <= bytes.size()) {
             std::uint64_t word;
@@ -67,10 +75,152 @@ void Utf8Check::add(std::string_view bytes)
         }
         const std::size_t length = sequenceLength(bytes.substr(i));
         if (length == 0)
-            m_valid = false;
-        m_multiByte = m_multiByte || length > 1;
+            valid = false;
+        multiByte = multiByte || length != 1;
         i += length;
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORVANE_UTF8_SSSE3 1
+
+// Sixteen bytes at a time, after Keiser and Lemire, "Validating UTF-8 in
+// less than one instruction per byte" (2021): every error shows in the
+// high four bits of a byte and the whole of the byte before it, so three
+// table lookups of 16 entries classify all pairs of bytes at once; the third
+// and fourth bytes of a sequence are checked by where the leads two and
+// three bytes back are. A table of thousands of CJK entries is a third
+// multi-byte sequences, which a byte-by-byte check would walk one by one.
+namespace simd {
+
+// Each bit is one kind of error, set by the bytes' classes; a pair is wrong
+// where a bit is set in all three lookups.
+constexpr std::uint8_t TooShort = 1 << 0;    // a lead not followed by a continuation
+constexpr std::uint8_t TooLong = 1 << 1;     // a continuation after ASCII
+constexpr std::uint8_t Overlong3 = 1 << 2;   // E0 80..9F
+constexpr std::uint8_t TooLarge = 1 << 3;    // past 10FFFF
+constexpr std::uint8_t Surrogate = 1 << 4;   // ED A0..BF
+constexpr std::uint8_t Overlong2 = 1 << 5;   // C0, C1
+constexpr std::uint8_t TooLarge1000 = 1 << 6;
+constexpr std::uint8_t Overlong4 = 1 << 6;   // F0 80..8F
+constexpr std::uint8_t TwoConts = 1 << 7;    // a continuation after one
+constexpr std::uint8_t Carry = TooShort | TooLong | TwoConts;
+
+[[gnu::target("ssse3")]] inline __m128i lookup(__m128i nibbles, __m128i table)
+{
+    return _mm_shuffle_epi8(table, nibbles);
+}
+
+[[gnu::target("ssse3")]] inline __m128i highNibbles(__m128i bytes)
+{
+    return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+}
+
+#define MORVANE_BYTES(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)                          \
+    _mm_setr_epi8(char(a), char(b), char(c), char(d), char(e), char(f), char(g), char(h),       \
+                  char(i), char(j), char(k), char(l), char(m), char(n), char(o), char(p))
+
+// Whether `bytes` are UTF-8; `nonAscii` is set when any byte is 80 or more.
+[[gnu::target("ssse3")]] bool valid16(std::string_view bytes, bool &nonAscii)
+{
+    const __m128i firstHigh = MORVANE_BYTES(
+        TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,   // ASCII
+        TwoConts, TwoConts, TwoConts, TwoConts,                                     // continuation
+        TooShort | Overlong2,                                                       // C0..CF
+        TooShort,                                                                   // D0..DF
+        TooShort | Overlong3 | Surrogate,                                           // E0..EF
+        TooShort | TooLarge | TooLarge1000 | Overlong4);                            // F0..FF
+    const __m128i firstLow = MORVANE_BYTES(
+        Carry | Overlong3 | Overlong2 | Overlong4,   // _0
+        Carry | Overlong2,                           // _1
+        Carry, Carry,                                // _2, _3
+        Carry | TooLarge,                            // _4
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
+        Carry | TooLarge | TooLarge1000 | Surrogate,   // _D
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000);
+    const __m128i secondHigh = MORVANE_BYTES(
+        TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,   // ASCII
+        TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,             // 80..8F
+        TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,                             // 90..9F
+        TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,                             // A0..AF
+        TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,                             // B0..BF
+        TooShort, TooShort, TooShort, TooShort);                                           // leads
+    // A block that ends in a lead needs the next block's bytes.
+    const __m128i lastLeads = MORVANE_BYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1);
+
+    const __m128i zero = _mm_setzero_si128();
+    __m128i error = zero;
+    __m128i seen = zero;
+    __m128i previous = zero;
+    __m128i incomplete = zero;
+    alignas(16) char tail[16] = {};
+    for (std::size_t i = 0; i < bytes.size(); i += 16) {
+        const char *block = bytes.data() + i;
+        if (bytes.size() - i < 16) {
+            std::memcpy(tail, block, bytes.size() - i);
+            block = tail;
+        }
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+        if (_mm_movemask_epi8(input) == 0) {
+            // ASCII: right only if the block before ended its sequence.
+            error = _mm_or_si128(error, incomplete);
+            previous = input;
+            incomplete = zero;
+            continue;
+        }
+        seen = _mm_or_si128(seen, input);
+        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i special = _mm_and_si128(
+            _mm_and_si128(lookup(highNibbles(prev1), firstHigh),
+                          lookup(_mm_and_si128(prev1, _mm_set1_epi8(0x0F)), firstLow)),
+            lookup(highNibbles(input), secondHigh));
+        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        // 80 or more only two bytes after E0..FF, or three after F0..FF:
+        // where a continuation must be.
+        const __m128i mustContinue = _mm_and_si128(
+            _mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80))),
+                         _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80)))),
+            _mm_set1_epi8(char(0x80)));
+        error = _mm_or_si128(error, _mm_xor_si128(mustContinue, special));
+        previous = input;
+        incomplete = _mm_subs_epu8(input, lastLeads);
+    }
+    // The text ends: a sequence still open is cut.
+    error = _mm_or_si128(error, incomplete);
+    nonAscii = nonAscii || _mm_movemask_epi8(seen) != 0;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, zero)) == 0xFFFF;
+}
+
+#undef MORVANE_BYTES
+
+bool available()
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3;
+}
+
+} // namespace simd
+#endif
+
+} // namespace
+
+void Utf8Check::add(std::string_view bytes)
+{
+    if (!m_valid)
+        return;
+#if defined(MORVANE_UTF8_SSSE3)
+    // A short text costs more to set up for than to walk.
+    if (bytes.size() >= 64 && simd::available()) {
+        m_valid = simd::valid16(bytes, m_multiByte);
+        return;
+    }
+#endif
+    checkBytes(bytes, m_valid, m_multiByte);
 }
 
 } // namespace table

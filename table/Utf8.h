@@ -19,8 +19,9 @@ inline constexpr std::string_view ByteOrderMark{"\xEF\xBB\xBF", 3};
 std::size_t Utf8SequenceLength(std::string_view bytes);
 
 // Whether texts read one after another are all UTF-8, and whether any of
-// them holds a sequence of more than one byte. Each text is checked on its
-// own: a sequence never runs from one into the next.
+// them holds a byte past ASCII (in UTF-8, a sequence of more than one byte).
+// Each text is checked on its own: a sequence never runs from one into the
+// next.
 class Utf8Check
 {
 public:

@@ -115,6 +115,11 @@ TEST(ReadTable, LaterLinesWinAndAnEmptyValueEmptiesTheCell)
     ReadTable("4A=\n41=x\n41=y\n", table.grid, table.otherLines, table.bookmarks);
     EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "y"}}));
     EXPECT_EQ(table.otherLines, "");
+
+    // Lines that lose a lone CR and lines that do not, in either order.
+    const Table mixed = read("41=a\rb\n41=c\n42=d\n42=e\rf\n43=g\rh\n44=i\rj\n43=k\n/43\n*=44\n44=l\rm\n");
+    EXPECT_EQ(mixed.entries(),
+              (std::map<int, std::string>{{0x41, "c"}, {0x42, "ef"}, {0x43, "{/}"}, {0x44, "lm"}}));
 }
 
 TEST(ReadTable, MarkerLines)
@@ -322,6 +327,9 @@ TEST(ReadTable, LineNumbersOfOtherLines)
     const std::size_t expected[] = {1, 4, 5, 8, 10};
     for (std::size_t place = 0; place < std::size(expected); ++place)
         EXPECT_EQ(layout.lineOfOtherLine(place), expected[place]) << place;
+    EXPECT_EQ(layout.linesOfOtherLines({0, 1, 2, 3, 4}), std::vector<std::size_t>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(layout.linesOfOtherLines({1, 3, 4}), (std::vector<std::size_t>{4, 8, 10}));
+    EXPECT_EQ(layout.linesOfOtherLines({}), std::vector<std::size_t>{});
     EXPECT_EQ(layout.linesRead(), 10u);
 }
 
@@ -504,7 +512,7 @@ TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
 {
     // Large files are read in pieces: lines, and a CR LF, that straddle a
     // piece's end and a line longer than a piece must come out whole.
-    std::string text;
+    std::string text = "41=first\r\n4A=first\r\n";
     for (int i = 0; text.size() < (1u << 20) - 100; ++i)
         text += i % 3 == 0 ? "(" + std::to_string(i) + ")b\r\n" : "other " + std::to_string(i) + "\r\n";
     text += std::string((1u << 20) - 1 - text.size(), 'x');

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace table;
 using namespace std::string_literals;
 
@@ -62,4 +65,85 @@ TEST(Utf8, CheckOverManyTexts)
     Utf8Check late;
     late.add("an invalid byte after the first eight: \xB9");
     EXPECT_FALSE(late.valid());
+}
+
+namespace {
+
+// Whether `bytes` are UTF-8, sequence by sequence.
+bool validBySequences(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void expectCheckAgrees(const std::string &bytes)
+{
+    Utf8Check check;
+    check.add(bytes);
+    const bool valid = validBySequences(bytes);
+    ASSERT_EQ(check.valid(), valid) << ::testing::PrintToString(bytes);
+    const bool beyondAscii = std::ranges::any_of(bytes, [](char c) { return (c & 0x80) != 0; });
+    if (valid)
+        ASSERT_EQ(check.multiByte(), beyondAscii) << ::testing::PrintToString(bytes);
+}
+
+} // namespace
+
+// Long texts are checked many bytes at a time: every pair of bytes, and the
+// sequences of three and four bytes that matter, at each place in a block
+// and cut at the text's end, give the same answer as reading sequence by
+// sequence.
+TEST(Utf8, CheckOfLongTextsAgreesWithTheSequences)
+{
+    const std::string filler(80, 'a');
+    for (const std::size_t at : {0u, 13u, 14u, 15u, 16u, 31u, 63u}) {
+        for (int first = 0; first < 256; ++first)
+            for (int second = 0; second < 256; ++second) {
+                std::string text = filler.substr(0, at);
+                text += char(first);
+                text += char(second);
+                if (text.size() < 64)
+                    text += filler.substr(0, 64 - text.size());
+                expectCheckAgrees(text);
+            }
+    }
+    const int leads[] = {0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const int seconds[] = {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
+    const int lasts[] = {-1, 0x41, 0x80, 0xBF, 0xC2};
+    for (const std::size_t at : {12u, 13u, 14u, 15u, 16u, 61u, 62u, 63u})
+        for (const int lead : leads)
+            for (const int second : seconds)
+                for (const int third : lasts)
+                    for (const int fourth : lasts) {
+                        std::string text = std::string(64, 'a').substr(0, at);
+                        text += char(lead);
+                        text += char(second);
+                        for (const int byte : {third, fourth})
+                            if (byte >= 0)
+                                text += char(byte);
+                        expectCheckAgrees(text);   // cut where the text ends
+                        expectCheckAgrees(text + filler);
+                    }
+}
+
+// Texts of valid sequences with now and then a wrong byte, of any length.
+TEST(Utf8, CheckOfRandomTextsAgreesWithTheSequences)
+{
+    const std::string pieces[] = {"a", "=", "\r\n", "\xC4\x85", "\xD0\xB6", "\xE3\x81\x82",
+                                  "\xE4\xB8\x81", "\xF0\x9F\xA4\xA3", "\xEF\xBF\xBF"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t length = 60 + random() % 200;
+        while (text.size() < length)
+            text += pieces[random() % std::size(pieces)];
+        if (round % 2)
+            text[random() % text.size()] = char(random() % 256);
+        expectCheckAgrees(text);
+    }
 }
