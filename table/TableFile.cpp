@@ -224,16 +224,18 @@ void writeAll(int fd, std::string_view text, const std::string &name)
     }
 }
 
-// At least the size of the table's text (a marker line is shorter than an
-// entry line).
-std::size_t tableTextSize(const Grid &grid, std::string_view otherLines, const BookmarkList &bookmarks)
+// The room a save's buffer needs: the size of the table's text (at least;
+// a marker line is shorter than an entry line), or `enough` where the text is
+// larger, which then goes out through the buffer in several fillings.
+std::size_t bufferSize(const Grid &grid, std::string_view otherLines, const BookmarkList &bookmarks,
+                       std::size_t enough)
 {
     std::size_t size = ByteOrderMark.size() + otherLines.size();
     for (int byte = 0; byte < 256; ++byte)
         size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
-    for (const Bookmark &bookmark : bookmarks)
-        size += bookmark.address.size() + bookmark.content.size() + 4;
-    return size;
+    for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end() && size < enough; ++bookmark)
+        size += bookmark->address.size() + bookmark->content.size() + 4;
+    return std::min(size, enough);
 }
 
 // Collects small pieces into one buffer and writes large ones straight
@@ -241,6 +243,8 @@ std::size_t tableTextSize(const Grid &grid, std::string_view otherLines, const B
 class FileWriter
 {
 public:
+    static constexpr std::size_t MaxCapacity = 1 << 20;
+
     // `size`: the whole text's size, so that a small save takes no more room
     // than it needs.
     FileWriter(int fd, const std::string &name, std::size_t size)
@@ -287,7 +291,6 @@ private:
 #endif
     }
 
-    static constexpr std::size_t MaxCapacity = 1 << 20;
     int m_fd;
     const std::string &m_name;
     std::size_t m_capacity;
@@ -409,7 +412,7 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkList &bookmarks, bool byteOrderMark)
 {
     std::string text;
-    text.reserve(tableTextSize(grid, otherLines, bookmarks));
+    text.reserve(bufferSize(grid, otherLines, bookmarks, std::size_t(-1)));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, text);
     return text;
 }
@@ -498,7 +501,7 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     const mode_t mode = exists ? existing.st_mode & 07777 : defaultFileMode();
 
     TempFile temp(target, name);
-    FileWriter writer(temp.fd(), name, tableTextSize(grid, otherLines, bookmarks));
+    FileWriter writer(temp.fd(), name, bufferSize(grid, otherLines, bookmarks, FileWriter::MaxCapacity));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
     // The file keeps its owner where we may give it (as root, or the group
