@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace table {
@@ -59,7 +59,7 @@ std::size_t Utf8SequenceLength(std::string_view bytes)
 namespace {
 
 // The plain check, one sequence at a time: for a short text, and where the
-// processor has no SSSE3.
+// processor has no AVX2.
 void checkBytes(std::string_view bytes, bool &valid, bool &multiByte)
 {
     std::size_t i = 0;
@@ -82,9 +82,9 @@ void checkBytes(std::string_view bytes, bool &valid, bool &multiByte)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define MORVANE_UTF8_SSSE3 1
+#define MORVANE_UTF8_AVX2 1
 
-// Sixteen bytes at a time, after Keiser and Lemire, "Validating UTF-8 in
+// Thirty-two bytes at a time, after Keiser and Lemire, "Validating UTF-8 in
 // less than one instruction per byte" (2021): every error shows in the
 // high four bits of a byte and the whole of the byte before it, so three
 // table lookups of 16 entries classify all pairs of bytes at once; the third
@@ -106,31 +106,40 @@ constexpr std::uint8_t Overlong4 = 1 << 6;   // F0 80..8F
 constexpr std::uint8_t TwoConts = 1 << 7;    // a continuation after one
 constexpr std::uint8_t Carry = TooShort | TooLong | TwoConts;
 
-[[gnu::target("ssse3")]] inline __m128i lookup(__m128i nibbles, __m128i table)
-{
-    return _mm_shuffle_epi8(table, nibbles);
-}
-
-[[gnu::target("ssse3")]] inline __m128i highNibbles(__m128i bytes)
-{
-    return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
-}
-
 #define MORVANE_BYTES(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)                          \
     _mm_setr_epi8(char(a), char(b), char(c), char(d), char(e), char(f), char(g), char(h),       \
                   char(i), char(j), char(k), char(l), char(m), char(n), char(o), char(p))
 
-// Whether `bytes` are UTF-8; `nonAscii` is set when any byte is 80 or more.
-[[gnu::target("ssse3")]] bool valid16(std::string_view bytes, bool &nonAscii)
+// A table of 16 entries, looked up by the low four bits of each byte.
+[[gnu::target("avx2")]] inline __m256i table16(__m128i entries)
 {
-    const __m128i firstHigh = MORVANE_BYTES(
+    return _mm256_broadcastsi128_si256(entries);
+}
+
+[[gnu::target("avx2")]] inline __m256i highNibbles(__m256i bytes)
+{
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The 32 bytes that end `shift` bytes before the end of `input`, the first
+// of them from the end of `previous`.
+template <int shift>
+[[gnu::target("avx2")]] inline __m256i before(__m256i input, __m256i previous)
+{
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - shift);
+}
+
+// Whether `bytes` are UTF-8; `nonAscii` is set when any byte is 80 or more.
+[[gnu::target("avx2")]] bool valid32(std::string_view bytes, bool &nonAscii)
+{
+    const __m256i firstHigh = table16(MORVANE_BYTES(
         TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,   // ASCII
         TwoConts, TwoConts, TwoConts, TwoConts,                                     // continuation
         TooShort | Overlong2,                                                       // C0..CF
         TooShort,                                                                   // D0..DF
         TooShort | Overlong3 | Surrogate,                                           // E0..EF
-        TooShort | TooLarge | TooLarge1000 | Overlong4);                            // F0..FF
-    const __m128i firstLow = MORVANE_BYTES(
+        TooShort | TooLarge | TooLarge1000 | Overlong4));                           // F0..FF
+    const __m256i firstLow = table16(MORVANE_BYTES(
         Carry | Overlong3 | Overlong2 | Overlong4,   // _0
         Carry | Overlong2,                           // _1
         Carry, Carry,                                // _2, _3
@@ -140,68 +149,69 @@ constexpr std::uint8_t Carry = TooShort | TooLong | TwoConts;
         Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
         Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000,
         Carry | TooLarge | TooLarge1000 | Surrogate,   // _D
-        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000);
-    const __m128i secondHigh = MORVANE_BYTES(
+        Carry | TooLarge | TooLarge1000, Carry | TooLarge | TooLarge1000));
+    const __m256i secondHigh = table16(MORVANE_BYTES(
         TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,   // ASCII
         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4,             // 80..8F
         TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge,                             // 90..9F
         TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,                             // A0..AF
         TooLong | Overlong2 | TwoConts | Surrogate | TooLarge,                             // B0..BF
-        TooShort, TooShort, TooShort, TooShort);                                           // leads
+        TooShort, TooShort, TooShort, TooShort));                                          // leads
     // A block that ends in a lead needs the next block's bytes.
-    const __m128i lastLeads = MORVANE_BYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1);
+    const __m256i lastLeads = _mm256_set_m128i(
+        MORVANE_BYTES(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                      0xF0 - 1, 0xE0 - 1, 0xC0 - 1),
+        _mm_set1_epi8(char(0xFF)));
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
 
-    const __m128i zero = _mm_setzero_si128();
-    __m128i error = zero;
-    __m128i seen = zero;
-    __m128i previous = zero;
-    __m128i incomplete = zero;
-    alignas(16) char tail[16] = {};
-    for (std::size_t i = 0; i < bytes.size(); i += 16) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i error = zero;
+    __m256i seen = zero;
+    __m256i previous = zero;
+    __m256i incomplete = zero;
+    alignas(32) char tail[32] = {};
+    for (std::size_t i = 0; i < bytes.size(); i += 32) {
         const char *block = bytes.data() + i;
-        if (bytes.size() - i < 16) {
+        if (bytes.size() - i < 32) {
             std::memcpy(tail, block, bytes.size() - i);
             block = tail;
         }
-        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-        if (_mm_movemask_epi8(input) == 0) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+        if (_mm256_movemask_epi8(input) == 0) {
             // ASCII: right only if the block before ended its sequence.
-            error = _mm_or_si128(error, incomplete);
+            error = _mm256_or_si256(error, incomplete);
             previous = input;
             incomplete = zero;
             continue;
         }
-        seen = _mm_or_si128(seen, input);
-        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
-        const __m128i special = _mm_and_si128(
-            _mm_and_si128(lookup(highNibbles(prev1), firstHigh),
-                          lookup(_mm_and_si128(prev1, _mm_set1_epi8(0x0F)), firstLow)),
-            lookup(highNibbles(input), secondHigh));
-        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
-        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        seen = _mm256_or_si256(seen, input);
+        const __m256i prev1 = before<1>(input, previous);
+        const __m256i special = _mm256_and_si256(
+            _mm256_and_si256(_mm256_shuffle_epi8(firstHigh, highNibbles(prev1)),
+                             _mm256_shuffle_epi8(firstLow, _mm256_and_si256(prev1, low4))),
+            _mm256_shuffle_epi8(secondHigh, highNibbles(input)));
         // 80 or more only two bytes after E0..FF, or three after F0..FF:
         // where a continuation must be.
-        const __m128i mustContinue = _mm_and_si128(
-            _mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80))),
-                         _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80)))),
-            _mm_set1_epi8(char(0x80)));
-        error = _mm_or_si128(error, _mm_xor_si128(mustContinue, special));
+        const __m256i mustContinue = _mm256_and_si256(
+            _mm256_or_si256(_mm256_subs_epu8(before<2>(input, previous), _mm256_set1_epi8(char(0xE0 - 0x80))),
+                            _mm256_subs_epu8(before<3>(input, previous), _mm256_set1_epi8(char(0xF0 - 0x80)))),
+            _mm256_set1_epi8(char(0x80)));
+        error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
         previous = input;
-        incomplete = _mm_subs_epu8(input, lastLeads);
+        incomplete = _mm256_subs_epu8(input, lastLeads);
     }
     // The text ends: a sequence still open is cut.
-    error = _mm_or_si128(error, incomplete);
-    nonAscii = nonAscii || _mm_movemask_epi8(seen) != 0;
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, zero)) == 0xFFFF;
+    error = _mm256_or_si256(error, incomplete);
+    nonAscii = nonAscii || _mm256_movemask_epi8(seen) != 0;
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(error, zero)) == -1;
 }
 
 #undef MORVANE_BYTES
 
 bool available()
 {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 
 } // namespace simd
@@ -213,10 +223,10 @@ void Utf8Check::add(std::string_view bytes)
 {
     if (!m_valid)
         return;
-#if defined(MORVANE_UTF8_SSSE3)
+#if defined(MORVANE_UTF8_AVX2)
     // A short text costs more to set up for than to walk.
     if (bytes.size() >= 64 && simd::available()) {
-        m_valid = simd::valid16(bytes, m_multiByte);
+        m_valid = simd::valid32(bytes, m_multiByte);
         return;
     }
 #endif
