@@ -1,5 +1,5 @@
 // The UTF-8 check of a file's text against reading it sequence by sequence:
-// the check that takes sixteen bytes at a time must say "valid" exactly when
+// the check that takes many bytes at a time must say "valid" exactly when
 // every sequence is well formed, and see bytes past ASCII exactly when there
 // are some. The input is checked whole and cut into two texts at its first
 // byte's place, since a sequence never runs from one text into the next.

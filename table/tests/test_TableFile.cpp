@@ -532,6 +532,48 @@ TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
     EXPECT_EQ(fromFile.bookmarks.back(), (Bookmark{"a", "after"}));
 }
 
+TEST_F(TableFileOnDisk, EncodingOfLargeFilesAsOfTheirWholeText)
+{
+    // Files of several megabytes, read and checked piece by piece: the
+    // answer is the one the whole text gives, wherever the bytes that decide
+    // it stand.
+    std::string lines;
+    while (lines.size() < (6u << 20))
+        lines += "8140=plain\r\n(1)bookmark\r\n41=A\r\n";
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case
+    {
+        const char *what;
+        std::string text;
+        Encoding encoding;
+    };
+    const Case cases[] = {
+        {"ASCII", lines, Encoding::Windows1250},
+        {"the mark", mark + lines, Encoding::Utf8},
+        {"one character at the end", lines + "42=\xC4\x85", Encoding::Utf8},
+        {"one character cut at the end", lines + "42=\xC4", Encoding::Windows1250},
+        {"one character at the start", "42=\xD0\xB6\n" + lines, Encoding::Utf8},
+        {"a Windows-1250 byte after UTF-8", "42=\xD0\xB6\n" + lines + "43=\xB9\r\n", Encoding::Windows1250},
+        {"the mark and a Windows-1250 byte", mark + lines + "43=\xB9", Encoding::Utf8},
+        {"a character split by a line end", lines + "42=\xC4\n\x85\n", Encoding::Windows1250},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path("large.tbl"), c.text);
+        Table fromFile;
+        FileLayout fileLayout;
+        LoadTable(path("large.tbl"), fromFile.grid, fromFile.otherLines, fromFile.bookmarks, &fileLayout);
+        Table fromText;
+        FileLayout textLayout;
+        ReadTable(c.text, fromText.grid, fromText.otherLines, fromText.bookmarks, &textLayout);
+        EXPECT_EQ(fileLayout.encoding(), c.encoding);
+        EXPECT_EQ(textLayout.encoding(), c.encoding);
+        EXPECT_EQ(fileLayout.utf8.valid(), textLayout.utf8.valid());
+        EXPECT_EQ(fileLayout.byteOrderMark, textLayout.byteOrderMark);
+        EXPECT_EQ(fromFile.otherLines.size(), fromText.otherLines.size());
+    }
+}
+
 TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
 {
     fs::create_directory(m_dir / "folder");

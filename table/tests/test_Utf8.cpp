@@ -88,8 +88,9 @@ void expectCheckAgrees(const std::string &bytes)
     const bool valid = validBySequences(bytes);
     ASSERT_EQ(check.valid(), valid) << ::testing::PrintToString(bytes);
     const bool beyondAscii = std::ranges::any_of(bytes, [](char c) { return (c & 0x80) != 0; });
-    if (valid)
+    if (valid) {
         ASSERT_EQ(check.multiByte(), beyondAscii) << ::testing::PrintToString(bytes);
+    }
 }
 
 } // namespace
