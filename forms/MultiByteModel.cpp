@@ -130,11 +130,8 @@ void MultiByteModel::setLeadByte(std::optional<std::uint8_t> byte)
 void MultiByteModel::filter()
 {
     m_shown.clear();
-    if (!m_leadByte)
-        return;
-    for (std::size_t entry = 0; entry < list().size(); ++entry)
-        if (list().leadByte(entry, *m_lines) == *m_leadByte)
-            m_shown.push_back(entry);
+    if (m_leadByte)
+        m_shown = list().rowsWithLeadByte(*m_leadByte, *m_lines);
 }
 
 int MultiByteModel::appendEntry(const std::string &key, const std::string &text)

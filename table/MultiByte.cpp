@@ -4,28 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <stdexcept>
 
 namespace table {
 
 namespace {
 
-// The key of a multi-byte entry line, checked without building it: the
-// number of its bytes, or 0 for any other line.
-std::size_t keyLength(std::string_view line)
-{
-    std::size_t i = 0;
-    while (i < line.size() && HexDigitOf(line[i]) >= 0)
-        ++i;
-    if (i == line.size() || line[i] != '=' || i < 4 || i % 2 != 0)
-        return 0;
-    return i / 2;
-}
+using detail::multiByteKeyLength;
 
-// A line longer than a list's row can tell is left as it is, unlisted.
 bool isEntryLine(std::string_view line)
 {
-    return keyLength(line) != 0 && line.size() <= std::numeric_limits<std::uint32_t>::max();
+    return multiByteKeyLength(line) != 0;
 }
 
 std::uint8_t byteAt(std::string_view digits)
@@ -34,21 +23,28 @@ std::uint8_t byteAt(std::string_view digits)
                                      + *HexDigitValue(digits.substr(1, 1)));
 }
 
-// Calls f(offset, line) for each of the other lines (each ends in CR LF; a
-// line holds no LF).
+// The other line that starts at p, before `end`: each ends in CR LF, and a
+// line holds no LF. Returns the line and sets p to the next one.
+std::string_view lineAt(const char *&p, const char *end)
+{
+    const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
+    std::string_view line(p, static_cast<std::size_t>(next - p));
+    if (line.ends_with("\r\n"))
+        line.remove_suffix(2);
+    p = next;
+    return line;
+}
+
+// Calls f(offset, line) for each of the other lines.
 template <typename F>
 void forEachLine(std::string_view otherLines, F f)
 {
     const char *const begin = otherLines.data();
     const char *const end = begin + otherLines.size();
     for (const char *p = begin; p < end;) {
-        const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
-        std::string_view line(p, static_cast<std::size_t>(next - p));
-        if (line.ends_with("\r\n"))
-            line.remove_suffix(2);
-        f(static_cast<std::size_t>(p - begin), line);
-        p = next;
+        const auto offset = static_cast<std::size_t>(p - begin);
+        f(offset, lineAt(p, end));
     }
 }
 
@@ -56,7 +52,7 @@ void forEachLine(std::string_view otherLines, F f)
 
 std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line)
 {
-    const std::size_t length = keyLength(line);
+    const std::size_t length = multiByteKeyLength(line);
     if (length == 0)
         return std::nullopt;
     MultiByteEntry entry;
@@ -115,33 +111,69 @@ MultiByteList::MultiByteList(std::string_view otherLines)
     forEachLine(otherLines, [this](std::size_t offset, std::string_view line) { lineKept(offset, line); });
 }
 
-void MultiByteList::lineKept(std::size_t offset, std::string_view line)
+std::size_t MultiByteList::readEntryOf(std::size_t row) const
 {
-    if (isEntryLine(line)) {
-        m_rows.push_back({offset, static_cast<std::uint32_t>(line.size()), AsRead});
-        ++m_leadCounts[std::size_t(HexDigitOf(line[0]) * 16 + HexDigitOf(line[1]))];
-    } else {
-        m_otherThanEntries.push_back(m_rows.size() + m_otherThanEntries.size());
+    // Before the i-th removed entry stand m_removed[i] - i rows, a count
+    // that never falls: the row lies before the first removed entry with
+    // more rows before it than the row's number, after all earlier ones.
+    std::size_t low = 0, high = m_removed.size();
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (m_removed[mid] - mid > row)
+            high = mid;
+        else
+            low = mid + 1;
     }
+    return row + low;
+}
+
+LinePlace MultiByteList::placeOf(std::size_t readEntry, std::string_view otherLines) const
+{
+    // The last mark with no more entries before it than this one: the
+    // entry lies between it and the next mark.
+    const auto mark = std::prev(std::ranges::upper_bound(m_marks, readEntry, {}, &Mark::entries));
+    std::size_t entries = mark->entries;
+    const char *const begin = otherLines.data();
+    const char *const end = begin + otherLines.size();
+    for (const char *p = begin + mark->offset; p < end;) {
+        const auto offset = static_cast<std::size_t>(p - begin);
+        const std::string_view line = lineAt(p, end);
+        if (isEntryLine(line) && entries++ == readEntry)
+            return {offset, line.size()};
+    }
+    // Only lines other than those the list was made from end here.
+    throw std::out_of_range("MultiByteList: the lines changed");
+}
+
+std::string_view MultiByteList::readLine(std::size_t readEntry, std::string_view otherLines) const
+{
+    const LinePlace place = placeOf(readEntry, otherLines);
+    return otherLines.substr(place.offset, place.length);
 }
 
 std::string_view MultiByteList::line(std::size_t row, std::string_view otherLines) const
 {
-    const Row &r = m_rows.at(row);
-    if (r.line != AsRead)
-        return m_lines[r.line - 1];
-    return otherLines.substr(r.offset, r.length);
+    if (row >= rowsAsRead())
+        return m_added.at(row - rowsAsRead());
+    const std::size_t readEntry = readEntryOf(row);
+    if (const auto edited = m_edited.find(readEntry); edited != m_edited.end())
+        return edited->second;
+    return readLine(readEntry, otherLines);
 }
 
 MultiByteEntry MultiByteList::entry(std::size_t row, std::string_view otherLines) const
 {
-    MultiByteEntry entry = *ParseMultiByteLine(line(row, otherLines));
-    const Row &r = m_rows[row];
-    if (r.line == AsRead) {
-        entry.offset = r.offset;
-        entry.length = r.length;
+    if (row < rowsAsRead()) {
+        const std::size_t readEntry = readEntryOf(row);
+        if (!m_edited.contains(readEntry)) {
+            const LinePlace place = placeOf(readEntry, otherLines);
+            MultiByteEntry entry = *ParseMultiByteLine(otherLines.substr(place.offset, place.length));
+            entry.offset = place.offset;
+            entry.length = place.length;
+            return entry;
+        }
     }
-    return entry;
+    return *ParseMultiByteLine(line(row, otherLines));
 }
 
 std::uint8_t MultiByteList::leadByte(std::size_t row, std::string_view otherLines) const
@@ -149,18 +181,45 @@ std::uint8_t MultiByteList::leadByte(std::size_t row, std::string_view otherLine
     return byteAt(line(row, otherLines));
 }
 
+std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const
+{
+    std::vector<std::size_t> rows;
+    std::size_t readEntry = 0, row = 0;
+    auto removed = m_removed.begin();
+    auto edited = m_edited.begin();
+    forEachLine(otherLines, [&](std::size_t, std::string_view line) {
+        if (!isEntryLine(line))
+            return;
+        if (removed != m_removed.end() && *removed == readEntry) {
+            ++removed;
+        } else {
+            if (edited != m_edited.end() && edited->first == readEntry)
+                line = (edited++)->second;
+            if (byteAt(line) == byte)
+                rows.push_back(row);
+            ++row;
+        }
+        ++readEntry;
+    });
+    for (const std::string &line : m_added) {
+        if (byteAt(line) == byte)
+            rows.push_back(row);
+        ++row;
+    }
+    return rows;
+}
+
 bool MultiByteList::set(std::size_t row, std::string_view key, std::string_view text)
 {
+    if (row >= size())
+        throw std::out_of_range("MultiByteList::set");
     auto line = MultiByteLine(key, text);
     if (!line)
         return false;
-    Row &r = m_rows.at(row);
-    if (r.line == AsRead) {
-        m_lines.push_back(std::move(*line));
-        r.line = static_cast<std::uint32_t>(m_lines.size());
-    } else {
-        m_lines[r.line - 1] = std::move(*line);
-    }
+    if (row >= rowsAsRead())
+        m_added[row - rowsAsRead()] = std::move(*line);
+    else
+        m_edited[readEntryOf(row)] = std::move(*line);
     m_changed = true;
     return true;
 }
@@ -170,20 +229,23 @@ bool MultiByteList::append(std::string_view key, std::string_view text)
     auto line = MultiByteLine(key, text);
     if (!line)
         return false;
-    m_lines.push_back(std::move(*line));
-    m_rows.push_back({Added, 0, static_cast<std::uint32_t>(m_lines.size())});
+    m_added.push_back(std::move(*line));
     m_changed = true;
     return true;
 }
 
 void MultiByteList::remove(std::size_t row)
 {
-    const Row r = m_rows.at(row);
-    // A row read from the lines takes its line out on apply; an added row
-    // was never written.
-    if (!isAdded(r))
-        m_removed.emplace_back(r.offset, r.length);
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+    if (row >= size())
+        throw std::out_of_range("MultiByteList::remove");
+    if (row >= rowsAsRead()) {
+        // An added row was never written.
+        m_added.erase(m_added.begin() + static_cast<std::ptrdiff_t>(row - rowsAsRead()));
+    } else {
+        const std::size_t readEntry = readEntryOf(row);
+        m_edited.erase(readEntry);
+        m_removed.insert(std::ranges::upper_bound(m_removed, readEntry), readEntry);
+    }
     m_changed = true;
 }
 
@@ -199,15 +261,15 @@ void MultiByteList::apply(std::string &otherLines)
         const std::string *replacement;
     };
     std::vector<Patch> patches;
-    std::vector<const std::string *> added;
-    for (const Row &r : m_rows) {
-        if (isAdded(r))
-            added.push_back(&m_lines[r.line - 1]);
-        else if (r.line != AsRead)
-            patches.push_back({r.offset, r.length, &m_lines[r.line - 1]});
+    patches.reserve(m_edited.size() + m_removed.size());
+    for (const auto &[readEntry, line] : m_edited) {
+        const LinePlace place = placeOf(readEntry, otherLines);
+        patches.push_back({place.offset, place.length, &line});
     }
-    for (const auto &[offset, length] : m_removed)
-        patches.push_back({offset, std::size_t(length) + 2, nullptr});
+    for (const std::size_t readEntry : m_removed) {
+        const LinePlace place = placeOf(readEntry, otherLines);
+        patches.push_back({place.offset, place.length + 2, nullptr});
+    }
     std::ranges::sort(patches, {}, &Patch::offset);
 
     std::string result;
@@ -220,8 +282,8 @@ void MultiByteList::apply(std::string &otherLines)
         at = patch.offset + patch.length;
     }
     result.append(otherLines, std::min(at, otherLines.size()));
-    for (const std::string *line : added) {
-        result += *line;
+    for (const std::string &line : m_added) {
+        result += line;
         result += "\r\n";
     }
     otherLines = std::move(result);
@@ -230,11 +292,17 @@ void MultiByteList::apply(std::string &otherLines)
 
 std::array<std::size_t, 256> MultiByteList::leadCounts(std::string_view otherLines) const
 {
-    if (!m_changed)
-        return m_leadCounts;
-    std::array<std::size_t, 256> counts{};
-    for (std::size_t row = 0; row < m_rows.size(); ++row)
-        ++counts[leadByte(row, otherLines)];
+    // The counts as read, less what the changes took away, plus what they
+    // brought.
+    std::array<std::size_t, 256> counts = m_leadCounts;
+    for (const std::size_t readEntry : m_removed)
+        --counts[byteAt(readLine(readEntry, otherLines))];
+    for (const auto &[readEntry, line] : m_edited) {
+        --counts[byteAt(readLine(readEntry, otherLines))];
+        ++counts[byteAt(line)];
+    }
+    for (const std::string &line : m_added)
+        ++counts[byteAt(line)];
     return counts;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "HexDigits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,10 +52,45 @@ std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines);
 // bytes, or a text holding CR or LF (either would cut the line).
 std::optional<std::string> MultiByteLine(std::string_view key, std::string_view text);
 
+namespace detail {
+
+// HexDigitOf of every byte, looked up rather than compared: a reader asks
+// it of the first bytes of millions of lines.
+inline constexpr auto HexDigitTable = [] {
+    std::array<std::int8_t, 256> digits{};
+    for (int byte = 0; byte < 256; ++byte)
+        digits[std::size_t(byte)] = static_cast<std::int8_t>(HexDigitOf(char(byte)));
+    return digits;
+}();
+
+inline int hexDigitAt(std::string_view line, std::size_t i)
+{
+    return HexDigitTable[static_cast<std::uint8_t>(line[i])];
+}
+
+// The number of bytes in the key of a multi-byte entry line, or 0 for any
+// other line. Inline: a reader asks it of every line it keeps, and most keys
+// are two bytes.
+inline std::size_t multiByteKeyLength(std::string_view line)
+{
+    if (line.size() >= 5 && line[4] == '=')
+        return (hexDigitAt(line, 0) | hexDigitAt(line, 1) | hexDigitAt(line, 2) | hexDigitAt(line, 3)) < 0 ? 0 : 2;
+    std::size_t i = 0;
+    while (i < line.size() && hexDigitAt(line, i) >= 0)
+        ++i;
+    if (i == line.size() || line[i] != '=' || i < 4 || i % 2 != 0)
+        return 0;
+    return i / 2;
+}
+
+} // namespace detail
+
 // The multi-byte entries of the other lines as a list to show and edit, made
-// for millions of lines: a row is only its line's place, read when asked
-// for. Changes stay in the list until apply() writes them into the lines, so
-// a list dropped unapplied has changed nothing.
+// for millions of lines: the list keeps only the place of every few lines,
+// and a row is read, when asked for, by walking to it from the nearest place
+// before it. Changes stay in the list, apart from the lines, until apply()
+// writes them into the lines, so a list dropped unapplied has changed
+// nothing.
 //
 // Every call that reads a row takes the other lines the list was made from;
 // they must not change while the list is in use, except through apply().
@@ -65,14 +103,28 @@ public:
     // Builds the list line by line, as a reader keeps the other lines: the
     // next other line as read, `offset` its start among them. Only for a
     // list with nothing to apply.
-    void lineKept(std::size_t offset, std::string_view line);
+    void lineKept(std::size_t offset, std::string_view line)
+    {
+        if (m_linesKept++ % MarkEvery == 0)
+            m_marks.push_back({offset, m_read});
+        if (detail::multiByteKeyLength(line) != 0) {
+            ++m_read;
+            ++m_leadCounts[std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1))];
+        } else {
+            m_otherThanEntries.push_back(m_linesKept - 1);
+        }
+    }
 
-    std::size_t size() const { return m_rows.size(); }
+    std::size_t size() const { return m_read - m_removed.size() + m_added.size(); }
     bool changed() const { return m_changed; }
 
     std::string_view line(std::size_t row, std::string_view otherLines) const;
     MultiByteEntry entry(std::size_t row, std::string_view otherLines) const;
     std::uint8_t leadByte(std::size_t row, std::string_view otherLines) const;
+
+    // The rows whose key begins with `byte`, in order: one pass over the
+    // lines, where asking leadByte() of each row would walk to each.
+    std::vector<std::size_t> rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const;
 
     // Each returns false, changing nothing, when the entry has no line
     // (see MultiByteLine).
@@ -94,23 +146,40 @@ public:
     const std::vector<std::size_t> &otherThanEntries() const { return m_otherThanEntries; }
 
 private:
-    static constexpr std::uint32_t AsRead = 0;
-    static constexpr std::size_t Added = std::size_t(-1);
+    // A walk to a row reads at most this many lines. Fewer would cost
+    // memory and time while a table is read, more would cost time for
+    // each row shown.
+    static constexpr std::size_t MarkEvery = 64;
 
-    struct Row
+    // Where one line of every MarkEvery other lines as read starts, and how
+    // many entries come before it.
+    struct Mark
     {
-        std::size_t offset;     // of the line as read, or Added
-        std::uint32_t length;   // of the line as read
-        std::uint32_t line;     // AsRead, or 1 + the index of its new text in m_lines
+        std::size_t offset;
+        std::size_t entries;
     };
-    static bool isAdded(const Row &row) { return row.offset == Added; }
 
-    std::vector<Row> m_rows;
-    std::vector<std::string> m_lines;
-    // Lines as read whose entries were removed: offset and length.
-    std::vector<std::pair<std::size_t, std::uint32_t>> m_removed;
+    // Rows are the entries as read that are not removed, in their order,
+    // then the added ones.
+    std::size_t rowsAsRead() const { return m_read - m_removed.size(); }
+    // The entry as read (counted among all read) that a row below
+    // rowsAsRead() stands for.
+    std::size_t readEntryOf(std::size_t row) const;
+    // Where the line of an entry as read stands, CR LF not included.
+    LinePlace placeOf(std::size_t readEntry, std::string_view otherLines) const;
+    std::string_view readLine(std::size_t readEntry, std::string_view otherLines) const;
+
+    std::vector<Mark> m_marks;
+    std::size_t m_linesKept = 0;
+    std::size_t m_read = 0;   // entries among the lines as read
     std::vector<std::size_t> m_otherThanEntries;
     std::array<std::size_t, 256> m_leadCounts{};   // of the lines as read
+
+    // The changes: entries as read removed (ascending) or given a new line,
+    // and the lines of the added entries.
+    std::vector<std::size_t> m_removed;
+    std::map<std::size_t, std::string> m_edited;
+    std::vector<std::string> m_added;
     bool m_changed = false;
 };
 

@@ -142,3 +142,159 @@ TEST(MultiByteList, RowsLeadBytesAndOtherLines)
     EXPECT_EQ(changed[0xA4], 2u);
     EXPECT_EQ(changed[0x00], 0u);
 }
+
+namespace {
+
+// A list and, beside it, a plain copy of its rows: each row's line, and the
+// line as read it came from (-1 for an added row).
+struct ListAndCopy
+{
+    struct Row
+    {
+        int readLine;
+        std::string line;
+    };
+    MultiByteList list;
+    std::vector<Row> rows;
+
+    void set(std::size_t row, std::string_view key, std::string_view text)
+    {
+        ASSERT_TRUE(list.set(row, key, text));
+        rows[row].line = *MultiByteLine(key, text);
+    }
+    void remove(std::size_t row)
+    {
+        list.remove(row);
+        rows.erase(rows.begin() + std::ptrdiff_t(row));
+    }
+    void append(std::string_view key, std::string_view text)
+    {
+        ASSERT_TRUE(list.append(key, text));
+        rows.push_back({-1, *MultiByteLine(key, text)});
+    }
+};
+
+} // namespace
+
+// The list finds its rows by walking from a place it keeps every few lines.
+// Each case makes its changes both to the list and to a plain copy of the
+// rows, over lines long enough for many such places, with long runs of
+// other lines between entries; every row, count and the applied lines must
+// agree with the copy.
+TEST(MultiByteList, RowsFoundAcrossChanges)
+{
+    // Lines 0..399: entries, single-byte lines, comments, and a run of 150
+    // comments with no entry in it.
+    std::vector<std::string> read;
+    for (int i = 0; i < 400; ++i) {
+        char line[32];
+        if (i >= 200 && i < 350)
+            std::snprintf(line, sizeof line, "; %d", i);
+        else if (i % 7 == 3)
+            std::snprintf(line, sizeof line, "%02X=x", i % 256);
+        else if (i % 5 == 0)
+            std::snprintf(line, sizeof line, "%02X%02X%02X=t%d", i % 256, 0x40, 0x41, i);
+        else
+            std::snprintf(line, sizeof line, "%02x%02X=t%d", (i * 37) % 256, i % 256, i);
+        read.push_back(line);
+    }
+    std::string lines;
+    for (const std::string &line : read)
+        lines += line + "\r\n";
+
+    using Change = void (*)(ListAndCopy &);
+    const std::pair<const char *, Change> cases[] = {
+        {"as read", [](ListAndCopy &) {}},
+        {"remove the first and the last", [](ListAndCopy &m) {
+             m.remove(0);
+             m.remove(m.rows.size() - 1);
+         }},
+        {"remove every third row, back to front", [](ListAndCopy &m) {
+             for (std::size_t row = m.rows.size(); row-- > 0;)
+                 if (row % 3 == 0)
+                     m.remove(row);
+         }},
+        {"remove from the front, again and again", [](ListAndCopy &m) {
+             for (int i = 0; i < 70; ++i)
+                 m.remove(5);
+         }},
+        {"edit around the run of other lines, then remove beside them", [](ListAndCopy &m) {
+             for (std::size_t row = 130; row < 150; ++row)
+                 m.set(row, "\xA4\x40", "e" + std::to_string(row));
+             m.remove(135);
+             m.remove(129);
+             m.set(140, "\x01\x02\x03"s, "again");
+         }},
+        {"add, edit and remove added rows among removed ones", [](ListAndCopy &m) {
+             m.append("\xB0\xB1", "a1");
+             m.append("\xB0\xB2", "a2");
+             m.remove(10);
+             m.set(m.rows.size() - 2, "\xC0\xC1", "a1 edited");
+             m.remove(m.rows.size() - 1);
+             m.append("\x00\x00"s, "a3");
+         }},
+        {"remove everything, then add", [](ListAndCopy &m) {
+             while (!m.rows.empty())
+                 m.remove(m.rows.size() / 2);
+             m.append("\x81\x40", "only");
+         }},
+    };
+    for (const auto &[name, change] : cases) {
+        SCOPED_TRACE(name);
+        ListAndCopy m{MultiByteList(lines), {}};
+        for (int i = 0; i < int(read.size()); ++i)
+            if (ParseMultiByteLine(read[std::size_t(i)]))
+                m.rows.push_back({i, read[std::size_t(i)]});
+        ASSERT_GT(m.rows.size(), 200u);
+        change(m);
+
+        ASSERT_EQ(m.list.size(), m.rows.size());
+        std::array<std::size_t, 256> counts{};
+        std::vector<std::size_t> rowsOfA4;
+        for (std::size_t row = 0; row < m.rows.size(); ++row) {
+            const ListAndCopy::Row &r = m.rows[row];
+            ASSERT_EQ(m.list.line(row, lines), r.line) << row;
+            const MultiByteEntry entry = m.list.entry(row, lines);
+            const MultiByteEntry parsed = *ParseMultiByteLine(r.line);
+            EXPECT_EQ(entry.key, parsed.key);
+            EXPECT_EQ(entry.text, parsed.text);
+            // A row as read tells where its line is.
+            if (r.readLine >= 0 && r.line == read[std::size_t(r.readLine)]) {
+                EXPECT_EQ(lines.substr(entry.offset, entry.length), r.line);
+            }
+            const auto lead = m.list.leadByte(row, lines);
+            EXPECT_EQ(lead, std::uint8_t(entry.key[0]));
+            ++counts[lead];
+            if (lead == 0xA4)
+                rowsOfA4.push_back(row);
+        }
+        EXPECT_EQ(m.list.leadCounts(lines), counts);
+        EXPECT_EQ(m.list.rowsWithLeadByte(0xA4, lines), rowsOfA4);
+        EXPECT_THROW(m.list.line(m.rows.size(), lines), std::out_of_range);
+
+        // Applied: the rows as read in their lines' places, the added ones
+        // at the end, every other line untouched.
+        std::vector<std::optional<std::string>> applied(read.size());
+        std::size_t otherLines = 0;
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (!ParseMultiByteLine(read[i])) {
+                applied[i] = read[i];
+                ++otherLines;
+            }
+        for (const ListAndCopy::Row &r : m.rows)
+            if (r.readLine >= 0)
+                applied[std::size_t(r.readLine)] = r.line;
+        std::string expected;
+        for (const auto &line : applied)
+            if (line)
+                expected += *line + "\r\n";
+        for (const ListAndCopy::Row &r : m.rows)
+            if (r.readLine < 0)
+                expected += r.line + "\r\n";
+        std::string changed = lines;
+        m.list.apply(changed);
+        EXPECT_EQ(changed, expected);
+        EXPECT_EQ(m.list.size(), m.rows.size());
+        EXPECT_EQ(m.list.otherThanEntries().size(), otherLines);
+    }
+}
