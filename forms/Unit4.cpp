@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QValidator>
 
 namespace {
@@ -77,7 +76,8 @@ TForm4::TForm4(TForm1 *form1)
     connect(Filtr1, &QCheckBox::toggled, this, &TForm4::applyFilter);
 
     m_entries = new MultiByteModel(this);
-    Lista = new QTableView(this);
+    // A view that keeps nothing for each row: the list may hold millions.
+    Lista = new FixedRowTableView(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setGeometry(0, 20, 312, 188);
     Lista->setModel(m_entries);
@@ -86,13 +86,8 @@ TForm4::TForm4(TForm1 *form1)
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
-    Lista->setWordWrap(false);
     Lista->setTabKeyNavigation(false);
-    // Rows of one height, never measured: the list may hold millions.
-    Lista->verticalHeader()->hide();
-    Lista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Lista->verticalHeader()->setDefaultSectionSize(RowHeight);
-    Lista->horizontalHeader()->setHighlightSections(false);
+    Lista->setRowHeight(RowHeight);
     Lista->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Lista->horizontalHeader()->setStretchLastSection(true);
     for (int col = 0; col < int(std::size(ColWidths)); ++col)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixedRowTableView.h"
 #include "ToolWindow.h"
 #include "Utf8.h"
 
@@ -10,7 +11,6 @@
 class MultiByteModel;
 class QCheckBox;
 class QPushButton;
-class QTableView;
 class TForm1;
 
 // The multi-byte entries editor: the table's entries with keys of two or
@@ -26,7 +26,7 @@ public:
 
     MultiByteModel *entries() const { return m_entries; }
 
-    QTableView *Lista = nullptr;
+    FixedRowTableView *Lista = nullptr;
     // Only the entries whose key begins with the current cell's byte.
     QCheckBox *Filtr1 = nullptr;
 

@@ -1123,7 +1123,7 @@ void Soak::entriesStep()
     if (!activate(e))
         return;
     const auto button = [e](const char *name) { return e->findChild<QPushButton *>(QString::fromLatin1(name)); };
-    QTableView &list = *e->Lista;
+    QAbstractItemView &list = *e->Lista;
     switch (between(0, 9)) {
     case 0: case 1:
         m_doing += QStringLiteral(" Dodaj");

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTableView>
 
 // The multi-byte entries editor: its list in file order, add, edit, delete,
 // OK and cancel through the real window, and the file each gives.
@@ -57,7 +56,7 @@ private slots:
         open(name);
         f->select(0x41);
         TForm4 &form = showEditor();
-        QTableView *list = form.Lista;
+        FixedRowTableView *list = form.Lista;
         const auto typeInto = [&](int row, int column, const QString &text) {
             list->setCurrentIndex(list->model()->index(row, column));
             QTest::keyClick(list, Qt::Key_F2);
