@@ -32,6 +32,9 @@ FixedRowTableView::FixedRowTableView(QWidget *parent)
     });
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    // A table view's defaults: Tab goes from cell to cell, typing edits.
+    setTabKeyNavigation(true);
+    setEditTriggers(editTriggers() | AnyKeyPressed);
 }
 
 void FixedRowTableView::setModel(QAbstractItemModel *newModel)

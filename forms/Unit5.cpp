@@ -7,7 +7,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableView>
 
 #include <vector>
 
@@ -71,16 +70,15 @@ TForm5::TForm5(TForm1 *form1)
       m_form1(form1)
 {
     m_lines = new HiddenLinesModel(this);
-    Lista = new QTableView(this);
+    // A view that keeps nothing for each row: a file may hold millions of
+    // lines that are not shown elsewhere.
+    Lista = new FixedRowTableView(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setGeometry(0, 0, 312, 188);
     Lista->setModel(m_lines);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lista->setWordWrap(false);
-    Lista->verticalHeader()->hide();
-    Lista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Lista->verticalHeader()->setDefaultSectionSize(16);
+    Lista->setRowHeight(16);
     Lista->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Lista->horizontalHeader()->setStretchLastSection(true);
     Lista->setColumnWidth(0, 56);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FixedRowTableView.h"
 #include "ToolWindow.h"
 
-class QTableView;
 class TForm1;
 class HiddenLinesModel;
 
@@ -17,7 +17,7 @@ class TForm5 : public ToolWindow
 public:
     explicit TForm5(TForm1 *form1);
 
-    QTableView *Lista = nullptr;
+    FixedRowTableView *Lista = nullptr;
 
     // The main window's lines changed: a shown list reads them afresh.
     void tableReplaced();

@@ -108,6 +108,9 @@ private slots:
         QTest::newRow("page down at the end")
             << int(Qt::Key_PageDown) << 0 << QPoint(0, Rows - 2) << QPoint(0, Rows - 1);
         QTest::newRow("page up at the top") << int(Qt::Key_PageUp) << 0 << QPoint(0, 3) << QPoint(0, 0);
+        QTest::newRow("tab to the next row") << int(Qt::Key_Tab) << 0 << QPoint(1, 41) << QPoint(0, 42);
+        QTest::newRow("backtab to the row before")
+            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << QPoint(0, 42) << QPoint(1, 41);
     }
 
     void keysMoveTheCurrentCellIntoSight()

@@ -3,7 +3,6 @@
 #include "Unit4.h"
 #include "Unit5.h"
 
-#include <QTableView>
 
 // The lines kept but not shown: how many, and which, with their line
 // numbers in the file.
