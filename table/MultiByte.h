@@ -103,7 +103,7 @@ public:
     // Builds the list line by line, as a reader keeps the other lines: the
     // next other line as read, `offset` its start among them. Only for a
     // list with nothing to apply.
-    void lineKept(std::size_t offset, std::string_view line)
+    [[gnu::always_inline]] void lineKept(std::size_t offset, std::string_view line)
     {
         if (m_linesKept++ % MarkEvery == 0)
             m_marks.push_back({offset, m_read});

@@ -64,24 +64,52 @@ public:
                 text.remove_prefix(ByteOrderMark.size());
             }
         }
-        // The text is whole lines, so no sequence runs on into the next
-        // piece; the check takes many bytes at a time, not line by line.
         if (m_layout)
-            m_layout->utf8.add(text);
-        ForEachLine(text, m_withoutCr, [this](std::string_view line) {
-            if (m_layout)
-                m_layout->lineRead();
-            if (!apply(line)) {
-                if (m_layout)
-                    m_layout->otherLineRead(m_otherLines.size(), line);
-                m_otherLines += line;
-                m_otherLines += "\r\n";
-            }
-        });
+            readCounting(text);
+        else
+            ForEachLine(text, m_withoutCr, [this](std::string_view line) { keep(line); });
         writeCells();
     }
 
 private:
+    void keep(std::string_view line)
+    {
+        if (!apply(line)) {
+            m_otherLines += line;
+            m_otherLines += "\r\n";
+        }
+    }
+
+    // Reads as keep() does, and tells the layout what it has to know: the
+    // text is checked for UTF-8, the lines are counted, the runs of other
+    // lines noted and the entries listed. The counts live in locals for the
+    // whole text, and the line's work is inlined into the line loop: a
+    // call for each of millions of lines costs more than the work.
+    void readCounting(std::string_view text)
+    {
+        // The text is whole lines, so no sequence runs on into the next
+        // piece; the check takes many bytes at a time, not line by line.
+        m_layout->utf8.add(text);
+        MultiByteList *const entries = m_layout->entries;
+        std::size_t lines = m_layout->linesRead();
+        std::size_t otherLines = m_layout->otherLinesRead();
+        std::size_t goingOn = m_layout->lineGoingOnTheRun();
+        ForEachLine(text, m_withoutCr, [&](std::string_view line) __attribute__((always_inline)) {
+            ++lines;
+            if (apply(line))
+                return;
+            if (lines != goingOn)
+                m_layout->runStarts(otherLines, lines);
+            goingOn = lines + 1;
+            ++otherLines;
+            if (entries)
+                entries->lineKept(m_otherLines.size(), line);
+            m_otherLines += line;
+            m_otherLines += "\r\n";
+        });
+        m_layout->setLinesRead(lines, otherLines);
+    }
+
     // Applies one line. Returns false when the line is one the table keeps
     // as an other line.
     bool apply(std::string_view line)
@@ -390,15 +418,6 @@ std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::si
 Encoding FileLayout::encoding() const
 {
     return byteOrderMark || (utf8.valid() && utf8.multiByte()) ? Encoding::Utf8 : Encoding::Windows1250;
-}
-
-void FileLayout::otherLineRead(std::size_t offset, std::string_view line)
-{
-    if (entries)
-        entries->lineKept(offset, line);
-    if (m_runs.empty() || m_runs.back().second + (m_otherLines - m_runs.back().first) != m_lines)
-        m_runs.emplace_back(m_otherLines, m_lines);
-    ++m_otherLines;
 }
 
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,

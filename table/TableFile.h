@@ -46,11 +46,24 @@ public:
     // order: one walk over the file's runs of other lines.
     std::vector<std::size_t> linesOfOtherLines(const std::vector<std::size_t> &places) const;
 
-    // The reader's count: a line was read, and was kept as an other line.
-    void lineRead() { ++m_lines; }
-    // `offset`: where the line starts among the other lines.
-    void otherLineRead(std::size_t offset, std::string_view line);
+    // The reader's count, once for each text it reads: the lines read in
+    // all, and how many of them it kept as other lines.
+    void setLinesRead(std::size_t lines, std::size_t otherLines)
+    {
+        m_lines = lines;
+        m_otherLines = otherLines;
+    }
     std::size_t linesRead() const { return m_lines; }
+    std::size_t otherLinesRead() const { return m_otherLines; }
+    // The line number (from 1) that the next other line must have to go on
+    // the last run of other lines on consecutive lines of the file; 0 when
+    // there is no run yet.
+    std::size_t lineGoingOnTheRun() const
+    {
+        return m_runs.empty() ? 0 : m_runs.back().second + (m_otherLines - m_runs.back().first);
+    }
+    // A run starts: the other line at `place` (from 0) is line `line`.
+    void runStarts(std::size_t place, std::size_t line) { m_runs.emplace_back(place, line); }
 
 private:
     std::size_t m_lines = 0;
