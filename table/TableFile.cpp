@@ -112,7 +112,7 @@ private:
 
     // Applies one line. Returns false when the line is one the table keeps
     // as an other line.
-    bool apply(std::string_view line)
+    [[gnu::always_inline]] bool apply(std::string_view line)
     {
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
