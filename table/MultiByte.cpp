@@ -187,8 +187,10 @@ std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std:
     std::size_t readEntry = 0, row = 0;
     auto removed = m_removed.begin();
     auto edited = m_edited.begin();
-    forEachLine(otherLines, [&](std::size_t, std::string_view line) {
-        if (!isEntryLine(line))
+    // Only the entries the list was made from are its rows: none for a list
+    // made from no lines, whatever lines it is given.
+    const auto entryLine = [&](std::size_t, std::string_view line) {
+        if (readEntry == m_read || !isEntryLine(line))
             return;
         if (removed != m_removed.end() && *removed == readEntry) {
             ++removed;
@@ -200,7 +202,9 @@ std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std:
             ++row;
         }
         ++readEntry;
-    });
+    };
+    if (m_read > 0)
+        forEachLine(otherLines, entryLine);
     for (const std::string &line : m_added) {
         if (byteAt(line) == byte)
             rows.push_back(row);

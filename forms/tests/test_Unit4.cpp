@@ -131,6 +131,23 @@ private slots:
         QVERIFY(!rows(form).contains(QStringLiteral("82A2=い")));
     }
 
+    // Closed while limited, by OK or cancel, the list holds nothing until it
+    // is shown again, and then the current byte's entries.
+    void closedWhileLimitedHoldsNothing()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        f->select(0x82);
+        TForm4 &form = showEditor();
+        QTest::mouseClick(form.Filtr1, Qt::LeftButton, {}, QPoint(4, form.Filtr1->height() / 2));
+        QCOMPARE(form.Lista->model()->rowCount(), 2);
+        for (void (TForm4::*close)() : {&TForm4::BitBtn2Click, &TForm4::BitBtn3Click}) {
+            (form.*close)();
+            QCOMPARE(form.Lista->model()->rowCount(), 0);
+            showEditor();
+            QCOMPARE(rows(form), (QStringList{QStringLiteral("82A0=あ"), QStringLiteral("82A2=い")}));
+        }
+    }
+
     // A table opened while the editor is open replaces what it shows; the
     // changes made to the old one are dropped.
     void anOpenReplacesTheList()

@@ -132,6 +132,9 @@ TEST(MultiByteList, RowsLeadBytesAndOtherLines)
     EXPECT_EQ(list.otherThanEntries(), (std::vector<std::size_t>{1, 4}));
     EXPECT_EQ(LinesOtherThanEntries(lines), (std::vector<LinePlace>{{8, 3}, {31, 3}}));
     EXPECT_TRUE(MultiByteList("").otherThanEntries().empty());
+    EXPECT_EQ(list.rowsWithLeadByte(0x81, lines), (std::vector<std::size_t>{0, 1}));
+    // A list made from no lines has no rows, whatever lines it is asked over.
+    EXPECT_TRUE(MultiByteList().rowsWithLeadByte(0x81, lines).empty());
 
     // Counts follow the changes not yet applied.
     list.set(0, "\xA4\x40"s, "a");
