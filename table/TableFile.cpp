@@ -67,20 +67,21 @@ public:
         if (m_layout)
             readCounting(text);
         else
-            ForEachLine(text, m_withoutCr, [this](std::string_view line) { keep(line); });
+            ForEachLine(text, m_withoutCr, [this](std::string_view line) {
+                if (!apply(line))
+                    keepOther(line);
+            });
         writeCells();
     }
 
 private:
-    void keep(std::string_view line)
+    void keepOther(std::string_view line)
     {
-        if (!apply(line)) {
-            m_otherLines += line;
-            m_otherLines += "\r\n";
-        }
+        m_otherLines += line;
+        m_otherLines += "\r\n";
     }
 
-    // Reads as keep() does, and tells the layout what it has to know: the
+    // Reads as read() does without a layout, and tells the layout what it has to know: the
     // text is checked for UTF-8, the lines are counted, the runs of other
     // lines noted and the entries listed. The counts live in locals for the
     // whole text, and the line's work is inlined into the line loop: a
@@ -104,8 +105,7 @@ private:
             ++otherLines;
             if (entries)
                 entries->lineKept(m_otherLines.size(), line);
-            m_otherLines += line;
-            m_otherLines += "\r\n";
+            keepOther(line);
         });
         m_layout->setLinesRead(lines, otherLines);
     }
