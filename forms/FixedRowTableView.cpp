@@ -341,7 +341,17 @@ void FixedRowTableView::updateGeometries()
     const QRect place = viewport()->geometry();
     m_header->setGeometry(place.left(), place.top() - headerHeight, place.width(), headerHeight);
 
-    const int shown = rowsShown();
+    // The bars are decided on sizes that do not wait for either: the
+    // columns' own width (the header stretches its last section later, in
+    // a timer), and the whole viewport when everything fits in it. Sizes
+    // that change as a bar shows would make the bars show and hide each
+    // other without end.
+    const int width = columnsWidth();
+    QSize room = place.size();
+    const QSize largest = maximumViewportSize();
+    if (largest.width() >= width && largest.height() >= rowCount() * m_rowHeight)
+        room = largest;
+    const int shown = std::max(1, room.height() / m_rowHeight);
     QScrollBar *vertical = verticalScrollBar();
     vertical->setSingleStep(1);
     vertical->setPageStep(shown);
@@ -349,11 +359,30 @@ void FixedRowTableView::updateGeometries()
 
     QScrollBar *horizontal = horizontalScrollBar();
     horizontal->setSingleStep(m_rowHeight);
-    horizontal->setPageStep(place.width());
-    horizontal->setRange(0, std::max(0, m_header->length() - place.width()));
+    horizontal->setPageStep(room.width());
+    horizontal->setRange(0, std::max(0, width - room.width()));
     m_header->setOffset(horizontal->value());
     m_updatingGeometries = false;
     QAbstractItemView::updateGeometries();
+}
+
+int FixedRowTableView::columnsWidth() const
+{
+    if (!m_header->stretchLastSection())
+        return m_header->length();
+    int width = 0;
+    int last = -1;
+    for (int visual = m_header->count() - 1; visual >= 0; --visual)
+        if (!m_header->isSectionHidden(m_header->logicalIndex(visual))) {
+            last = visual;
+            break;
+        }
+    for (int visual = 0; visual < last; ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!m_header->isSectionHidden(logical))
+            width += m_header->sectionSize(logical);
+    }
+    return last < 0 ? 0 : width + m_header->minimumSectionSize();
 }
 
 void FixedRowTableView::scrollContentsBy(int dx, int dy)

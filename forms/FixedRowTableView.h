@@ -52,6 +52,9 @@ private:
     int firstRow() const;
     // Rows the viewport shows whole, at least one.
     int rowsShown() const;
+    // The width the columns need: a last section that stretches needs only
+    // its least size, whatever the header has stretched it to so far.
+    int columnsWidth() const;
     void rowsChanged();
 
     QHeaderView *m_header;
