@@ -8,6 +8,7 @@
 #include "StringGrid.h"
 #include "Unit1.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -148,6 +149,16 @@ public:
     {
         std::ofstream out(name.toStdString(), std::ios::binary);
         out << bytes;
+    }
+
+    // The rows of a two-column list as shown, each its two texts joined by
+    // `between`.
+    static QStringList rowsOf(const QAbstractItemModel &model, const QString &between)
+    {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.index(row, 0).data().toString() + between + model.index(row, 1).data().toString();
+        return rows;
     }
 
     std::unique_ptr<Forms> forms;

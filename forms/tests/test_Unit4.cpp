@@ -197,12 +197,7 @@ private:
 
     static QStringList rows(const TForm4 &form)
     {
-        QStringList rows;
-        const QAbstractItemModel *model = form.Lista->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows << model->index(row, 0).data().toString() + QLatin1Char('=')
-                        + model->index(row, 1).data().toString();
-        return rows;
+        return FormsFixture::rowsOf(*form.Lista->model(), QStringLiteral("="));
     }
 };
 

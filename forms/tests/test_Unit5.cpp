@@ -67,12 +67,7 @@ private:
 
     static QStringList lines(const TForm5 &form)
     {
-        QStringList lines;
-        const QAbstractItemModel *model = form.Lista->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            lines << model->index(row, 0).data().toString() + QStringLiteral(": ")
-                         + model->index(row, 1).data().toString();
-        return lines;
+        return FormsFixture::rowsOf(*form.Lista->model(), QStringLiteral(": "));
     }
 };
 
