@@ -1,5 +1,5 @@
 // The UTF-8 check of a file's text against reading it sequence by sequence:
-// the check that takes many bytes at a time must say "valid" exactly when
+// each check that takes many bytes at a time must say "valid" exactly when
 // every sequence is well formed, and see bytes past ASCII exactly when there
 // are some. The input is checked whole and cut into two texts at its first
 // byte's place, since a sequence never runs from one text into the next.
@@ -41,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (whole.valid() && whole.multiByte() != beyondAscii(bytes))
         std::abort();
+    // Each way of checking that this processor has, not only the fastest.
+    for (const auto method : {table::Utf8Method::Sequences, table::Utf8Method::Avx2, table::Utf8Method::Avx512}) {
+        if (!table::Utf8MethodAvailable(method))
+            continue;
+        bool nonAscii = false;
+        if (table::CheckUtf8(method, bytes, nonAscii) != whole.valid()
+            || (whole.valid() && nonAscii != whole.multiByte()))
+            std::abort();
+    }
 
     if (size > 0) {
         const std::size_t cut = std::min<std::size_t>(data[0], size);

@@ -35,4 +35,14 @@ private:
     bool m_multiByte = false;
 };
 
+// The ways of checking a text, each faster than the one before where the
+// processor has it. Utf8Check takes the fastest; each must agree with the
+// others on every text.
+enum class Utf8Method { Sequences, Avx2, Avx512 };
+bool Utf8MethodAvailable(Utf8Method method);
+
+// Whether `bytes` are UTF-8, by `method` (one that is available); sets
+// `nonAscii` when any byte is 80 or more, and leaves it otherwise.
+bool CheckUtf8(Utf8Method method, std::string_view bytes, bool &nonAscii);
+
 } // namespace table

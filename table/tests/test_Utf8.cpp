@@ -81,16 +81,25 @@ bool validBySequences(std::string_view bytes)
     return true;
 }
 
+// Every way of checking the processor has agrees with reading sequence by
+// sequence.
 void expectCheckAgrees(const std::string &bytes)
 {
+    const bool valid = validBySequences(bytes);
+    const bool beyondAscii = std::ranges::any_of(bytes, [](char c) { return (c & 0x80) != 0; });
+    for (const Utf8Method method : {Utf8Method::Sequences, Utf8Method::Avx2, Utf8Method::Avx512}) {
+        if (!Utf8MethodAvailable(method))
+            continue;
+        bool nonAscii = false;
+        ASSERT_EQ(CheckUtf8(method, bytes, nonAscii), valid)
+            << int(method) << " " << ::testing::PrintToString(bytes);
+        if (valid) {
+            ASSERT_EQ(nonAscii, beyondAscii) << int(method) << " " << ::testing::PrintToString(bytes);
+        }
+    }
     Utf8Check check;
     check.add(bytes);
-    const bool valid = validBySequences(bytes);
-    ASSERT_EQ(check.valid(), valid) << ::testing::PrintToString(bytes);
-    const bool beyondAscii = std::ranges::any_of(bytes, [](char c) { return (c & 0x80) != 0; });
-    if (valid) {
-        ASSERT_EQ(check.multiByte(), beyondAscii) << ::testing::PrintToString(bytes);
-    }
+    ASSERT_EQ(check.valid(), valid);
 }
 
 } // namespace
@@ -101,27 +110,27 @@ void expectCheckAgrees(const std::string &bytes)
 // sequence.
 TEST(Utf8, CheckOfLongTextsAgreesWithTheSequences)
 {
-    const std::string filler(80, 'a');
-    for (const std::size_t at : {0u, 13u, 14u, 15u, 16u, 31u, 63u}) {
+    const std::string filler(144, 'a');
+    for (const std::size_t at : {0u, 13u, 14u, 15u, 16u, 31u, 32u, 47u, 48u, 63u, 64u, 127u}) {
         for (int first = 0; first < 256; ++first)
             for (int second = 0; second < 256; ++second) {
                 std::string text = filler.substr(0, at);
                 text += char(first);
                 text += char(second);
-                if (text.size() < 64)
-                    text += filler.substr(0, 64 - text.size());
+                if (text.size() < 128)
+                    text += filler.substr(0, 128 - text.size());
                 expectCheckAgrees(text);
             }
     }
     const int leads[] = {0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     const int seconds[] = {0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0};
     const int lasts[] = {-1, 0x41, 0x80, 0xBF, 0xC2};
-    for (const std::size_t at : {12u, 13u, 14u, 15u, 16u, 61u, 62u, 63u})
+    for (const std::size_t at : {12u, 13u, 14u, 15u, 16u, 29u, 30u, 31u, 32u, 45u, 46u, 47u, 48u, 61u, 62u, 63u, 64u, 125u, 126u, 127u})
         for (const int lead : leads)
             for (const int second : seconds)
                 for (const int third : lasts)
                     for (const int fourth : lasts) {
-                        std::string text = std::string(64, 'a').substr(0, at);
+                        std::string text = std::string(128, 'a').substr(0, at);
                         text += char(lead);
                         text += char(second);
                         for (const int byte : {third, fourth})
@@ -140,7 +149,7 @@ TEST(Utf8, CheckOfRandomTextsAgreesWithTheSequences)
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
-        const std::size_t length = 60 + random() % 200;
+        const std::size_t length = 60 + random() % 300;
         while (text.size() < length)
             text += pieces[random() % std::size(pieces)];
         if (round % 2)
