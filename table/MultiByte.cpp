@@ -108,7 +108,8 @@ std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines)
 
 MultiByteList::MultiByteList(std::string_view otherLines)
 {
-    forEachLine(otherLines, [this](std::size_t offset, std::string_view line) { lineKept(offset, line); });
+    Listing listing(*this);
+    forEachLine(otherLines, [&listing](std::size_t offset, std::string_view line) { listing.lineKept(offset, line); });
 }
 
 std::size_t MultiByteList::readEntryOf(std::size_t row) const

@@ -100,20 +100,56 @@ public:
     MultiByteList() = default;
     explicit MultiByteList(std::string_view otherLines);
 
-    // Builds the list line by line, as a reader keeps the other lines: the
-    // next other line as read, `offset` its start among them. Only for a
-    // list with nothing to apply.
-    [[gnu::always_inline]] void lineKept(std::size_t offset, std::string_view line)
+    // Builds a list line by line as a reader keeps the other lines, for one
+    // text read: lineKept() takes each other line as read, `offset` its start
+    // among them, and the counts reach the list when the listing ends. A
+    // listing is a local of the reader's loop, so its counts stay in
+    // registers: millions of lines each counted into the list's memory cost
+    // more than the rest of the listing. Only for a list with nothing to
+    // apply.
+    class Listing
     {
-        if (m_linesKept++ % MarkEvery == 0)
-            m_marks.push_back({offset, m_read});
-        if (detail::multiByteKeyLength(line) != 0) {
-            ++m_read;
-            ++m_leadCounts[std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1))];
-        } else {
-            m_otherThanEntries.push_back(m_linesKept - 1);
+    public:
+        explicit Listing(MultiByteList &list)
+            : m_list(list), m_linesKept(list.m_linesKept), m_read(list.m_read)
+        {
         }
-    }
+        ~Listing()
+        {
+            m_list.m_linesKept = m_linesKept;
+            m_list.m_read = m_read;
+            m_list.m_leadCounts[m_lead] += m_leadRun;
+        }
+        Listing(const Listing &) = delete;
+        Listing &operator=(const Listing &) = delete;
+
+        [[gnu::always_inline]] void lineKept(std::size_t offset, std::string_view line)
+        {
+            if (m_linesKept++ % MarkEvery == 0)
+                m_list.m_marks.push_back({offset, m_read});
+            if (detail::multiByteKeyLength(line) == 0) {
+                m_list.m_otherThanEntries.push_back(m_linesKept - 1);
+                return;
+            }
+            ++m_read;
+            // Entries come in runs of one first byte (a code page's rows):
+            // each run is counted once.
+            const auto lead = std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1));
+            if (lead != m_lead) {
+                m_list.m_leadCounts[m_lead] += m_leadRun;
+                m_lead = lead;
+                m_leadRun = 0;
+            }
+            ++m_leadRun;
+        }
+
+    private:
+        MultiByteList &m_list;
+        std::size_t m_linesKept;
+        std::size_t m_read;
+        std::size_t m_lead = 0;
+        std::size_t m_leadRun = 0;
+    };
 
     std::size_t size() const { return m_read - m_removed.size() + m_added.size(); }
     bool changed() const { return m_changed; }

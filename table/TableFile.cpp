@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -91,7 +92,9 @@ private:
         // The text is whole lines, so no sequence runs on into the next
         // piece; the check takes many bytes at a time, not line by line.
         m_layout->utf8.add(text);
-        MultiByteList *const entries = m_layout->entries;
+        std::optional<MultiByteList::Listing> listing;
+        if (m_layout->entries)
+            listing.emplace(*m_layout->entries);
         std::size_t lines = m_layout->linesRead();
         std::size_t otherLines = m_layout->otherLinesRead();
         std::size_t goingOn = m_layout->lineGoingOnTheRun();
@@ -103,8 +106,8 @@ private:
                 m_layout->runStarts(otherLines, lines);
             goingOn = lines + 1;
             ++otherLines;
-            if (entries)
-                entries->lineKept(m_otherLines.size(), line);
+            if (listing)
+                listing->lineKept(m_otherLines.size(), line);
             keepOther(line);
         });
         m_layout->setLinesRead(lines, otherLines);
