@@ -109,7 +109,9 @@ std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines)
 MultiByteList::MultiByteList(std::string_view otherLines)
 {
     Listing listing(*this);
-    forEachLine(otherLines, [&listing](std::size_t offset, std::string_view line) { listing.lineKept(offset, line); });
+    std::size_t place = 0;
+    forEachLine(otherLines, [&](std::size_t offset, std::string_view line) { listing.lineKept(place++, offset, line); });
+    listing.finish(place);
 }
 
 std::size_t MultiByteList::readEntryOf(std::size_t row) const

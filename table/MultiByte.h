@@ -101,54 +101,62 @@ public:
     explicit MultiByteList(std::string_view otherLines);
 
     // Builds a list line by line as a reader keeps the other lines, for one
-    // text read: lineKept() takes each other line as read, `offset` its start
-    // among them, and the counts reach the list when the listing ends. A
-    // listing is a local of the reader's loop, so its counts stay in
-    // registers: millions of lines each counted into the list's memory cost
-    // more than the rest of the listing. Only for a list with nothing to
+    // text read: lineKept() takes each other line as read, and finish()
+    // ends the listing. It is a local of the reader's line loop, which
+    // already counts the lines: a listing keeps only what it must, since
+    // every value more that the loop carries for millions of lines costs
+    // more than the listing's own work. Only for a list with nothing to
     // apply.
     class Listing
     {
     public:
-        explicit Listing(MultiByteList &list)
-            : m_list(list), m_linesKept(list.m_linesKept), m_read(list.m_read)
-        {
-        }
-        ~Listing()
-        {
-            m_list.m_linesKept = m_linesKept;
-            m_list.m_read = m_read;
-            m_list.m_leadCounts[m_lead] += m_leadRun;
-        }
+        explicit Listing(MultiByteList &list) : m_list(list), m_runStart(list.m_read) {}
         Listing(const Listing &) = delete;
         Listing &operator=(const Listing &) = delete;
 
-        [[gnu::always_inline]] void lineKept(std::size_t offset, std::string_view line)
+        // The other line `place` (counted from 0 among the list's lines),
+        // `offset` its start among them.
+        [[gnu::always_inline]] void lineKept(std::size_t place, std::size_t offset, std::string_view line)
         {
-            if (m_linesKept++ % MarkEvery == 0)
-                m_list.m_marks.push_back({offset, m_read});
+            if (place % MarkEvery == 0)
+                m_list.m_marks.push_back({offset, place - m_list.m_otherThanEntries.size()});
+            // Entries come in runs of one first byte (a code page's rows),
+            // mostly with two-byte keys: a line that begins with the digits
+            // of the run needs only its other two looked at, and a run is
+            // counted once, when it ends.
+            if (line.size() >= 5 && line[4] == '=' && leadDigitsOf(line) == m_leadDigits
+                && (detail::hexDigitAt(line, 2) | detail::hexDigitAt(line, 3)) >= 0)
+                return;
             if (detail::multiByteKeyLength(line) == 0) {
-                m_list.m_otherThanEntries.push_back(m_linesKept - 1);
+                m_list.m_otherThanEntries.push_back(place);
                 return;
             }
-            ++m_read;
-            // Entries come in runs of one first byte (a code page's rows):
-            // each run is counted once.
-            const auto lead = std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1));
-            if (lead != m_lead) {
-                m_list.m_leadCounts[m_lead] += m_leadRun;
-                m_lead = lead;
-                m_leadRun = 0;
-            }
-            ++m_leadRun;
+            const std::size_t entry = place - m_list.m_otherThanEntries.size();
+            m_list.m_leadCounts[m_lead] += entry - m_runStart;
+            m_lead = std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1));
+            m_leadDigits = leadDigitsOf(line);
+            m_runStart = entry;
+        }
+
+        // The list's lines are now `lines` in all.
+        void finish(std::size_t lines)
+        {
+            m_list.m_linesKept = lines;
+            m_list.m_read = lines - m_list.m_otherThanEntries.size();
+            m_list.m_leadCounts[m_lead] += m_list.m_read - m_runStart;
+            m_runStart = m_list.m_read;
         }
 
     private:
+        static std::uint32_t leadDigitsOf(std::string_view line)
+        {
+            return std::uint32_t(static_cast<std::uint8_t>(line[0]) | static_cast<std::uint8_t>(line[1]) << 8);
+        }
+
         MultiByteList &m_list;
-        std::size_t m_linesKept;
-        std::size_t m_read;
         std::size_t m_lead = 0;
-        std::size_t m_leadRun = 0;
+        std::size_t m_runStart;                 // the run's first entry
+        std::uint32_t m_leadDigits = ~0u;       // the run's first two bytes, none before the first
     };
 
     std::size_t size() const { return m_read - m_removed.size() + m_added.size(); }

@@ -105,12 +105,14 @@ private:
             if (lines != goingOn)
                 m_layout->runStarts(otherLines, lines);
             goingOn = lines + 1;
-            ++otherLines;
             if (listing)
-                listing->lineKept(m_otherLines.size(), line);
+                listing->lineKept(otherLines, m_otherLines.size(), line);
+            ++otherLines;
             keepOther(line);
         });
         m_layout->setLinesRead(lines, otherLines);
+        if (listing)
+            listing->finish(otherLines);
     }
 
     // Applies one line. Returns false when the line is one the table keeps

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,21 @@ Table read(std::string_view text)
     Table table;
     ReadTable(text, table.grid, table.otherLines, table.bookmarks);
     return table;
+}
+
+// A list made as the lines were read holds what parsing the lines kept
+// afterwards finds: every entry at its row, and the count of each first byte.
+void expectListedAsParsed(const MultiByteList &listed, std::string_view otherLines)
+{
+    const std::vector<MultiByteEntry> parsed = MultiByteEntries(otherLines);
+    ASSERT_EQ(listed.size(), parsed.size());
+    for (std::size_t row = 0; row < parsed.size(); ++row)
+        ASSERT_EQ(listed.entry(row, otherLines), parsed[row]) << row;
+    std::array<std::size_t, 256> counts{};
+    for (const MultiByteEntry &entry : parsed)
+        ++counts[static_cast<std::uint8_t>(entry.key[0])];
+    EXPECT_EQ(listed.leadCounts(otherLines), counts);
+    EXPECT_EQ(listed.otherThanEntries(), MultiByteList(otherLines).otherThanEntries());
 }
 
 TableError errorOf(const std::function<void()> &action)
@@ -291,7 +308,8 @@ TEST(ReadTable, EncodingOfTheFile)
 
 // The entries a read lists as it keeps the other lines are those found in
 // the lines afterwards, also where a lone CR, a mark or a missing last LF
-// changes how the lines are cut.
+// changes how the lines are cut, and where runs of one first byte are
+// broken by other lines, other keys or the same digits in another case.
 TEST(ReadTable, MultiByteEntriesListedAsRead)
 {
     const std::string texts[] = {
@@ -299,6 +317,9 @@ TEST(ReadTable, MultiByteEntriesListedAsRead)
         "8140=a\n; c\n41=A\n8141=b\r\n0012A4=c\nxyz",
         "\xEF\xBB\xBF" "8140=\xE3\x81\x82\r\n(1)x\n814=odd\n8g40=x\n",
         "81\r40=a\n; x\r\r\n8140=\r\n 8140=y\nA4=\n",
+        "8140=a\n8141=b\n; c\n8142=d\n81G0=e\n81405=f\n814041=g\n8143=h\nA440=i\n8144=j\n",
+        "a1a1=x\nA1A2=y\na1A3=z\nA1a4=w\n00000=v\n0000=u\n\x00\x00" "00=t\n"s,
+        "\x00\x00" "00=t\n8140=a\n"s,
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
@@ -307,12 +328,7 @@ TEST(ReadTable, MultiByteEntriesListedAsRead)
         FileLayout layout;
         layout.entries = &listed;
         ReadTable(text, table.grid, table.otherLines, table.bookmarks, &layout);
-        const MultiByteList found(table.otherLines);
-        ASSERT_EQ(listed.size(), found.size());
-        for (std::size_t row = 0; row < found.size(); ++row)
-            EXPECT_EQ(listed.entry(row, table.otherLines), found.entry(row, table.otherLines));
-        EXPECT_EQ(listed.otherThanEntries(), found.otherThanEntries());
-        EXPECT_EQ(listed.leadCounts(table.otherLines), found.leadCounts(table.otherLines));
+        expectListedAsParsed(listed, table.otherLines);
     }
 }
 
@@ -506,6 +522,30 @@ TEST_F(TableFileOnDisk, ByteOrderMarkAndLineNumbersAcrossPieces)
 
     SaveTable(path("out.tbl"), table.grid, table.otherLines, table.bookmarks, true);
     EXPECT_EQ(contents(path("out.tbl")), "\xEF\xBB\xBF" "41=A\r\n42=B\r\n; last\r\n");
+}
+
+TEST_F(TableFileOnDisk, MultiByteEntriesListedAcrossPieces)
+{
+    // Runs of one first byte, now and then another line, over several
+    // pieces: the list's marks, counts and rows are right where a piece
+    // cuts a run.
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%02X%02X=x%d\r\n", 0x81 + i / 700 % 3, 0x40 + i % 150, i);
+        text += line;
+        if (i % 997 == 0)
+            text += "; comment\r\n";
+        if (i % 1999 == 0)
+            text += "41=A\r\n";
+    }
+    write(path("big.tbl"), text);
+    Table table;
+    MultiByteList listed;
+    FileLayout layout;
+    layout.entries = &listed;
+    LoadTable(path("big.tbl"), table.grid, table.otherLines, table.bookmarks, &layout);
+    expectListedAsParsed(listed, table.otherLines);
 }
 
 TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
