@@ -114,6 +114,12 @@ MultiByteList::MultiByteList(std::string_view otherLines)
     listing.finish(place);
 }
 
+void MultiByteList::reserveForText(std::size_t size)
+{
+    // The shortest line is an empty one: its CR LF, or a lone LF.
+    m_marks.reserve(m_marks.size() + size / MarkEvery + 1);
+}
+
 std::size_t MultiByteList::readEntryOf(std::size_t row) const
 {
     // Before the i-th removed entry stand m_removed[i] - i rows, a count

@@ -159,6 +159,11 @@ public:
         std::uint32_t m_leadDigits = ~0u;       // the run's first two bytes, none before the first
     };
 
+    // Makes room to list the lines of a text of `size` bytes as it is read,
+    // so that the list is not copied as it grows (address space only: what
+    // is never used is never touched).
+    void reserveForText(std::size_t size);
+
     std::size_t size() const { return m_read - m_removed.size() + m_added.size(); }
     bool changed() const { return m_changed; }
 

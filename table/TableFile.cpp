@@ -14,7 +14,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -82,19 +81,32 @@ private:
         m_otherLines += "\r\n";
     }
 
-    // Reads as read() does without a layout, and tells the layout what it has to know: the
-    // text is checked for UTF-8, the lines are counted, the runs of other
-    // lines noted and the entries listed. The counts live in locals for the
-    // whole text, and the line's work is inlined into the line loop: a
-    // call for each of millions of lines costs more than the work.
+    // Reads as read() does without a layout, and tells the layout what it
+    // has to know: the text is checked for UTF-8, the lines are counted, the
+    // runs of other lines noted and the entries listed.
     void readCounting(std::string_view text)
     {
         // The text is whole lines, so no sequence runs on into the next
         // piece; the check takes many bytes at a time, not line by line.
         m_layout->utf8.add(text);
-        std::optional<MultiByteList::Listing> listing;
-        if (m_layout->entries)
-            listing.emplace(*m_layout->entries);
+        if (m_layout->entries) {
+            MultiByteList::Listing listing(*m_layout->entries);
+            listing.finish(countLines(text, [&listing](std::size_t place, std::size_t offset, std::string_view line)
+                                                __attribute__((always_inline)) { listing.lineKept(place, offset, line); }));
+        } else {
+            countLines(text, [](std::size_t, std::size_t, std::string_view) {});
+        }
+    }
+
+    // The line loop of readCounting(): `kept(place, offset, line)` is called
+    // for each other line as it is kept, `place` its count among the other
+    // lines and `offset` where it starts among them. Returns the other lines
+    // read in all. A loop of its own for each kind of `kept`, with the counts
+    // in locals and the line's work inlined into it: a call or a value kept
+    // in memory for each of millions of lines costs more than the work.
+    template <typename Kept>
+    [[gnu::always_inline]] std::size_t countLines(std::string_view text, Kept &&kept)
+    {
         std::size_t lines = m_layout->linesRead();
         std::size_t otherLines = m_layout->otherLinesRead();
         std::size_t goingOn = m_layout->lineGoingOnTheRun();
@@ -105,14 +117,12 @@ private:
             if (lines != goingOn)
                 m_layout->runStarts(otherLines, lines);
             goingOn = lines + 1;
-            if (listing)
-                listing->lineKept(otherLines, m_otherLines.size(), line);
+            kept(otherLines, m_otherLines.size(), line);
             ++otherLines;
             keepOther(line);
         });
         m_layout->setLinesRead(lines, otherLines);
-        if (listing)
-            listing->finish(otherLines);
+        return otherLines;
     }
 
     // Applies one line. Returns false when the line is one the table keeps
@@ -465,6 +475,8 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     if (fileSize > chunk) {
         otherLines.reserve(otherLines.size() + fileSize);
         adviseHugePages(otherLines.data() + otherLines.size(), fileSize);
+        if (layout && layout->entries)
+            layout->entries->reserveForText(fileSize);
     }
 
     // Read in chunks and hand over the complete lines of each. A LF always

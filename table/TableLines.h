@@ -130,9 +130,10 @@ inline std::string_view withoutCr(std::string_view line, std::string &scratch)
 // line, which goes on; every other byte belongs to the line; the last line
 // needs no LF. A text may also be given in pieces that each end after a LF.
 // A line's view lasts until the next call; `scratch` holds the lines that
-// lost a CR.
+// lost a CR. Always inlined: a reader's loops over millions of lines are
+// each their own copy, fitted to their work.
 template <typename LineFunction>
-void ForEachLine(std::string_view text, std::string &scratch, LineFunction &&line)
+[[gnu::always_inline]] inline void ForEachLine(std::string_view text, std::string &scratch, LineFunction &&line)
 {
     const char *const begin = text.data();
     const char *const end = begin + text.size();
