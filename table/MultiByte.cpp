@@ -116,7 +116,8 @@ MultiByteList::MultiByteList(std::string_view otherLines)
 
 void MultiByteList::reserveForText(std::size_t size)
 {
-    // The shortest line is an empty one: its CR LF, or a lone LF.
+    // A line is at least its LF, so a text has no more lines than bytes
+    // (and one more without a last LF).
     m_marks.reserve(m_marks.size() + size / MarkEvery + 1);
 }
 

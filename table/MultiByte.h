@@ -100,13 +100,13 @@ public:
     MultiByteList() = default;
     explicit MultiByteList(std::string_view otherLines);
 
-    // Builds a list line by line as a reader keeps the other lines, for one
-    // text read: lineKept() takes each other line as read, and finish()
-    // ends the listing. It is a local of the reader's line loop, which
-    // already counts the lines: a listing keeps only what it must, since
-    // every value more that the loop carries for millions of lines costs
-    // more than the listing's own work. Only for a list with nothing to
-    // apply.
+    // Builds a list line by line as a reader keeps the other lines:
+    // lineKept() takes each other line as it is kept, and finish() ends the
+    // listing (a list read in pieces has a listing for each). A listing is
+    // a local of the reader's line loop, which counts the lines already, so
+    // it carries only the run it is in: every value more that the loop
+    // carries through millions of lines costs more than the listing's own
+    // work. Only for a list with nothing to apply.
     class Listing
     {
     public:
@@ -141,10 +141,8 @@ public:
         // The list's lines are now `lines` in all.
         void finish(std::size_t lines)
         {
-            m_list.m_linesKept = lines;
             m_list.m_read = lines - m_list.m_otherThanEntries.size();
             m_list.m_leadCounts[m_lead] += m_list.m_read - m_runStart;
-            m_runStart = m_list.m_read;
         }
 
     private:
@@ -219,7 +217,6 @@ private:
     std::string_view readLine(std::size_t readEntry, std::string_view otherLines) const;
 
     std::vector<Mark> m_marks;
-    std::size_t m_linesKept = 0;
     std::size_t m_read = 0;   // entries among the lines as read
     std::vector<std::size_t> m_otherThanEntries;
     std::array<std::size_t, 256> m_leadCounts{};   // of the lines as read
