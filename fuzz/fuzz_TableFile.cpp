@@ -2,8 +2,10 @@
 // table back, then reads and
 // writes that text again: the second text must equal the first, or the
 // reader and the writer disagree about some line. On the way it checks that
-// no line writes into the label cells, and that reading the text in two
-// pieces cut after a LF gives the same table.
+// no line writes into the label cells, that reading the text in two
+// pieces cut after a LF gives the same table, and that the multi-byte
+// entries listed as the lines are read are those that parsing the kept
+// lines afterwards finds.
 //
 // Then the same bytes go through the disk: written to a file, loaded with
 // LoadTable (which must read what ReadTable reads from memory), saved with
@@ -13,8 +15,10 @@
 // costs nothing; TMPDIR names another.
 
 #include "Grid.h"
+#include "MultiByte.h"
 #include "TableFile.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,11 @@ struct Table
     std::string otherLines;
     table::BookmarkList bookmarks;
     table::FileLayout layout;
+    table::MultiByteList entries;   // listed as read
+
+    Table() { layout.entries = &entries; }
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
 
     bool operator==(const Table &other) const
     {
@@ -58,6 +68,21 @@ struct Table
             if (!grid.Cells(i, 0).empty() || !grid.Cells(0, i).empty())
                 fault("a line was written into a label cell");
     }
+
+    void checkEntries() const
+    {
+        const std::vector<table::MultiByteEntry> parsed = table::MultiByteEntries(otherLines);
+        if (entries.size() != parsed.size())
+            fault("the entries listed as read are not those of the lines");
+        std::array<std::size_t, 256> counts{};
+        for (std::size_t row = 0; row < parsed.size(); ++row) {
+            if (!(entries.entry(row, otherLines) == parsed[row]))
+                fault("an entry listed as read is not that of its line");
+            ++counts[static_cast<std::uint8_t>(parsed[row].key[0])];
+        }
+        if (entries.leadCounts(otherLines) != counts)
+            fault("the first bytes counted as read are not those of the lines");
+    }
 };
 
 void read(Table &table, std::initializer_list<std::string_view> pieces)
@@ -65,12 +90,14 @@ void read(Table &table, std::initializer_list<std::string_view> pieces)
     for (const std::string_view piece : pieces)
         table::ReadTable(piece, table.grid, table.otherLines, table.bookmarks, &table.layout);
     table.checkLabels();
+    table.checkEntries();
 }
 
 void load(Table &table, const std::string &name)
 {
     table::LoadTable(name, table.grid, table.otherLines, table.bookmarks, &table.layout);
     table.checkLabels();
+    table.checkEntries();
 }
 
 std::filesystem::path makeFolder()
