@@ -110,7 +110,9 @@ MultiByteList::MultiByteList(std::string_view otherLines)
 {
     Listing listing(*this);
     std::size_t place = 0;
-    forEachLine(otherLines, [&](std::size_t offset, std::string_view line) { listing.lineKept(place++, offset, line); });
+    forEachLine(otherLines, [&](std::size_t offset, std::string_view line) {
+        listing.lineKept(place++, line, [offset] { return offset; });
+    });
     listing.finish(place);
 }
 

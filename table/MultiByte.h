@@ -114,12 +114,14 @@ public:
         Listing(const Listing &) = delete;
         Listing &operator=(const Listing &) = delete;
 
-        // The other line `place` (counted from 0 among the list's lines),
-        // `offset` its start among them.
-        [[gnu::always_inline]] void lineKept(std::size_t place, std::size_t offset, std::string_view line)
+        // The other line `place` (counted from 0 among the list's lines);
+        // offset() tells where it starts among them, asked only of the
+        // lines the list marks.
+        template <typename Offset>
+        [[gnu::always_inline]] void lineKept(std::size_t place, std::string_view line, Offset &&offset)
         {
             if (place % MarkEvery == 0)
-                m_list.m_marks.push_back({offset, place - m_list.m_otherThanEntries.size()});
+                m_list.m_marks.push_back({offset(), place - m_list.m_otherThanEntries.size()});
             // Entries come in runs of one first byte (a code page's rows),
             // mostly with two-byte keys: a line that begins with the digits
             // of the run needs only its other two looked at, and a run is

@@ -91,19 +91,21 @@ private:
         m_layout->utf8.add(text);
         if (m_layout->entries) {
             MultiByteList::Listing listing(*m_layout->entries);
-            listing.finish(countLines(text, [&listing](std::size_t place, std::size_t offset, std::string_view line)
-                                                __attribute__((always_inline)) { listing.lineKept(place, offset, line); }));
+            const auto offset = [this] { return m_otherLines.size(); };
+            listing.finish(countLines(text, [&](std::size_t place, std::string_view line) __attribute__((always_inline)) {
+                listing.lineKept(place, line, offset);
+            }));
         } else {
-            countLines(text, [](std::size_t, std::size_t, std::string_view) {});
+            countLines(text, [](std::size_t, std::string_view) {});
         }
     }
 
-    // The line loop of readCounting(): `kept(place, offset, line)` is called
-    // for each other line as it is kept, `place` its count among the other
-    // lines and `offset` where it starts among them. Returns the other lines
-    // read in all. A loop of its own for each kind of `kept`, with the counts
-    // in locals and the line's work inlined into it: a call or a value kept
-    // in memory for each of millions of lines costs more than the work.
+    // The line loop of readCounting(): `kept(place, line)` is called for
+    // each other line before it is kept, `place` its count among the other
+    // lines. Returns the other lines read in all. A loop of its own for each
+    // kind of `kept`, with the counts in locals and the line's work inlined
+    // into it: a call or a value kept in memory for each of millions of
+    // lines costs more than the work.
     template <typename Kept>
     [[gnu::always_inline]] std::size_t countLines(std::string_view text, Kept &&kept)
     {
@@ -117,7 +119,7 @@ private:
             if (lines != goingOn)
                 m_layout->runStarts(otherLines, lines);
             goingOn = lines + 1;
-            kept(otherLines, m_otherLines.size(), line);
+            kept(otherLines, line);
             ++otherLines;
             keepOther(line);
         });
