@@ -3,7 +3,9 @@
 // two-byte keys (thousands of "A440=..." lines), every one of them a
 // multi-byte entry: the window reads it, shows the marks of the bytes that
 // begin entries, and opens the list of the entries. The ratio printed at
-// the end is the window's wall time over the library's.
+// the end is the window's wall time over the library's, medians of five
+// repetitions: on a virtual machine the first touch of fresh memory can
+// slow a whole repetition several times over, on either side.
 
 #include "BenchSupport.h"
 #include "Forms.h"
@@ -101,9 +103,9 @@ int main(int argc, char **argv)
     const TemporaryFolder folder;
     writeInput(folder.path());
     benchmark::RegisterBenchmark("BM_WindowOpensTheTable", BM_WindowOpensTheTable)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     benchmark::RegisterBenchmark("BM_LoadTable", BM_LoadTable)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
         {"BM_WindowOpensTheTable", "BM_LoadTable"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
