@@ -84,13 +84,14 @@ void checkBytes(std::string_view bytes, bool &valid, bool &multiByte)
 #if defined(__x86_64__) && defined(__GNUC__)
 #define MORVANE_UTF8_SIMD 1
 
-// Thirty-two or sixty-four bytes at a time, after Keiser and Lemire, "Validating UTF-8 in
-// less than one instruction per byte" (2021): every error shows in the
-// high four bits of a byte and the whole of the byte before it, so three
-// table lookups of 16 entries classify all pairs of bytes at once; the third
-// and fourth bytes of a sequence are checked by where the leads two and
-// three bytes back are. A table of thousands of CJK entries is a third
-// multi-byte sequences, which a byte-by-byte check would walk one by one.
+// Thirty-two bytes at a time with AVX2, sixty-four with AVX-512, after
+// Keiser and Lemire, "Validating UTF-8 in less than one instruction per
+// byte" (2021): every error shows in the high four bits of a byte and the
+// whole of the byte before it, so three table lookups of 16 entries classify
+// all pairs of bytes at once; the third and fourth bytes of a sequence are
+// checked by where the leads two and three bytes back are. A table of
+// thousands of CJK entries is a third multi-byte sequences, which a
+// byte-by-byte check would walk one by one.
 namespace simd {
 
 // Each bit is one kind of error, set by the bytes' classes; a pair is wrong
