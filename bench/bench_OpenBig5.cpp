@@ -6,6 +6,10 @@
 // the end is the window's wall time over the library's, medians of five
 // repetitions: on a virtual machine the first touch of fresh memory can
 // slow a whole repetition several times over, on either side.
+//
+// Then the list of the entries is scrolled as its scroll bar is dragged:
+// the same jumps and repaints over the 6.7 million entries of that file and
+// over a table of 1,000 entries, whose ratio shows what the size costs.
 
 #include "BenchSupport.h"
 #include "Forms.h"
@@ -16,20 +20,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 
+#include <cstdint>
 #include <fstream>
 
 namespace {
 
-std::string g_input;
+std::string g_input;   // 64 MiB
+std::string g_small;   // 1,000 entries
 
-// Keys 8140 to FEFE over and over, each with one CJK character in UTF-8.
-void writeInput(const std::filesystem::path &dir)
+// Keys 8140 to FEFE over and over, each with one CJK character in UTF-8,
+// to `targetSize` bytes or the first entries of it.
+void writeInput(const std::string &name, std::size_t targetSize, std::size_t entries = SIZE_MAX)
 {
-    constexpr std::size_t targetSize = 64u << 20;
     const char *digits = "0123456789ABCDEF";
-    g_input = (dir / "big5.tbl").string();
-    std::ofstream out(g_input, std::ios::binary);
+    std::ofstream out(name, std::ios::binary);
     std::string piece;
     std::size_t written = 0;
     char32_t character = 0x4E00;
@@ -47,6 +53,10 @@ void writeInput(const std::filesystem::path &dir)
                 piece += char(0x80 | (character & 0x3F));
                 piece += "\r\n";
                 character = character == 0x9FFF ? 0x4E00 : character + 1;
+                if (--entries == 0) {
+                    out << piece;
+                    return;
+                }
             }
         out << piece;
         written += piece.size();
@@ -90,6 +100,39 @@ void BM_WindowOpensTheTable(benchmark::State &state)
     state.counters["entries"] = double(form.multiByteEntries().size());
 }
 
+// The list of a table's entries, its scroll bar dragged to 100 places
+// spread over it, each drawn.
+void scrollList(benchmark::State &state, const std::string &input)
+{
+    Forms forms;
+    TForm1 &form = *forms.Form1;
+    form.show();
+    form.WMDropFiles({QString::fromStdString(input)});
+    form.findChild<QAction *>(QStringLiteral("Wpisywielobajtowe1"))->trigger();
+    auto *editor = form.findChild<TForm4 *>();
+    QApplication::processEvents();
+    QScrollBar *bar = editor->Lista->verticalScrollBar();
+    std::uint32_t place = 1;
+    for (auto _ : state)
+        for (int jump = 0; jump < 100; ++jump) {
+            place = place * 1664525u + 1013904223u;
+            bar->setValue(int(place % std::uint32_t(bar->maximum() + 1)));
+            editor->Lista->viewport()->repaint();
+        }
+    state.counters["rows"] = double(editor->Lista->model()->rowCount());
+    editor->BitBtn3Click();
+}
+
+void BM_ScrollLargeList(benchmark::State &state)
+{
+    scrollList(state, g_input);
+}
+
+void BM_ScrollSmallList(benchmark::State &state)
+{
+    scrollList(state, g_small);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,13 +144,20 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const TemporaryFolder folder;
-    writeInput(folder.path());
+    g_input = (folder.path() / "big5.tbl").string();
+    writeInput(g_input, 64u << 20);
+    g_small = (folder.path() / "small.tbl").string();
+    writeInput(g_small, 64u << 20, 1000);
     benchmark::RegisterBenchmark("BM_WindowOpensTheTable", BM_WindowOpensTheTable)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     benchmark::RegisterBenchmark("BM_LoadTable", BM_LoadTable)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_ScrollLargeList", BM_ScrollLargeList)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_ScrollSmallList", BM_ScrollSmallList)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(5);
     RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-        {"BM_WindowOpensTheTable", "BM_LoadTable"}});
+        {"BM_WindowOpensTheTable", "BM_LoadTable"}, {"BM_ScrollLargeList", "BM_ScrollSmallList"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
