@@ -27,7 +27,8 @@ constexpr std::string_view Usage = R"(Użycie: morvane-tbl POLECENIE ARGUMENTY..
 Polecenia:
   decode TABLICA PLIK [--offset N] [--length N]
                          odczytuje bajty pliku tablicą i wypisuje tekst
-  encode TABLICA [TEKST] zamienia tekst (albo standardowe wejście) na bajty
+  encode TABLICA [TEKST]
+                         zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
 
