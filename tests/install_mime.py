@@ -2,7 +2,9 @@
 """The install puts the MIME type of table files where the desktop finds it:
 installed into a fresh prefix, update-mime-database takes the type in (both
 globs, the Polish comment), and the desktop entry opens such files
-("morvane %f") and names that type.
+("morvane %f") and names that type. The AppStream metainfo that software
+centres read names the same type and that desktop entry, and each program
+has its manual page.
 
 Usage: install_mime.py BUILD_DIR
 Exit 77 (skipped) when update-mime-database is missing here; with
@@ -51,6 +53,23 @@ def check(prefix):
         problems.append(f"Exec is {app.get('Exec')!r}")
     if TYPE not in app.get("MimeType", "").split(";"):
         problems.append(f"MimeType is {app.get('MimeType')!r}")
+
+    metainfo_dir = os.path.join(prefix, "share", "metainfo")
+    metainfos = os.listdir(metainfo_dir) if os.path.isdir(metainfo_dir) else []
+    if len(metainfos) != 1:
+        problems.append(f"share/metainfo holds {metainfos}, not one metainfo file")
+    else:
+        component = ET.parse(os.path.join(metainfo_dir, metainfos[0])).getroot()
+        if metainfos[0] != component.findtext("id") + ".metainfo.xml":
+            problems.append(f"{metainfos[0]} is not named after its id")
+        if component.findtext("launchable") != "morvane.desktop":
+            problems.append(f"the metainfo launches {component.findtext('launchable')!r}")
+        if TYPE not in [m.text for m in component.iter("mediatype")]:
+            problems.append(f"the metainfo does not name {TYPE}")
+
+    for program in ("morvane", "morvane-tbl"):
+        if not os.path.isfile(os.path.join(prefix, "share", "man", "man1", program + ".1.gz")):
+            problems.append(f"no manual page for {program}")
     return problems
 
 
