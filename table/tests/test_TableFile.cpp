@@ -620,7 +620,7 @@ TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
     const std::pair<std::string, std::string> cases[] = {
         {path("missing.tbl"), "File not found"},
         {path("missing/t.tbl"), "File not found"},
-        {path("folder"), "I/O error 21"},
+        {path("folder"), "Not a regular file"},
     };
     for (const auto &[name, message] : cases) {
         // Captured by its own name: clang before 16 cannot capture a binding.
