@@ -3,6 +3,7 @@
 
 #include "Arguments.h"
 #include "CommandError.h"
+#include "CommandLine.h"
 #include "Codec.h"
 #include "FileAccess.h"
 #include "RelativeSearch.h"
@@ -266,7 +267,8 @@ const Command Commands[] = {
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const CommandLine commandLine(argc, argv);
+    const std::vector<std::string_view> words(commandLine.words().begin(), commandLine.words().end());
     if (words.empty()) {
         std::fprintf(stderr, "%.*s", int(Usage.size()), Usage.data());
         return ExitUsage;
@@ -295,7 +297,7 @@ int main(int argc, char **argv)
             return ExitUsage;
         }
     }
-    std::fprintf(stderr, "morvane-tbl: nieznane polecenie „%s”\n%.*s", argv[1], int(Usage.size()),
-                 Usage.data());
+    std::fprintf(stderr, "morvane-tbl: nieznane polecenie „%.*s”\n%.*s", int(words[0].size()), words[0].data(),
+                 int(Usage.size()), Usage.data());
     return ExitUsage;
 }
