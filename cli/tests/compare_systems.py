@@ -13,13 +13,16 @@ import sys
 import tempfile
 
 
-def commands(table, data):
-    decoded = None
+def commands(table, data, native):
     yield ["decode", table, table]
     yield ["decode", table, data, "--offset", "0x20", "--length", "200"]
-    # The text back again: what the table reads its own bytes as.
-    yield ["encode", table, "ABC abc 0123"]
-    yield ["encode", table], "Tekst\nz łamaniem {/}\n"
+    # Encoding what the table reads the data as, its line ends left out:
+    # every byte comes back, as an entry's text or as <$XX>.
+    text = subprocess.run([native, "decode", table, data, "--length", "512"], capture_output=True,
+                          timeout=60).stdout.decode("utf-8").replace("\n", "")
+    yield ["encode", table, text]
+    yield ["encode", table], text + "\n"
+    yield ["encode", table, "Tekst z łamaniem\n{/}"]
     yield ["check", table]
     yield ["relsearch", table, "table"]
     yield ["relsearch", data, "Morvane"]
@@ -38,7 +41,7 @@ def main():
             # Every byte, and a word in a shifted alphabet (A = 0x80).
             f.write(bytes(range(256)) * 2 + bytes(0x80 + ord(c) - ord("A") for c in "Morvane"))
         for table in tables:
-            for command in commands(table, data):
+            for command in commands(table, data, native):
                 args, stdin = (command, None) if isinstance(command[0], str) else command
                 results = [subprocess.run([*prefix, program, *args], input=(stdin or "").encode(),
                                           capture_output=True, timeout=60)
