@@ -26,6 +26,10 @@ def commands(table, data, native):
     yield ["check", table]
     yield ["relsearch", table, "table"]
     yield ["relsearch", data, "Morvane"]
+    # Files that cannot be read: the same words for the same reason.
+    folder = os.path.dirname(data)
+    yield ["decode", table, os.path.join(folder, "brak.bin")]
+    yield ["relsearch", folder, "Morvane"]
 
 
 def main():
