@@ -3,9 +3,9 @@
 
 #include "Arguments.h"
 #include "CommandError.h"
-#include "InputFile.h"
-
+#include "CommandLine.h"
 #include "Codec.h"
+#include "FileAccess.h"
 #include "RelativeSearch.h"
 #include "TableCheck.h"
 #include "TableError.h"
@@ -13,7 +13,6 @@
 #include "Unicode.h"
 #include "Utf8.h"
 
-#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -117,7 +116,7 @@ struct Table
                 key.text = table::ToUtf8(key.text, encoding);
     }
 
-    InputFile file;
+    table::MappedFile file;
     std::string_view text;   // without a byte order mark
     table::Grid grid;
     std::string otherLines;
@@ -139,7 +138,7 @@ int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
     const Table table(arguments.positional[0]);
-    const InputFile file(arguments.positional[1]);
+    const table::MappedFile file(arguments.positional[1]);
     const std::string_view bytes = file.bytes();
 
     const std::uint64_t offset = arguments.option("--offset")
@@ -218,7 +217,7 @@ int check(const Arguments &arguments)
 int relsearch(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, RelsearchUsage);
-    const InputFile file(arguments.positional[0]);
+    const table::MappedFile file(arguments.positional[0]);
     std::optional<table::RelativeWord> word;
     try {
         word.emplace(arguments.positional[1]);
@@ -269,8 +268,8 @@ const Command Commands[] = {
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "");   // system error texts in the user's language
-    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const CommandLine commandLine(argc, argv);
+    const std::vector<std::string_view> words(commandLine.words().begin(), commandLine.words().end());
     if (words.empty()) {
         std::fprintf(stderr, "%.*s", int(Usage.size()), Usage.data());
         return ExitUsage;
@@ -299,7 +298,7 @@ int main(int argc, char **argv)
             return ExitUsage;
         }
     }
-    std::fprintf(stderr, "morvane-tbl: nieznane polecenie „%s”\n%.*s", argv[1], int(Usage.size()),
-                 Usage.data());
+    std::fprintf(stderr, "morvane-tbl: nieznane polecenie „%.*s”\n%.*s", int(words[0].size()), words[0].data(),
+                 int(Usage.size()), Usage.data());
     return ExitUsage;
 }

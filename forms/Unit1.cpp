@@ -36,9 +36,25 @@
 
 namespace {
 
+// File names as the table library takes them: the system's own bytes on
+// POSIX, UTF-8 on Windows (where the library speaks UTF-16 to the system; the
+// ANSI code page would lose letters it lacks).
 std::string encodeName(const QString &name)
 {
+#ifdef Q_OS_WIN
+    return name.toStdString();
+#else
     return QFile::encodeName(name).toStdString();
+#endif
+}
+
+QString decodeName(const std::string &name)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(name.c_str());
+#endif
 }
 
 QStringList localFiles(const QMimeData *mime)
@@ -255,7 +271,7 @@ void TForm1::guarded(const std::function<void()> &command)
         command();
     } catch (const table::TableError &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
-                       TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), QFile::decodeName(error.fileName().c_str()));
+                       TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), decodeName(error.fileName()));
     } catch (const std::exception &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
                        QString::fromLocal8Bit(error.what()), QString());

@@ -1,5 +1,6 @@
 #include "TableFile.h"
 
+#include "FileAccess.h"
 #include "HexDigits.h"
 #include "TableError.h"
 #include "TableLines.h"
@@ -8,40 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace table {
 
 namespace {
-
-// Asks for the memory behind a large reservation in huge pages. The
-// reader fills tens of megabytes at a time, and the kernel's work for each
-// fresh 4 KiB page (a fault, a clear, an accounting) costs more than
-// copying the bytes into it; a 2 MiB page costs that once. Only advice:
-// where huge pages are off, nothing changes.
-void adviseHugePages(const void *data, std::size_t size)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = 2u << 20;
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-    if (end > start)
-        ::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-    static_cast<void>(data);
-    static_cast<void>(size);
-#endif
-}
 
 // Reads the lines of a text, whole or in pieces that each end a line.
 class TableReader
@@ -234,41 +210,6 @@ void writeTableText(const Grid &grid, std::string_view otherLines,
     }
 }
 
-std::string messageFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "File not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-        return "Disk full";
-    default:
-        return "I/O error " + std::to_string(error);
-    }
-}
-
-[[noreturn]] void fail(int error, const std::string &name)
-{
-    throw TableError(messageFor(error), name);
-}
-
-void writeAll(int fd, std::string_view text, const std::string &name)
-{
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, name);
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // The room a save's buffer needs: the size of the table's text (at least;
 // a marker line is shorter than an entry line), or `enough` where the text is
 // larger, which then goes out through the buffer in several fillings.
@@ -292,8 +233,8 @@ public:
 
     // `size`: the whole text's size, so that a small save takes no more room
     // than it needs.
-    FileWriter(int fd, const std::string &name, std::size_t size)
-        : m_fd(fd), m_name(name), m_capacity(std::min(size, MaxCapacity)),
+    FileWriter(AtomicFile &file, std::size_t size)
+        : m_file(file), m_capacity(std::min(size, MaxCapacity)),
           m_buffer(std::make_unique_for_overwrite<char[]>(m_capacity))
     {
     }
@@ -303,9 +244,7 @@ public:
         if (size > m_capacity - m_used) {
             flush();
             if (size >= m_capacity) {
-                writeAll(m_fd, {data, size}, m_name);
-                m_written += size;
-                startWriteBack();
+                m_file.write({data, size});
                 return;
             }
         }
@@ -314,99 +253,15 @@ public:
     }
     void flush()
     {
-        writeAll(m_fd, {m_buffer.get(), m_used}, m_name);
-        m_written += m_used;
+        m_file.write({m_buffer.get(), m_used});
         m_used = 0;
-        startWriteBack();
     }
 
 private:
-    // The save ends with fsync, which waits for the disk. Handing the disk
-    // each few megabytes as soon as they are written lets it work while the
-    // rest is made, instead of all of it in that wait at the end.
-    void startWriteBack()
-    {
-#if defined(SYNC_FILE_RANGE_WRITE)
-        constexpr std::size_t step = 8u << 20;
-        if (m_written - m_handedToDisk < step)
-            return;
-        ::sync_file_range(m_fd, off_t(m_handedToDisk), off_t(m_written - m_handedToDisk),
-                          SYNC_FILE_RANGE_WRITE);
-        m_handedToDisk = m_written;
-#endif
-    }
-
-    int m_fd;
-    const std::string &m_name;
+    AtomicFile &m_file;
     std::size_t m_capacity;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_used = 0;
-    std::size_t m_written = 0;
-    std::size_t m_handedToDisk = 0;
-};
-
-// The mode a new file would get from open(..., 0666).
-mode_t defaultFileMode()
-{
-    // umask() can only be read by setting it, so set it straight back.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-struct FileDescriptor
-{
-    explicit FileDescriptor(int fd) : fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    const int fd;
-};
-
-// Owns a temporary file until it has been renamed over the target; removes it
-// on every other way out.
-class TempFile
-{
-public:
-    // `target` is where the file goes, `name` the name the user gave.
-    TempFile(const std::string &target, const std::string &name) : m_path(target + ".XXXXXX")
-    {
-        m_fd = ::mkstemp(m_path.data());
-        if (m_fd < 0)
-            fail(errno, name);
-    }
-    ~TempFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_renamed)
-            ::unlink(m_path.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    int fd() const { return m_fd; }
-    const std::string &path() const { return m_path; }
-
-    // close() can report a failed write-back, so it is checked, not left to
-    // the destructor.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-    void setRenamed() { m_renamed = true; }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-    bool m_renamed = false;
 };
 
 } // namespace
@@ -459,15 +314,10 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     if (name.empty())
         return;
     const Grid::Batch batch(grid);
-    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0)
-        fail(errno, name);
+    FileReader file(name);
 
     constexpr std::size_t chunk = 1 << 20;
-    struct stat info {};
-    const std::size_t fileSize = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)
-                                     ? static_cast<std::size_t>(info.st_size)
-                                     : 0;
+    const std::size_t fileSize = file.size();
     // A small file needs no more than its size (and a byte to see its end):
     // a whole chunk would be most of the cost of opening it.
     std::string buffer(fileSize > 0 && fileSize < chunk ? fileSize + 1 : chunk, '\0');
@@ -476,7 +326,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     // (address space only, the pages never used are never touched).
     if (fileSize > chunk) {
         otherLines.reserve(otherLines.size() + fileSize);
-        adviseHugePages(otherLines.data() + otherLines.size(), fileSize);
+        AdviseHugePages(otherLines.data() + otherLines.size(), fileSize);
         if (layout && layout->entries)
             layout->entries->reserveForText(fileSize);
     }
@@ -491,15 +341,11 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     for (;;) {
         if (used == buffer.size())
             buffer.resize(buffer.size() * 2);   // a line longer than the buffer
-        const ssize_t n = ::read(file.fd, buffer.data() + used, buffer.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, name);   // the complete lines read so far stay applied
-        }
+        // On a failure the complete lines read so far stay applied.
+        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
         if (n == 0)
             break;
-        used += static_cast<std::size_t>(n);
+        used += n;
 
         const std::string_view read(buffer.data(), used);
         const std::size_t lastLf = read.rfind('\n');
@@ -516,7 +362,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
         if (std::exchange(firstChunk, false) && fileSize > chunk) {
             const std::size_t expected = (bookmarks.size() - bookmarksBefore) * (fileSize / (lastLf + 1));
             bookmarks.reserve(bookmarksBefore + expected + expected / 8);
-            adviseHugePages(bookmarks.data() + bookmarks.size(),
+            AdviseHugePages(bookmarks.data() + bookmarks.size(),
                             (bookmarks.capacity() - bookmarks.size()) * sizeof(Bookmark));
         }
     }
@@ -526,31 +372,11 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
                const BookmarkList &bookmarks, bool byteOrderMark)
 {
-    // Saving through a symbolic link writes the file it points at; the
-    // rename below would otherwise put a plain file in the link's place.
-    std::string target = name;
-    if (char *real = ::realpath(name.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    const mode_t mode = exists ? existing.st_mode & 07777 : defaultFileMode();
-
-    TempFile temp(target, name);
-    FileWriter writer(temp.fd(), name, bufferSize(grid, otherLines, bookmarks, FileWriter::MaxCapacity));
+    AtomicFile file(name);
+    FileWriter writer(file, bufferSize(grid, otherLines, bookmarks, FileWriter::MaxCapacity));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
-    // The file keeps its owner where we may give it (as root, or the group
-    // for a member); failing that, it is ours, as any new file would be.
-    if (exists)
-        static_cast<void>(::fchown(temp.fd(), existing.st_uid, existing.st_gid));
-    if (::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || temp.close() != 0)
-        fail(errno, name);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0)
-        fail(errno, name);
-    temp.setRenamed();
+    file.commit();
 }
 
 std::string TblFileName(const std::string &name)

@@ -90,15 +90,16 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // Reads the named file (does nothing for an empty name), as ReadTable reads
-// its whole text. On a read error the lines read so far stay applied, and
-// TableError is raised.
+// its whole text. Only a regular file is read (FileReader, FileAccess.h). On
+// a read error the lines read so far stay applied, and TableError is raised.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 // Writes TableText to the named file without ever leaving it half written:
 // the text goes to a temporary file in the same folder, is flushed to disk and
-// renamed over the target. On failure the old file is intact, the temporary
-// file is gone and TableError is raised. An existing file keeps its mode.
+// put over the target (AtomicFile, FileAccess.h). On failure the old file is
+// intact, the temporary file is gone and TableError is raised. An existing
+// file keeps what the system keeps of it (its mode, on POSIX).
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
                const BookmarkList &bookmarks, bool byteOrderMark = false);
 

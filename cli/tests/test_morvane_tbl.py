@@ -4,7 +4,8 @@ standard input), and expects an exit status, the exact standard output and
 words in standard error. The tables it reads must be left byte for byte
 and time for time as they were.
 
-Usage: test_morvane_tbl.py MORVANE_TBL CORPUS_DIR
+Usage: test_morvane_tbl.py MORVANE_TBL CORPUS_DIR [RUNNER...]
+RUNNER: what runs the program, where it is not this system's own (wine).
 """
 
 import os
@@ -28,6 +29,8 @@ def cases(d, corpus):
     planted = os.path.join(d, "planted.bin")
     missing = os.path.join(d, "missing.tbl")
     dup = os.path.join(d, "dup.tbl")
+    polish = os.path.join(d, "zażółć", "gęślą jaźń.tbl")
+    lines = os.path.join(d, "lines.tbl")
     return [
         # decode: longest key, unmapped byte, line break, the end marker.
         (["decode", cp, data], None, 0, "ABą AB<$07>\nC\n", ""),
@@ -75,20 +78,31 @@ def cases(d, corpus):
         ([], None, 2, "", "Użycie"),
         (["relsearch", missing, "HELLO"], None, 2, "", missing),
         (["decode", d, data], None, 2, "", d),
+        # Names and texts with Polish letters, whatever the system's code page.
+        (["encode", polish, "żółw"], None, 0, b"\x01\x02\x03\x04", ""),
+        (["decode", polish, polish, "--length", "4"], None, 0, "<$30><$31><$3D><$C5>\n", ""),
+        (["check", polish], None, 1, f"{polish}: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”)\n", ""),
+        (["decode", cp, os.path.join(d, "zażółć", "brak.bin")], None, 2, "", "brak.bin"),
+        # Bytes 0A and 0D go out as they are, never as a line end of the system.
+        (["encode", lines, "A\nxA"], None, 0, b"\x41\x0a\x0d\x41", ""),
+        (["encode", lines], "A\n\n", 0, b"\x41\x0a", ""),
         # A table from the corpus, in UTF-8 with a byte order mark.
         (["encode", os.path.join(corpus, "own--bom-crlf.tbl"), "A"], None, 0, None, ""),
     ]
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    program, corpus = sys.argv[1], sys.argv[2]
+    program, corpus, runner = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = []
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
-                 "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00"}
+                 "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
+                 "lines.tbl": b"41=A\n0D=x\n*=0A\n",
+                 os.path.join("zażółć", "gęślą jaźń.tbl"): "01=ż\n02=ó\n03=ł\n04=w\n".encode("utf-8")}
+        os.mkdir(os.path.join(d, "zażółć"))
         for name, content in files.items():
             with open(os.path.join(d, name), "wb") as f:
                 f.write(content)
@@ -101,7 +115,7 @@ def main():
         all_cases.append((["--help"], None, 0, None, ""))
 
         for args, stdin, status, stdout, stderr in all_cases:
-            run = subprocess.run([program, *args], input=stdin.encode() if stdin else b"",
+            run = subprocess.run([*runner, program, *args], input=stdin.encode() if stdin else b"",
                                  capture_output=True, timeout=30)
             out = run.stdout if isinstance(stdout, bytes) else run.stdout.decode("utf-8", "replace")
             err = run.stderr.decode("utf-8", "replace")

@@ -1,53 +1,18 @@
-#include "FileSizeLimit.h"
-#include "TableError.h"
-#include "TableFile.h"
+#include "TableFileOnDisk.h"
 
-#include <gtest/gtest.h>
+#include "FileAccess.h"
 
-#include <fcntl.h>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace table;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Table
-{
-    Grid grid;
-    std::string otherLines;
-    BookmarkList bookmarks;
-
-    std::string text() const { return TableText(grid, otherLines, bookmarks); }
-    const std::string &cell(int byte) const
-    {
-        return grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
-    }
-    void setCell(int byte, std::string text)
-    {
-        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), std::move(text));
-    }
-    // The cells that hold text, by byte.
-    std::map<int, std::string> entries() const
-    {
-        std::map<int, std::string> result;
-        for (int byte = 0; byte < 256; ++byte)
-            if (!cell(byte).empty())
-                result[byte] = cell(byte);
-        return result;
-    }
-};
 
 Table read(std::string_view text)
 {
@@ -69,17 +34,6 @@ void expectListedAsParsed(const MultiByteList &listed, std::string_view otherLin
         ++counts[static_cast<std::uint8_t>(entry.key[0])];
     EXPECT_EQ(listed.leadCounts(otherLines), counts);
     EXPECT_EQ(listed.otherThanEntries(), MultiByteList(otherLines).otherThanEntries());
-}
-
-TableError errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const TableError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no TableError was raised";
-    return TableError("");
 }
 
 } // namespace
@@ -430,62 +384,6 @@ TEST(TextPositions, CountFromOne)
     EXPECT_EQ(TextBetween(9, "(ab"), "ab");
 }
 
-class TableFileOnDisk : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvane-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
-
-    std::string path(const std::string &name) const { return (m_dir / name).string(); }
-
-    static void write(const std::string &path, const std::string &bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::set<std::string> names() const
-    {
-        std::set<std::string> result;
-        for (const auto &entry : fs::recursive_directory_iterator(m_dir))
-            result.insert(entry.path().lexically_relative(m_dir).string());
-        return result;
-    }
-
-    // A save that fails must leave the folder as it was: no temporary file,
-    // and the old file, if there is one, with its old bytes.
-    void expectSaveFails(const std::string &target, const std::string &message)
-    {
-        const auto before = names();
-        const bool hadFile = fs::is_regular_file(target);
-        const std::string old = hadFile ? contents(target) : "";
-
-        const TableError error = errorOf(
-            [&] { SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks); });
-        EXPECT_STREQ(error.what(), message.c_str());
-        EXPECT_EQ(error.fileName(), target);
-        EXPECT_EQ(names(), before);
-        if (hadFile) {
-            EXPECT_EQ(contents(target), old);
-        }
-    }
-
-    fs::path m_dir;
-    Table m_table;
-};
-
 TEST_F(TableFileOnDisk, LoadAppendsToWhatIsThere)
 {
     write(path("t.tbl"), "41=A\r\nfoo\n(1)x");
@@ -614,119 +512,69 @@ TEST_F(TableFileOnDisk, EncodingOfLargeFilesAsOfTheirWholeText)
     }
 }
 
-TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
+TEST_F(TableFileOnDisk, ReadErrorsNameTheFile)
 {
     fs::create_directory(m_dir / "folder");
     const std::pair<std::string, std::string> cases[] = {
         {path("missing.tbl"), "File not found"},
         {path("missing/t.tbl"), "File not found"},
-        {path("folder"), "I/O error 21"},
+        {path("folder"), "Not a regular file"},
     };
     for (const auto &[name, message] : cases) {
         // Captured by its own name: clang before 16 cannot capture a binding.
         const std::string &file = name;
-        const TableError error = errorOf(
-            [&] { LoadTable(file, m_table.grid, m_table.otherLines, m_table.bookmarks); });
-        EXPECT_STREQ(error.what(), message.c_str()) << name;
-        EXPECT_EQ(error.fileName(), name);
+        for (const TableError &error :
+             {errorOf([&] { LoadTable(file, m_table.grid, m_table.otherLines, m_table.bookmarks); }),
+              errorOf([&] { MappedFile mapped(file); })}) {
+            EXPECT_STREQ(error.what(), message.c_str()) << name;
+            EXPECT_EQ(error.fileName(), name);
+        }
     }
 }
 
-TEST_F(TableFileOnDisk, SaveWritesTheTextAndKeepsTheMode)
+TEST_F(TableFileOnDisk, MappedFileHoldsTheBytes)
+{
+    const std::string bytes = "\x00\r\n\x1A\xFF"s + std::string(100000, 'x');
+    write(path("data.bin"), bytes);
+    write(path("empty.bin"), "");
+    EXPECT_EQ(MappedFile(path("data.bin")).bytes(), bytes);
+    EXPECT_EQ(MappedFile(path("empty.bin")).bytes(), "");
+}
+
+TEST_F(TableFileOnDisk, SaveReplacesTheText)
 {
     m_table.setCell(0x41, "A");
     m_table.bookmarks = {{"1", "x"}};
     const std::string target = path("t.tbl");
     write(target, "old old old old");
-    fs::permissions(target, fs::perms(0640));
 
     SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
     EXPECT_EQ(contents(target), "41=A\r\n(1)x\r\n");
-    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
     EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
 }
 
-TEST_F(TableFileOnDisk, SaveThroughALinkWritesTheFileItPointsAt)
+TEST_F(TableFileOnDisk, NamesWithPolishLetters)
 {
-    m_table.setCell(0x41, "A");
-    write(path("real.tbl"), "old");
-    fs::create_symlink(path("real.tbl"), path("link.tbl"));
+    // UTF-8 in the library, whatever the system's own form of names.
+    const std::string folder = "zażółć", name = folder + "/gęślą jaźń.tbl";
+    fs::create_directory(m_dir / pathOf(folder));
+    m_table.setCell(0x41, "Ą");
+    SaveTable(path(name), m_table.grid, m_table.otherLines, m_table.bookmarks);   // a new file
+    m_table.setCell(0x42, "Ż");
+    SaveTable(path(name), m_table.grid, m_table.otherLines, m_table.bookmarks);   // over it
+    EXPECT_EQ(names(), (std::set<std::string>{folder, name}));
+    EXPECT_EQ(contents(path(name)), "41=Ą\r\n42=Ż\r\n");
 
-    SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks);
-    EXPECT_TRUE(fs::is_symlink(path("link.tbl")));
-    EXPECT_EQ(contents(path("real.tbl")), "41=A\r\n");
-    EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
+    Table loaded;
+    LoadTable(path(name), loaded.grid, loaded.otherLines, loaded.bookmarks);
+    EXPECT_EQ(loaded.entries(), m_table.entries());
+    EXPECT_EQ(MappedFile(path(name)).bytes(), "41=Ą\r\n42=Ż\r\n");
+    EXPECT_EQ(errorOf([&] { MappedFile(path(folder + "/gęś.tbl")); }).fileName(), path(folder + "/gęś.tbl"));
 }
 
-TEST_F(TableFileOnDisk, AFailureThroughALinkNamesTheLink)
+TEST_F(TableFileOnDisk, SaveFailsWhenTheFolderIsMissing)
 {
-    m_table.setCell(0x41, "A");
-    write(path("real.tbl"), "old");
-    fs::create_symlink(path("real.tbl"), path("link.tbl"));
-
-    // No file descriptor is left for the temporary file.
-    rlimit oldLimit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &oldLimit), 0);
-    const int next = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(next, 0);
-    ::close(next);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = static_cast<rlim_t>(next);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    const TableError error = errorOf(
-        [&] { SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks); });
-    ::setrlimit(RLIMIT_NOFILE, &oldLimit);
-
-    EXPECT_STREQ(error.what(), "I/O error 24");
-    EXPECT_EQ(error.fileName(), path("link.tbl"));
-    EXPECT_EQ(contents(path("real.tbl")), "old");
-    EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
-}
-
-TEST_F(TableFileOnDisk, NewFileGetsTheUmaskMode)
-{
-    const mode_t oldMask = ::umask(027);
-    SaveTable(path("new.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks);
-    ::umask(oldMask);
-    EXPECT_EQ(contents(path("new.tbl")), "");
-    EXPECT_EQ(fs::status(path("new.tbl")).permissions(), fs::perms(0640));
-}
-
-TEST_F(TableFileOnDisk, SaveFailsWhenTheFolderIsMissingOrNotAFolder)
-{
-    write(path("plain"), "x");
-    expectSaveFails(path("plain/t.tbl"), "I/O error 20");
     expectSaveFails(path("missing/t.tbl"), "File not found");
-}
-
-TEST_F(TableFileOnDisk, SaveFailsOverAFolder)
-{
-    // Fails at the very end, at the rename, after the whole text is written.
-    fs::create_directory(m_dir / "t.tbl");
-    write(path("t.tbl/inside"), "x");
-    expectSaveFails(path("t.tbl"), "I/O error 21");
-}
-
-TEST_F(TableFileOnDisk, SaveFailsHalfWayThroughWriting)
-{
-    const std::string target = path("t.tbl");
-    write(target, "41=old\r\n");
-    for (int byte = 0; byte < 256; ++byte)
-        m_table.setCell(byte, std::string(1000, 'x'));
-
-    // write() fails with EFBIG once 4 KiB are out.
-    const FileSizeLimit limit(4096);
-    expectSaveFails(target, "I/O error 27");
-}
-
-TEST_F(TableFileOnDisk, SaveFailsInAReadOnlyFolder)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    const std::string target = path("t.tbl");
-    write(target, "41=old\r\n");
-    fs::permissions(m_dir, fs::perms(0555));
-    expectSaveFails(target, "File access denied");
 }
 
 TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Everything that asks the operating system about files, behind one small
+// interface with one implementation a system (FileAccessPosix.cpp,
+// FileAccessWindows.cpp): the readers and the writer above it are the same
+// code everywhere. Names are UTF-8 on every system (on Windows they become
+// UTF-16 only at the system call). Every failure raises TableError with one
+// of the messages below and the name as the caller gave it.
+
+namespace table {
+
+// What went wrong, as the user is told it. `code` is the system's own
+// number (errno, or GetLastError() on Windows), shown only for Other.
+enum class FileProblem
+{
+    NotFound,        // "File not found"
+    AccessDenied,    // "File access denied"
+    DiskFull,        // "Disk full"
+    InUse,           // "File in use by another program"
+    NotRegularFile,  // "Not a regular file" (a folder, a pipe, a device)
+    Other,           // "I/O error N"
+};
+
+[[noreturn]] void FileFailure(FileProblem problem, long code, const std::string &name);
+
+// A handle of the system's own kind: a file descriptor, or a Windows HANDLE.
+using NativeFile = std::intptr_t;
+
+// A regular file read from its start, piece by piece. Anything else (a
+// folder, a pipe, a device) is refused when opened, before any read could
+// wait on it for ever.
+class FileReader
+{
+public:
+    explicit FileReader(const std::string &name);
+    ~FileReader();
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    // The file's size when it was opened.
+    std::size_t size() const { return m_size; }
+    // Reads up to `size` bytes into `data`; 0 at the end of the file.
+    std::size_t read(char *data, std::size_t size);
+
+private:
+    std::string m_name;
+    NativeFile m_file;
+    std::size_t m_size = 0;
+};
+
+// A regular file's bytes, read only and mapped, so that a file of any size
+// costs no copy and only the pages used are read.
+class MappedFile
+{
+public:
+    explicit MappedFile(const std::string &name);
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    std::string_view bytes() const { return {static_cast<const char *>(m_view), m_size}; }
+
+private:
+    const void *m_view = nullptr;
+    std::size_t m_size = 0;
+};
+
+// A file's new bytes, put in its place whole or not at all: they go to a
+// temporary file in the same folder, which commit() flushes to the disk and
+// puts over the target in one step. Whatever fails, the old file is as it
+// was and the temporary file is gone. The target keeps what the system keeps
+// of the old file (on POSIX its mode and, where allowed, its owner; on
+// Windows what ReplaceFileW keeps); a new file gets what a new file would.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const std::string &name);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // The name actually written: where the name is a symbolic link, the
+    // file it points at, which a save updates instead of putting a plain
+    // file in the link's place.
+    const std::string &target() const { return m_target; }
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    std::string m_name;
+    std::string m_target;
+    std::string m_temp;
+    NativeFile m_file;
+    bool m_committed = false;
+    std::size_t m_written = 0;
+    std::size_t m_handedToDisk = 0;
+};
+
+// Asks for the memory behind a large reservation (room for a large file's
+// text) in huge pages. Only advice: where the system has none, nothing
+// changes.
+void AdviseHugePages(const void *data, std::size_t size);
+
+} // namespace table

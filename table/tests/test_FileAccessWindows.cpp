@@ -1,0 +1,66 @@
+// The file layer's Windows side: what another program holding a file open
+// does to reading and saving it.
+
+#include "TableFileOnDisk.h"
+
+#include "FileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using namespace table;
+
+namespace {
+
+// Another program's handle on a file, open for as long as this lives.
+class OtherProgramsHandle
+{
+public:
+    OtherProgramsHandle(const std::string &name, DWORD access, DWORD share)
+        : m_handle(::CreateFileW(pathOf(name).c_str(), access, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        EXPECT_NE(m_handle, INVALID_HANDLE_VALUE) << ::GetLastError();
+    }
+    ~OtherProgramsHandle() { ::CloseHandle(m_handle); }
+    OtherProgramsHandle(const OtherProgramsHandle &) = delete;
+    OtherProgramsHandle &operator=(const OtherProgramsHandle &) = delete;
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace
+
+TEST_F(TableFileOnDisk, SaveOverAFileAnotherProgramHoldsOpenFailsAndChangesNothing)
+{
+    const std::string target = path("gęś.tbl");
+    write(target, "41=old\r\n");
+    m_table.setCell(0x41, "new");
+    {
+        // As most programs open a file they edit: others may read and write
+        // it, not delete or rename it.
+        const OtherProgramsHandle held(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        expectSaveFails(target, "File in use by another program");
+    }
+    SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
+    EXPECT_EQ(contents(target), "41=new\r\n");
+    EXPECT_EQ(names(), std::set<std::string>{"gęś.tbl"});
+}
+
+TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
+{
+    const std::string target = path("t.tbl");
+    write(target, "41=A\r\n");
+    const OtherProgramsHandle held(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    LoadTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
+    EXPECT_EQ(m_table.cell(0x41), "A");
+    EXPECT_EQ(MappedFile(target).bytes(), "41=A\r\n");
+}
+
+TEST_F(TableFileOnDisk, SaveIntoAFileThatIsNotAFolderFails)
+{
+    write(path("plain"), "x");
+    expectSaveFails(path("plain/t.tbl"), "File not found");
+}
