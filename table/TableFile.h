@@ -76,7 +76,8 @@ private:
 
 // Reads the lines of `text` into the grid, appending to otherLines and
 // bookmarks. Nothing is cleared first. Lines end at LF or CR LF; a CR not
-// followed by LF is dropped; every other byte belongs to the line. With a
+// followed by LF belongs to its line, as does every other byte; a text with
+// CRs and no LF at all has CR as its line end. With a
 // layout, a byte order mark at the start of the text is taken off and noted
 // there, the lines are counted and the text is checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,

@@ -384,9 +384,8 @@ QChar Soak::randomChar(bool address)
             c = polish[qsizetype(pick(std::size_t(polish.size())))];
         else
             c = windows1250(static_cast<char>(between(0, 255)));
-        // CR and LF end a line in the file, and ")" ends a bookmark's
-        // address: those are the file format's limits, tested with the
-        // table library, not texts that a save can bring back.
+        // CR and LF typed are Enter to a line edit, not text; ")" in an
+        // address is refused as it is typed (the file format's limit).
         if (c == windows1250('\r') || c == windows1250('\n') || (address && c == u')'))
             continue;
         return c;
