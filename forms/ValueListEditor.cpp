@@ -74,6 +74,8 @@ public:
         if (index.row() == m_blankRow) {
             if (role == CellRole::Encoding)
                 return int(m_list->encoding());   // what is typed into it
+            if (role == CellRole::RefusedCharacters || role == CellRole::RefusalReason)
+                return BookmarkModel::refusal(index.column(), role);
             return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
         }
         return m_list->index(index.row(), index.column()).data(role);

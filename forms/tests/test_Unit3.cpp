@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QToolTip>
 
 // The bookmark editor, driven through its buttons and keys, and the files
 // the main window writes afterwards.
@@ -305,6 +306,23 @@ private slots:
         QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
         typeText(QStringLiteral("b"));
         QCOMPARE(rows(), (QStringList{"Ab/x", "\x81/y"}));
+    }
+
+    // In the file the first ")" ends the address: typed into an address it
+    // is refused, with the reason shown; the content takes it.
+    void closingBracketRefusedInAnAddress()
+    {
+        showEditor();
+        clickButton("BitBtn1");
+        typeText(QStringLiteral("c)d"));
+        QCOMPARE(editor()->text(), QStringLiteral("cd"));
+        QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("„)”")));
+        key(Qt::Key_Tab);
+        typeText(QStringLiteral("In)tro"));
+        QCOMPARE(rows(), QStringList{"cd/In)tro"});
+        QVERIFY(!tablica().model()->setData(tablica().model()->index(0, 0), QStringLiteral("a)b")));
+        clickButton("BitBtn2");
+        QCOMPARE(save(), std::string("(cd)In)tro\r\n"));
     }
 
     void addReusesASelectedEmptyRow()
