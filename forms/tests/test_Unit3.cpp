@@ -325,6 +325,32 @@ private slots:
         QCOMPARE(save(), std::string("(cd)In)tro\r\n"));
     }
 
+    // Tab past the last cell goes on to the buttons, Shift+Tab before the
+    // first cell back to them; the list and its current cell stay as they
+    // were, and Tab comes back into it.
+    void tabLeavesTheListAtItsEnds()
+    {
+        open("(A)1\r\n(B)2\r\n");
+        showEditor();
+        goTo(1, 1);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form3().findChild<QWidget *>("BitBtn2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), editor());
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(1, 1));
+
+        goTo(0, 0);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form3().findChild<QWidget *>("BitBtn3"));
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
+        QCOMPARE(rows(), (QStringList{"A/1", "B/2"}));
+        // Between the ends Tab still goes from cell to cell.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), editor());
+        key(Qt::Key_Tab);
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 1));
+    }
+
     void addReusesASelectedEmptyRow()
     {
         open("(A)1\r\n");
