@@ -503,6 +503,8 @@ void TForm1::Otw1Click()
     const QString name = askOpenFileName();
     if (name.isEmpty())
         return;
+    // What is not a file is refused before the table is touched.
+    table::CheckTableFile(encodeName(name));
     ClearBookmarks();
     ClearTable();
     OtherLines.clear();
@@ -520,6 +522,7 @@ void TForm1::WMDropFiles(const QStringList &names)
 {
     if (names.isEmpty())
         return;
+    table::CheckTableFile(encodeName(names.constFirst()));
     ClearTable();
     ClearBookmarks();
     OtherLines.clear();

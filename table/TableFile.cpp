@@ -256,6 +256,23 @@ std::string messageFor(int error)
     throw TableError(messageFor(error), name);
 }
 
+// Only a regular file is read as a table: a named pipe would keep the
+// window waiting for a writer for ever, and a device may never end. The
+// message is in Windows-1250, as every message the window shows from here.
+void expectRegularFile(const struct stat &info, const std::string &name)
+{
+    if (S_ISREG(info.st_mode))
+        return;
+    const char *what = S_ISDIR(info.st_mode)                              ? "folder"
+                       : S_ISFIFO(info.st_mode)                           ? "potok nazwany"
+                       : S_ISSOCK(info.st_mode)                           ? "gniazdo"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "urz\xB9" "dzenie"
+                                                                          : "plik specjalny";
+    throw TableError(std::string("To nie jest zwyk\xB3y plik, lecz ") + what
+                         + ". Otwierane s\xB9 tylko zwyk\xB3" "e pliki.",
+                     name);
+}
+
 void writeAll(int fd, std::string_view text, const std::string &name)
 {
     while (!text.empty()) {
@@ -459,15 +476,17 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     if (name.empty())
         return;
     const Grid::Batch batch(grid);
-    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.fd < 0)
         fail(errno, name);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        fail(errno, name);
+    expectRegularFile(info, name);
 
     constexpr std::size_t chunk = 1 << 20;
-    struct stat info {};
-    const std::size_t fileSize = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)
-                                     ? static_cast<std::size_t>(info.st_size)
-                                     : 0;
+    const auto fileSize = static_cast<std::size_t>(info.st_size);
     // A small file needs no more than its size (and a byte to see its end):
     // a whole chunk would be most of the cost of opening it.
     std::string buffer(fileSize > 0 && fileSize < chunk ? fileSize + 1 : chunk, '\0');
@@ -551,6 +570,13 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     if (::rename(temp.path().c_str(), target.c_str()) != 0)
         fail(errno, name);
     temp.setRenamed();
+}
+
+void CheckTableFile(const std::string &name)
+{
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0)
+        expectRegularFile(info, name);
 }
 
 std::string TblFileName(const std::string &name)

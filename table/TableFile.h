@@ -92,9 +92,15 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
 
 // Reads the named file (does nothing for an empty name), as ReadTable reads
 // its whole text. On a read error the lines read so far stay applied, and
-// TableError is raised.
+// TableError is raised. Only a regular file is read: anything else (a
+// folder, a named pipe, a device) raises TableError before any line is read.
+// CheckTableFile raises that same error without opening the file, for a
+// caller that must know before it clears its table; a name that does not
+// exist passes, and LoadTable reports it.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
+
+void CheckTableFile(const std::string &name);
 
 // Writes TableText to the named file without ever leaving it half written:
 // the text goes to a temporary file in the same folder, is flushed to disk and

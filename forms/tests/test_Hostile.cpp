@@ -156,7 +156,8 @@ private slots:
         QTest::addColumn<Unreadable>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("no read permission") << Unreadable::NoPermission << QStringLiteral("File access denied");
-        QTest::newRow("a folder") << Unreadable::Folder << QStringLiteral("I/O error 21");
+        QTest::newRow("a folder") << Unreadable::Folder
+                                   << QStringLiteral("To nie jest zwykły plik, lecz folder. Otwierane są tylko zwykłe pliki.");
         QTest::newRow("a name that has vanished") << Unreadable::Vanished << QStringLiteral("File not found");
     }
 

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 // The main window's menu, read-out and file commands.
 class TestUnit1File : public FormsTest
 {
@@ -340,6 +342,57 @@ private slots:
         QCOMPARE(f->cell(0x00), std::string("1"));
         QCOMPARE(f->form().FileName, f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
+    }
+
+    // A named pipe, a device or a folder, opened from the menu, dropped or
+    // named at start: a message says it is no file, and the table, its name
+    // and its bookmarks stay as they were (a pipe once froze the window).
+    void onlyRegularFilesOpen_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("menu") << 0;
+        QTest::newRow("drop") << 1;
+        QTest::newRow("start") << 2;
+    }
+
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(int, how);
+        const QString good = f->path("good.tbl");
+        FormsFixture::writeFile(good, "00=a\r\n; other\r\n(1)b\r\n");
+        f->openAnswers = {good};
+        f->trigger("Otw1");
+        const std::string saved = f->form().tableText();
+        const QString pipe = f->path("pipe.tbl");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QDir(f->dir.path()).mkdir(QStringLiteral("folder"));
+
+        for (const QString &name : {pipe, QStringLiteral("/dev/zero"), f->path("folder")}) {
+            f->messages.clear();
+            if (how == 0) {
+                f->openAnswers = {name};
+                f->trigger("Otw1");
+            } else if (how == 1) {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(name)});
+                const QPoint at = f->form().rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&f->form(), &enter);
+                QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&f->form(), &drop);
+            } else {
+                f->forms->openAtStart({name});
+            }
+            QCOMPARE(f->messages.size(), std::size_t(1));
+            QCOMPARE(f->messages[0].icon, QMessageBox::Critical);
+            QVERIFY2(f->messages[0].text.startsWith(QStringLiteral("To nie jest zwykły plik, lecz ")),
+                     qPrintable(f->messages[0].text));
+            QVERIFY(f->messages[0].text.endsWith(QStringLiteral(". Otwierane są tylko zwykłe pliki.")));
+            QCOMPARE(f->messages[0].detail, name);
+            QCOMPARE(f->form().tableText(), saved);
+            QCOMPARE(f->form().FileName, good);
+            QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + good);
+        }
     }
 
     // A table opened while the multi-byte entries editor is open, in

@@ -635,10 +635,16 @@ TEST_F(TableFileOnDisk, EncodingOfLargeFilesAsOfTheirWholeText)
 TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
 {
     fs::create_directory(m_dir / "folder");
+    ASSERT_EQ(::mkfifo(path("pipe.tbl").c_str(), 0600), 0);
+    const std::string notAFile = "To nie jest zwyk\xB3y plik, lecz ";
+    const std::string onlyFiles = ". Otwierane s\xB9 tylko zwyk\xB3" "e pliki.";
     const std::pair<std::string, std::string> cases[] = {
         {path("missing.tbl"), "File not found"},
         {path("missing/t.tbl"), "File not found"},
-        {path("folder"), "I/O error 21"},
+        {path("folder"), notAFile + "folder" + onlyFiles},
+        // Opening a named pipe to read would wait for a writer for ever.
+        {path("pipe.tbl"), notAFile + "potok nazwany" + onlyFiles},
+        {"/dev/zero", notAFile + "urz\xB9" "dzenie" + onlyFiles},
     };
     for (const auto &[name, message] : cases) {
         // Captured by its own name: clang before 16 cannot capture a binding.
@@ -647,7 +653,14 @@ TEST_F(TableFileOnDisk, LoadErrorsNameTheFile)
             [&] { LoadTable(file, m_table.grid, m_table.otherLines, m_table.bookmarks); });
         EXPECT_STREQ(error.what(), message.c_str()) << name;
         EXPECT_EQ(error.fileName(), name);
+        // The check before a load raises the same, without opening anything;
+        // a missing file is left to the load.
+        if (message.starts_with(notAFile))
+            EXPECT_STREQ(errorOf([&] { CheckTableFile(file); }).what(), message.c_str()) << name;
+        else
+            EXPECT_NO_THROW(CheckTableFile(file));
     }
+    EXPECT_TRUE(m_table.entries().empty());
 }
 
 TEST_F(TableFileOnDisk, SaveWritesTheTextAndKeepsTheMode)
