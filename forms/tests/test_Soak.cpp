@@ -1312,6 +1312,14 @@ void Soak::clearTable()
 
 void Soak::expectOpen(const QString &name, bool fromMenu)
 {
+    // What is no regular file is refused before anything changes.
+    try {
+        table::CheckTableFile(encodeName(name));
+    } catch (const table::TableError &error) {
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
+                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        return;
+    }
     clearTable();
     m_expected.table.bookmarks.clear();
     m_expected.table.otherLines.clear();
@@ -1329,6 +1337,14 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
         m_expected.title = title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         if (fromMenu)
             m_expected.clearEnabled = true;
+        // No entry at all and a NUL byte: a notice that this is no table.
+        const auto nul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+        bool anyNul = nul(m_expected.table.otherLines);
+        for (const table::Bookmark &b : m_expected.table.bookmarks)
+            anyNul = anyNul || nul(b.address) || nul(b.content);
+        if (cellsOf(grid) == table::Snapshot{} && table::MultiByteEntries(m_expected.table.otherLines).empty()
+            && anyNul)
+            expectMessage(QMessageBox::Information, QStringLiteral("Morvane"));
     } catch (const table::TableError &error) {
         // A table that did not load is not the one a plain save may write.
         m_expected.fileName.clear();

@@ -395,6 +395,50 @@ private slots:
         }
     }
 
+    // A file that gives no entry and holds NUL (a program opened by
+    // mistake) is told once after it opens, as a notice: its lines stay and
+    // are saved back. A file with any entry, or with no NUL, opens quietly.
+    void noticeAfterOpeningWhatIsNoTable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("notice");
+        // Bytes with NUL in them, the literal's own NUL left out.
+        const auto bytes = [](const auto &literal) { return QByteArray(literal, qsizetype(sizeof literal - 1)); };
+        QTest::newRow("a program") << bytes("\x7F" "ELF\x02\x01\x01\0\0\0\n\0\x03\0>\0\n") << true;
+        QTest::newRow("NUL in a bookmark") << bytes("; x\n(a\0)b\n") << true;
+        QTest::newRow("text, no entry") << bytes("; only a comment\n\n") << false;
+        QTest::newRow("NUL with an entry") << bytes("41=a\0b\n\0\0\n") << false;
+        QTest::newRow("NUL with a multi-byte entry") << bytes("8140=a\n\0\n") << false;
+    }
+
+    void noticeAfterOpeningWhatIsNoTable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, notice);
+        const QString name = f->path("opened.bin");
+        FormsFixture::writeFile(name, bytes.toStdString());
+        for (const bool byDrop : {false, true}) {
+            f->messages.clear();
+            if (byDrop) {
+                f->form().WMDropFiles({name});
+            } else {
+                f->openAnswers = {name};
+                f->trigger("Otw1");
+            }
+            QCOMPARE(f->form().FileName, name);
+            QCOMPARE(f->messages.size(), std::size_t(notice ? 1 : 0));
+            if (notice) {
+                QCOMPARE(f->messages[0].icon, QMessageBox::Information);
+                QVERIFY(f->messages[0].text.startsWith(QStringLiteral("Ten plik nie wygląda na tablicę znaków")));
+            }
+        }
+        if (notice && !bytes.contains('(')) {
+            f->trigger("Zapisz1");
+            QCOMPARE(QByteArray::fromStdString(FormsFixture::readFile(name + ".tbl")),
+                     QByteArray(bytes).replace("\n", "\r\n"));
+        }
+    }
+
     // A table opened while the multi-byte entries editor is open, in
     // another encoding: the editor's list never shows rows of the old table
     // against the new one's lines.
