@@ -1,6 +1,9 @@
 #include "ToolWindow.h"
 
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 QFont WindowFont()
 {
@@ -25,21 +28,58 @@ void KeepAboveToolWindows(QWidget *dialog)
 }
 
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
-                       QSize clientSize)
-    : QDialog(mainWindow)
+                       QSize clientSize, Kind kind)
+    : QDialog(mainWindow), m_kind(kind)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(clientSize);
+    if (kind == Kind::Fixed) {
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+        setFixedSize(clientSize);
+    } else {
+        // A dialog of the main window, which window managers keep above it
+        // and only above it. Not Qt::Tool: the main window's shortcuts would
+        // act while the keys are meant for this window.
+        setSizeGripEnabled(true);
+        resize(clientSize);
+    }
     setFont(WindowFont());
+}
+
+void ToolWindow::placeBesideMainWindow()
+{
+    const QWidget *main = parentWidget();
+    const QRect mainFrame = main->frameGeometry();
+    // Before its first showing the window has no frame yet: it will get one
+    // like the main window's.
+    const QSize outer = testAttribute(Qt::WA_WState_Created) && frameGeometry().size() != size()
+                            ? frameGeometry().size()
+                            : size() + (mainFrame.size() - main->geometry().size());
+    const QRect room = main->screen()->availableGeometry();
+    const int top = std::clamp(mainFrame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+    const int left = std::clamp(mainFrame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+    // Right of the main window, else left of it, else below or above it;
+    // where none has room, as far right as the screen allows.
+    const QPoint places[] = {{mainFrame.right() + 1, top},
+                             {mainFrame.left() - outer.width(), top},
+                             {left, mainFrame.bottom() + 1},
+                             {left, mainFrame.top() - outer.height()}};
+    for (const QPoint place : places)
+        if (room.contains(QRect(place, outer))) {
+            move(place);
+            return;
+        }
+    move(std::max(room.left(), room.right() + 1 - outer.width()), top);
 }
 
 void ToolWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // Centred on the main window each time, not only the first time.
-        adjustPosition(parentWidget());
+        // Placed afresh each time, wherever the main window is now.
+        if (m_kind == Kind::Fixed)
+            adjustPosition(parentWidget());
+        else
+            placeBesideMainWindow();
         loadGlyphs();
         aboutToShow();
         QDialog::setVisible(true);

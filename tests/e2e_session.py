@@ -395,6 +395,7 @@ def run(session, workdir, corpus):
     if session.title(multibyte) != "Wpisy wielobajtowe":
         raise Failure(f"Alt+N, B opened {session.title(multibyte)!r}")
     session.keys("Right", window=multibyte)   # the first entry's text
+    session.keys("Return", window=multibyte)  # Enter begins the edit
     session.type("ż", window=multibyte)
     session.keys("Return", window=multibyte)
     session.keys("alt+o", window=multibyte)

@@ -1134,16 +1134,24 @@ void Soak::entriesStep()
         return;
     }
     case 3: case 4: {
-        // Into the current row's key or text; what is typed stays in the
-        // editor's own list until OK.
+        // Into the current row's key or text, an edit begun by a double
+        // click; what is typed stays in the editor's own list until OK.
+        // Typed into the list without an edit, it is a search.
         const QModelIndex current = list.currentIndex();
         if (!current.isValid())
             return;
         const QString typed = current.column() == MultiByteModel::KeyColumn
                                   ? QString::number(between(0, 0xFFFF), 16)
                                   : randomText(4);
-        m_doing += QStringLiteral(" type \"%1\" at (%2, %3)").arg(typed).arg(current.row()).arg(current.column());
-        click(list.viewport(), list.visualRect(current).center());
+        const bool edit = chance(0.8);
+        m_doing += QStringLiteral(" %1 \"%2\" at (%3, %4)")
+                       .arg(edit ? QStringLiteral("type") : QStringLiteral("search"), typed)
+                       .arg(current.row())
+                       .arg(current.column());
+        if (edit)
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(current).center());
+        else
+            click(list.viewport(), list.visualRect(current).center());
         typeText(typed);
         if (chance(0.5))
             sendKey(keyTarget(), chance(0.5) ? Qt::Key_Tab : Qt::Key_Down, Qt::NoModifier);
