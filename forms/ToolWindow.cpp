@@ -1,5 +1,6 @@
 #include "ToolWindow.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 
@@ -29,7 +30,7 @@ void KeepAboveToolWindows(QWidget *dialog)
 
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
                        QSize clientSize, Kind kind)
-    : QDialog(mainWindow), m_kind(kind)
+    : QDialog(mainWindow), m_kind(kind), m_firstSize(clientSize)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -56,30 +57,37 @@ void ToolWindow::placeBesideMainWindow()
                             ? frameGeometry().size()
                             : size() + (mainFrame.size() - main->geometry().size());
     const QRect room = main->screen()->availableGeometry();
-    const int top = std::clamp(mainFrame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
-    const int left = std::clamp(mainFrame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
-    // Right of the main window, else left of it, else below or above it;
-    // where none has room, as far right as the screen allows.
-    const QPoint places[] = {{mainFrame.right() + 1, top},
-                             {mainFrame.left() - outer.width(), top},
-                             {left, mainFrame.bottom() + 1},
-                             {left, mainFrame.top() - outer.height()}};
-    for (const QPoint place : places)
-        if (room.contains(QRect(place, outer))) {
-            move(place);
-            return;
-        }
-    move(std::max(room.left(), room.right() + 1 - outer.width()), top);
+    // Within the screen, as far as the window fits on it.
+    const auto onScreen = [&](QPoint place) {
+        return QPoint(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
+                      std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    };
+    // Right of the main window, else left of it, else below or above it:
+    // the first that covers none of it, or else the one that covers least.
+    const QPoint places[] = {onScreen({mainFrame.right() + 1, mainFrame.top()}),
+                             onScreen({mainFrame.left() - outer.width(), mainFrame.top()}),
+                             onScreen({mainFrame.left(), mainFrame.bottom() + 1}),
+                             onScreen({mainFrame.left(), mainFrame.top() - outer.height()})};
+    const auto covered = [&](QPoint place) {
+        const QRect over = QRect(place, outer) & mainFrame;
+        return qint64(over.width()) * over.height();
+    };
+    move(*std::ranges::min_element(places, {}, covered));
 }
 
 void ToolWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         // Placed afresh each time, wherever the main window is now.
-        if (m_kind == Kind::Fixed)
+        if (m_kind == Kind::Fixed) {
             adjustPosition(parentWidget());
-        else
+        } else {
+            // The least size: what the layout needs, and never so small that
+            // a list shows no more than a row or two.
+            if (const QLayout *grid = layout())
+                setMinimumSize(grid->totalMinimumSize().expandedTo(m_firstSize * 3 / 5));
             placeBesideMainWindow();
+        }
         loadGlyphs();
         aboutToShow();
         QDialog::setVisible(true);

@@ -66,6 +66,7 @@ private:
     void placeBesideMainWindow();
 
     Kind m_kind;
+    QSize m_firstSize;
     // The buttons' glyphs, until the window is first shown.
     std::vector<std::pair<QPushButton *, QStyle::StandardPixmap>> m_glyphs;
 };
