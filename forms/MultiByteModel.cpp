@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 const table::MultiByteList MultiByteModel::NoEntries;
@@ -76,6 +77,18 @@ std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const st
         return false;
     });
     return holder;
+}
+
+std::string MultiByteModel::freeKey(std::uint8_t lead) const
+{
+    std::array<bool, 256> taken{};
+    list().forEachRow(*m_lines, [&](std::size_t, std::string_view line) {
+        if (const auto entry = table::ParseMultiByteLine(line); entry && entry->key.size() == 2 && std::uint8_t(entry->key[0]) == lead)
+            taken[std::uint8_t(entry->key[1])] = true;
+        return true;
+    });
+    const auto free = std::ranges::find(taken, false);
+    return {char(lead), char(free == taken.end() ? 0 : free - taken.begin())};
 }
 
 int MultiByteModel::findRow(const QString &query, int from, bool down) const

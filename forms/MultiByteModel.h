@@ -66,6 +66,10 @@ public:
     };
     std::optional<Holder> otherEntryWithKey(const std::string &key, int row) const;
 
+    // A two-byte key beginning with `lead` that no entry has, the lowest;
+    // `lead` and 00 when every one is taken.
+    std::string freeKey(std::uint8_t lead) const;
+
     // The row shown next from `from` (itself included) whose key's digits
     // or whose text hold `query`, going down or up and round the list's
     // end; -1 when no row does. Digits match in either case, a text as the

@@ -278,9 +278,9 @@ void TForm4::setEncoding(table::Encoding encoding)
 
 void TForm4::BitBtn1Click()
 {
-    // A new entry begins with the current cell's byte; its key and text are
-    // then typed over.
-    const int row = m_entries->appendEntry(std::string{char(m_currentByte), '\0'}, {});
+    // A new entry begins with the current cell's byte, with a key no entry
+    // has yet; its key and text are then typed over.
+    const int row = m_entries->appendEntry(m_entries->freeKey(m_currentByte), {});
     if (row < 0)
         return;
     const QModelIndex key = m_entries->index(row, MultiByteModel::KeyColumn);

@@ -284,6 +284,20 @@ private slots:
         QCOMPARE(f->form().tableText(), before);
     }
 
+    // "Dodaj" gives the new entry the first key of the current byte that
+    // no entry has, so that adding makes no second line for a key.
+    void addedEntryTakesAFreeKey()
+    {
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "8100=a\r\n8102=b\r\n8101=c\r\n810000=d\r\n");
+        open(name);
+        f->select(0x81);
+        TForm4 &form = showEditor();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(form.Lista->currentIndex().row(), 4);
+        QCOMPARE(form.Lista->model()->index(4, MultiByteModel::KeyColumn).data().toString(), QStringLiteral("8103"));
+    }
+
 private:
     enum Change { Nothing, EditText, EditKey, Add, Delete, AllThenCancel, AllThenClose };
 
