@@ -31,9 +31,21 @@ QVariant BookmarkModel::data(const QModelIndex &index, int role) const
         return int(m_encoding);
     case CellRole::ReadOnly:
         return ShownText::tooLongToEdit(field) || !TextCodec::isEditable(field, m_encoding);
+    case CellRole::RefusedCharacters:
+    case CellRole::RefusalReason:
+        return refusal(index.column(), role);
     default:
         return {};
     }
+}
+
+QVariant BookmarkModel::refusal(int column, int role)
+{
+    if (column != 0)
+        return QString();
+    return role == CellRole::RefusedCharacters
+               ? QStringLiteral(")")
+               : QStringLiteral("Adres nie może zawierać „)”: w pliku ten nawias kończy adres zakładki.");
 }
 
 QVariant BookmarkModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -51,7 +63,11 @@ bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int
     std::string &field = index.column() == 0 ? row.address : row.content;
     if (!TextCodec::isEditable(field, m_encoding))
         return false;
-    auto bytes = TextCodec::toBytes(value.toString(), m_encoding);
+    const QString text = value.toString();
+    for (const QChar refused : refusal(index.column(), CellRole::RefusedCharacters).toString())
+        if (text.contains(refused))
+            return false;
+    auto bytes = TextCodec::toBytes(text, m_encoding);
     if (!bytes)
         return false;
     if (field != *bytes) {

@@ -29,6 +29,12 @@ public:
     void replace(const table::BookmarkList &rows);
     void setRow(int row, const table::Bookmark &bookmark);
 
+    // What an address cannot hold: in the file, the first ")" of a bookmark
+    // line ends its address, so an address with one would not read back.
+    // For the roles CellRole::RefusedCharacters and RefusalReason of
+    // `column`; empty where the column holds any text.
+    static QVariant refusal(int column, int role);
+
     // Bookmarks are shown and typed in the table's encoding.
     table::Encoding encoding() const { return m_encoding; }
     void setEncoding(table::Encoding encoding);

@@ -12,5 +12,9 @@ enum : int {
     ReadOnly,
     // The number of multi-byte entries whose key begins with the cell's byte.
     MultiByteEntries,
+    // QString: characters the cell cannot hold, which its editor refuses as
+    // they are typed, and (RefusalReason) what it tells the user then.
+    RefusedCharacters,
+    RefusalReason,
 };
 }

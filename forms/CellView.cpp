@@ -6,28 +6,36 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainter>
+#include <QToolTip>
 #include <QValidator>
+
+#include <utility>
 
 namespace {
 
 // Refuses any character a cell cannot hold in the editor's encoding, rather
-// than storing it as "?".
+// than storing it as "?", and those the cell itself refuses.
 class EncodingValidator : public QValidator
 {
 public:
-    explicit EncodingValidator(const CellEditor *editor)
-        : QValidator(const_cast<CellEditor *>(editor)), m_editor(editor)
+    explicit EncodingValidator(CellEditor *editor)
+        : QValidator(editor), m_editor(editor)
     {
     }
 
     State validate(QString &input, int &) const override
     {
+        bool refused = false;
+        for (const QChar c : m_editor->refusedCharacters())
+            refused = refused || input.contains(c);
+        m_editor->noteRefusal(refused);
+        if (refused)
+            return Invalid;
         return TextCodec::canEncode(input, m_editor->encoding()) ? Acceptable : Invalid;
     }
 
 private:
-    const CellEditor *m_editor;
+    CellEditor *m_editor;
 };
 
 bool isEnter(const QKeyEvent *event)
@@ -43,6 +51,17 @@ CellEditor::CellEditor(const CellView *view, QWidget *parent)
     setFrame(false);
     setAcceptDrops(false);
     setValidator(new EncodingValidator(this));
+    // A character the cell refuses says why, where the user is typing.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (std::exchange(m_refused, false))
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusalReason, this);
+    });
+}
+
+void CellEditor::setRefusal(const QString &characters, const QString &reason)
+{
+    m_refusedCharacters = characters;
+    m_refusalReason = reason;
 }
 
 bool CellEditor::isReserved(const QKeyEvent *event) const
@@ -129,6 +148,8 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         line->setText(text);
     auto *cellEditor = static_cast<CellEditor *>(editor);
     cellEditor->setEncoding(table::Encoding(index.data(CellRole::Encoding).toInt()));
+    cellEditor->setRefusal(index.data(CellRole::RefusedCharacters).toString(),
+                           index.data(CellRole::RefusalReason).toString());
     line->setReadOnly(readOnly || text.size() > line->maxLength());
     // The cell's own hint, where the editor covers the cell.
     line->setToolTip(index.data(Qt::ToolTipRole).toString());

@@ -24,6 +24,13 @@ public:
     table::Encoding encoding() const { return m_encoding; }
     void setEncoding(table::Encoding encoding) { m_encoding = encoding; }
 
+    // Characters the cell cannot hold, refused as they are typed with
+    // `reason` shown beside the editor.
+    void setRefusal(const QString &characters, const QString &reason);
+    const QString &refusedCharacters() const { return m_refusedCharacters; }
+    // Whether the validator's last look found one of them.
+    void noteRefusal(bool refused) { m_refused = refused; }
+
     // Whether Left (or Right) would only move the caret past the text's
     // start (or end): then the key is for moving to the next cell.
     bool atLeftEdge() const;
@@ -39,6 +46,9 @@ private:
 
     const CellView *m_view;
     table::Encoding m_encoding = table::Encoding::Windows1250;
+    QString m_refusedCharacters;
+    QString m_refusalReason;
+    bool m_refused = false;
 };
 
 // Creates CellEditors and writes each keystroke straight into the model, so

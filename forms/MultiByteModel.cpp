@@ -2,6 +2,10 @@
 
 #include "TextCodec.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
 const table::MultiByteList MultiByteModel::NoEntries;
 
 table::MultiByteList &MultiByteModel::ownList()
@@ -59,6 +63,81 @@ std::optional<std::string> MultiByteModel::keyFromDigits(const QString &digits)
     return std::move(entry->key);
 }
 
+std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const std::string &key, int row) const
+{
+    const std::size_t self = row >= 0 && row < rowCount() ? entryOf(row) : list().size();
+    const QByteArray digits = QByteArray::fromStdString(key).toHex().toUpper() + '=';
+    std::optional<Holder> holder;
+    list().forEachRow(*m_lines, [&](std::size_t entry, std::string_view line) {
+        if (entry == self || line.size() < std::size_t(digits.size())
+            || qstrnicmp(line.data(), digits.constData(), qsizetype(digits.size())) != 0)
+            return true;
+        const table::MultiByteEntry found = *table::ParseMultiByteLine(line);
+        holder = Holder{entry, QString::fromLatin1(digits) + TextCodec::toDisplay(found.text, m_encoding)};
+        return false;
+    });
+    return holder;
+}
+
+std::string MultiByteModel::freeKey(std::uint8_t lead) const
+{
+    std::array<bool, 256> taken{};
+    list().forEachRow(*m_lines, [&](std::size_t, std::string_view line) {
+        if (const auto entry = table::ParseMultiByteLine(line); entry && entry->key.size() == 2 && std::uint8_t(entry->key[0]) == lead)
+            taken[std::uint8_t(entry->key[1])] = true;
+        return true;
+    });
+    const auto free = std::ranges::find(taken, false);
+    return {char(lead), char(free == taken.end() ? 0 : free - taken.begin())};
+}
+
+int MultiByteModel::findRow(const QString &query, int from, bool down) const
+{
+    const int rows = rowCount();
+    if (query.isEmpty() || rows == 0)
+        return -1;
+    from = std::clamp(from, 0, rows - 1);
+    const QByteArray digits = query.toLatin1();
+    const bool mayBeDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })
+                             && query.size() == digits.size();
+    const std::optional<std::string> bytes = TextCodec::toBytes(query, m_encoding);
+    const auto matches = [&](std::string_view line) {
+        const std::size_t equals = line.find('=');
+        const std::string_view key = line.substr(0, equals), text = line.substr(equals + 1);
+        if (mayBeDigits && key.size() >= std::size_t(digits.size()))
+            for (std::size_t at = 0; at + std::size_t(digits.size()) <= key.size(); ++at)
+                if (qstrnicmp(key.data() + at, digits.constData(), qsizetype(digits.size())) == 0)
+                    return true;
+        return bytes && text.find(*bytes) != std::string_view::npos;
+    };
+    // One pass over the list: the first match from `from` on, going down;
+    // the last one up to it, going up; and the first and last anywhere,
+    // for going round.
+    int first = -1, last = -1, before = -1, after = -1;
+    std::size_t shown = 0;   // in m_shown, when limited
+    list().forEachRow(*m_lines, [&](std::size_t entry, std::string_view line) {
+        int row = int(entry);
+        if (m_leadByte) {
+            if (shown == m_shown.size() || m_shown[shown] != entry)
+                return true;
+            row = int(shown++);
+        }
+        if (!matches(line))
+            return true;
+        if (first < 0)
+            first = row;
+        last = row;
+        if (row <= from)
+            before = row;
+        if (row >= from && after < 0)
+            after = row;
+        return !(down && after >= 0);
+    });
+    if (down)
+        return after >= 0 ? after : first;
+    return before >= 0 ? before : last;
+}
+
 bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
@@ -67,7 +146,7 @@ bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, in
     table::MultiByteEntry old = list().entry(entry, *m_lines);
     if (index.column() == KeyColumn) {
         const auto key = keyFromDigits(value.toString());
-        if (!key)
+        if (!key || (*key != old.key && otherEntryWithKey(*key, index.row())))
             return false;
         old.key = *key;
     } else {

@@ -55,6 +55,27 @@ public:
     // even number of digits, four or more.
     static std::optional<std::string> keyFromDigits(const QString &digits);
 
+    // Another entry than the one shown at `row` whose key is `key`: its
+    // place in the whole list (from 0) and its line as shown; nothing when
+    // there is none. A key is held by one entry only: a second one would
+    // be a second line for the same key in the file.
+    struct Holder
+    {
+        std::size_t entry;
+        QString line;
+    };
+    std::optional<Holder> otherEntryWithKey(const std::string &key, int row) const;
+
+    // A two-byte key beginning with `lead` that no entry has, the lowest;
+    // `lead` and 00 when every one is taken.
+    std::string freeKey(std::uint8_t lead) const;
+
+    // The row shown next from `from` (itself included) whose key's digits
+    // or whose text hold `query`, going down or up and round the list's
+    // end; -1 when no row does. Digits match in either case, a text as the
+    // table's bytes.
+    int findRow(const QString &query, int from, bool down) const;
+
 private:
     std::size_t entryOf(int row) const;
     void filter();

@@ -1,6 +1,10 @@
 #include "ToolWindow.h"
 
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 QFont WindowFont()
 {
@@ -25,21 +29,65 @@ void KeepAboveToolWindows(QWidget *dialog)
 }
 
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
-                       QSize clientSize)
-    : QDialog(mainWindow)
+                       QSize clientSize, Kind kind)
+    : QDialog(mainWindow), m_kind(kind), m_firstSize(clientSize)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(clientSize);
+    if (kind == Kind::Fixed) {
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+        setFixedSize(clientSize);
+    } else {
+        // A dialog of the main window, which window managers keep above it
+        // and only above it. Not Qt::Tool: the main window's shortcuts would
+        // act while the keys are meant for this window.
+        setSizeGripEnabled(true);
+        resize(clientSize);
+    }
     setFont(WindowFont());
+}
+
+void ToolWindow::placeBesideMainWindow()
+{
+    const QWidget *main = parentWidget();
+    const QRect mainFrame = main->frameGeometry();
+    // Before its first showing the window has no frame yet: it will get one
+    // like the main window's.
+    const QSize outer = testAttribute(Qt::WA_WState_Created) && frameGeometry().size() != size()
+                            ? frameGeometry().size()
+                            : size() + (mainFrame.size() - main->geometry().size());
+    const QRect room = main->screen()->availableGeometry();
+    // Within the screen, as far as the window fits on it.
+    const auto onScreen = [&](QPoint place) {
+        return QPoint(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
+                      std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    };
+    // Right of the main window, else left of it, else below or above it:
+    // the first that covers none of it, or else the one that covers least.
+    const QPoint places[] = {onScreen({mainFrame.right() + 1, mainFrame.top()}),
+                             onScreen({mainFrame.left() - outer.width(), mainFrame.top()}),
+                             onScreen({mainFrame.left(), mainFrame.bottom() + 1}),
+                             onScreen({mainFrame.left(), mainFrame.top() - outer.height()})};
+    const auto covered = [&](QPoint place) {
+        const QRect over = QRect(place, outer) & mainFrame;
+        return qint64(over.width()) * over.height();
+    };
+    move(*std::ranges::min_element(places, {}, covered));
 }
 
 void ToolWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // Centred on the main window each time, not only the first time.
-        adjustPosition(parentWidget());
+        // Placed afresh each time, wherever the main window is now.
+        if (m_kind == Kind::Fixed) {
+            adjustPosition(parentWidget());
+        } else {
+            // The least size: what the layout needs, and never so small that
+            // a list shows no more than a row or two.
+            if (const QLayout *grid = layout())
+                setMinimumSize(grid->totalMinimumSize().expandedTo(m_firstSize * 3 / 5));
+            placeBesideMainWindow();
+        }
         loadGlyphs();
         aboutToShow();
         QDialog::setVisible(true);

@@ -28,16 +28,28 @@ void KeepAboveToolWindows(QWidget *dialog);
 QString ChooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
                    const QStringList &filters, const QString &start = {});
 
-// A tool window of the main window: fixed size, always on top, never
-// blocking the main window, and centred on it each time it is shown. It is
-// only ever hidden, so what the user left in it stays between uses.
+// A window of the main window's tools, never blocking the main window. It
+// is only ever hidden, so what the user left in it stays between uses.
 class ToolWindow : public QDialog
 {
     Q_OBJECT
 
 public:
+    enum class Kind
+    {
+        // The two dialogs of the table's design: fixed size, always on top,
+        // centred on the main window each time shown.
+        Fixed,
+        // The program's own tools: above the main window only (a tool window
+        // of it, not above every program), resizable down to the least size
+        // of its layout, and shown beside the main window where the screen
+        // has room, so that the table stays in sight.
+        Beside,
+    };
+
+    // `clientSize`: the size for Fixed, the first size for Beside.
     ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
-               QSize clientSize);
+               QSize clientSize, Kind kind = Kind::Fixed);
 
     void setVisible(bool visible) override;
 
@@ -51,7 +63,10 @@ protected:
 
 private:
     void loadGlyphs();
+    void placeBesideMainWindow();
 
+    Kind m_kind;
+    QSize m_firstSize;
     // The buttons' glyphs, until the window is first shown.
     std::vector<std::pair<QPushButton *, QStyle::StandardPixmap>> m_glyphs;
 };

@@ -34,6 +34,8 @@
 #include <QSpacerItem>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 // File names as the table library takes them: the system's own bytes on
@@ -519,6 +521,8 @@ void TForm1::Otw1Click()
     const QString name = askOpenFileName();
     if (name.isEmpty())
         return;
+    // What is not a file is refused before the table is touched.
+    table::CheckTableFile(encodeName(name));
     ClearBookmarks();
     ClearTable();
     OtherLines.clear();
@@ -530,12 +534,14 @@ void TForm1::Otw1Click()
     forget.dismiss();
     setTitleFileName();
     Wyczysc1->setEnabled(true);
+    noticeWhenNotATable();
 }
 
 void TForm1::WMDropFiles(const QStringList &names)
 {
     if (names.isEmpty())
         return;
+    table::CheckTableFile(encodeName(names.constFirst()));
     ClearTable();
     ClearBookmarks();
     OtherLines.clear();
@@ -544,6 +550,31 @@ void TForm1::WMDropFiles(const QStringList &names)
     LoadTable(FileName);
     forget.dismiss();
     setTitleFileName();
+    noticeWhenNotATable();
+}
+
+void TForm1::noticeWhenNotATable()
+{
+    // A file opened by mistake (a program, an image) opens as an empty grid
+    // and many hidden lines, which looks like a table that lost its
+    // entries. NUL is a byte no text file holds: with no entry at all, it
+    // tells such a file. Only a word: its lines are kept, and a save
+    // writes them back.
+    for (int byte = 0; byte < 256; ++byte)
+        if (!m_grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte)).empty())
+            return;
+    if (m_multiByte.size() > 0)
+        return;
+    const auto holdsNul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+    const table::BookmarkList &bookmarks = m_bookmarks->bookmarkList();
+    if (!holdsNul(OtherLines) && std::ranges::none_of(bookmarks, [&](const table::Bookmark &b) {
+            return holdsNul(b.address) || holdsNul(b.content);
+        }))
+        return;
+    showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"),
+                   QStringLiteral("Ten plik nie wygląda na tablicę znaków: nic w nim nie zostało odczytane "
+                                  "jako wpis, a zawiera bajty, których nie ma w plikach tekstowych (NUL)."),
+                   QStringLiteral("Jego wiersze są zachowane bez zmian i zapis odda je takie, jakie były."));
 }
 
 void TForm1::Zapisz1Click()

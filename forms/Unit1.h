@@ -158,6 +158,7 @@ private:
                         const QKeySequence &shortcut, void (TForm1::*handler)());
     void addSeparator(QMenu *menu, const char *name);
     void setTitleFileName();
+    void noticeWhenNotATable();
     void setOuterSize(int width, int height);
     void fitOuterSize();
     void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,

@@ -2,50 +2,74 @@
 
 #include "MultiByteModel.h"
 #include "TextCodec.h"
+#include "ToolSupport.h"
 #include "Unit1.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
 // Keys are typed as hex digits, texts in the table's encoding: what neither
-// can hold is refused as it is typed.
+// can hold is refused as it is typed. A key that another entry has is
+// refused too, and `refused` says which entry has it (or, empty, that the
+// key typed is free again).
 class EntryValidator : public QValidator
 {
 public:
-    EntryValidator(int column, const MultiByteModel *model, QObject *parent)
-        : QValidator(parent), m_column(column), m_model(model)
+    EntryValidator(const QModelIndex &index, const MultiByteModel *model,
+                   std::function<void(const QString &)> refused, QObject *parent)
+        : QValidator(parent), m_column(index.column()), m_row(index.row()), m_model(model),
+          m_refused(std::move(refused))
     {
     }
 
     State validate(QString &input, int &) const override
     {
-        if (m_column == MultiByteModel::KeyColumn) {
-            for (const QChar c : input)
-                if (!isxdigit(c.toLatin1()))
-                    return Invalid;
-            return MultiByteModel::keyFromDigits(input) ? Acceptable : Intermediate;
-        }
-        return TextCodec::canEncode(input, m_model->encoding()) ? Acceptable : Invalid;
+        if (m_column != MultiByteModel::KeyColumn)
+            return TextCodec::canEncode(input, m_model->encoding()) ? Acceptable : Invalid;
+        for (const QChar c : input)
+            if (!isxdigit(c.toLatin1()))
+                return Invalid;
+        const auto key = MultiByteModel::keyFromDigits(input);
+        const QString own = m_model->index(m_row, MultiByteModel::KeyColumn).data().toString();
+        const auto holder = key && input.compare(own, Qt::CaseInsensitive) != 0
+                                ? m_model->otherEntryWithKey(*key, m_row)
+                                : std::nullopt;
+        m_refused(holder ? QStringLiteral("Klucz %1 ma już wpis nr %2: %3")
+                               .arg(input.toUpper())
+                               .arg(holder->entry + 1)
+                               .arg(holder->line)
+                         : QString());
+        return key && !holder ? Acceptable : Intermediate;
     }
 
 private:
     int m_column;
+    int m_row;
     const MultiByteModel *m_model;
+    std::function<void(const QString &)> m_refused;
 };
 
 class EntryDelegate : public QStyledItemDelegate
 {
 public:
-    EntryDelegate(const MultiByteModel *model, QObject *parent)
-        : QStyledItemDelegate(parent), m_model(model)
+    EntryDelegate(const MultiByteModel *model, std::function<void(const QString &)> refused, QObject *parent)
+        : QStyledItemDelegate(parent), m_model(model), m_refused(std::move(refused))
     {
+        connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { m_refused(QString()); });
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -53,13 +77,19 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setValidator(new EntryValidator(index.column(), m_model, line));
+            line->setValidator(new EntryValidator(index, m_model, m_refused, line));
         return editor;
     }
 
 private:
     const MultiByteModel *m_model;
+    std::function<void(const QString &)> m_refused;
 };
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 
 constexpr int ColWidths[] = {86, 222};
 constexpr int RowHeight = 16;
@@ -67,41 +97,141 @@ constexpr int RowHeight = 16;
 } // namespace
 
 TForm4::TForm4(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form4"), QStringLiteral("Wpisy wielobajtowe"), {312, 240}),
+    : ToolWindow(form1, QStringLiteral("Form4"), QStringLiteral("Wpisy wielobajtowe"), {360, 320}, Kind::Beside),
       m_form1(form1)
 {
     Filtr1 = new QCheckBox(this);
     Filtr1->setObjectName(QStringLiteral("Filtr1"));
-    Filtr1->setGeometry(8, 2, 296, 17);
     connect(Filtr1, &QCheckBox::toggled, this, &TForm4::applyFilter);
+
+    Szukaj1 = new QLineEdit(this);
+    Szukaj1->setObjectName(QStringLiteral("Szukaj1"));
+    Szukaj1->setPlaceholderText(QStringLiteral("klucz lub tekst"));
+    Szukaj1->setClearButtonEnabled(true);
+    Szukaj1->installEventFilter(this);
+    connect(Szukaj1, &QLineEdit::textEdited, this, [this] { find(Lista->currentIndex().row(), true); });
+    Nastepny1 = MakeButton(this, "Nastepny1", QStringLiteral("&Następny"));
+    Poprzedni1 = MakeButton(this, "Poprzedni1", QStringLiteral("Po&przedni"));
+    connect(Nastepny1, &QPushButton::clicked, this, &TForm4::Nastepny1Click);
+    connect(Poprzedni1, &QPushButton::clicked, this, &TForm4::Poprzedni1Click);
 
     m_entries = new MultiByteModel(this);
     // A view that keeps nothing for each row: the list may hold millions.
     Lista = new FixedRowTableView(this);
     Lista->setObjectName(QStringLiteral("Lista"));
-    Lista->setGeometry(0, 20, 312, 188);
     Lista->setModel(m_entries);
-    Lista->setItemDelegate(new EntryDelegate(m_entries, Lista));
+    Lista->setItemDelegate(new EntryDelegate(
+        m_entries, [this](const QString &reason) { keyRefused(reason); }, Lista));
     Lista->setSelectionMode(QAbstractItemView::SingleSelection);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
+    Lista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     Lista->setTabKeyNavigation(false);
     Lista->setRowHeight(RowHeight);
     Lista->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Lista->horizontalHeader()->setStretchLastSection(true);
     for (int col = 0; col < int(std::size(ColWidths)); ++col)
         Lista->setColumnWidth(col, ColWidths[col]);
+    Lista->installEventFilter(this);
 
-    addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {8, 212, 73, 25},
-              &TForm4::BitBtn2Click)
-        ->setDefault(true);
-    addButton("BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, {88, 212, 65, 25},
-              &TForm4::BitBtn1Click);
-    addButton("BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, {160, 212, 65, 25},
-              &TForm4::BitBtn4Click);
-    addButton("BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, {240, 212, 67, 25},
-              &TForm4::BitBtn3Click);
+    Uwagi = new QLabel(this);
+    Uwagi->setObjectName(QStringLiteral("Uwagi"));
+    Uwagi->setTextFormat(Qt::PlainText);
+    Uwagi->setWordWrap(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Filtr1);
+    auto *search = new QHBoxLayout;
+    auto *searchLabel = new QLabel(QStringLiteral("&Szukaj:"), this);
+    searchLabel->setBuddy(Szukaj1);
+    search->addWidget(searchLabel);
+    search->addWidget(Szukaj1, 1);
+    search->addWidget(Poprzedni1);
+    search->addWidget(Nastepny1);
+    layout->addLayout(search);
+    layout->addWidget(Lista, 1);
+    layout->addWidget(Uwagi);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {},
+                                 &TForm4::BitBtn2Click));
+    buttons->addWidget(addButton("BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, {},
+                                 &TForm4::BitBtn1Click));
+    buttons->addWidget(addButton("BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, {},
+                                 &TForm4::BitBtn4Click));
+    buttons->addWidget(addButton("BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, {},
+                                 &TForm4::BitBtn3Click));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    findChild<QPushButton *>(QStringLiteral("BitBtn2"))->setDefault(true);
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return ToolWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (watched == Szukaj1 && isEnter(key)) {
+        // Enter finds the next one, not the window's OK.
+        if (modifiers == Qt::ShiftModifier)
+            Poprzedni1Click();
+        else
+            Nastepny1Click();
+        return true;
+    }
+    // Keys an open editor passes on are not the list's.
+    if (watched != Lista || !Lista->hasFocus())
+        return ToolWindow::eventFilter(watched, event);
+    if (isEnter(key) && modifiers == Qt::NoModifier) {
+        // Enter in the list edits the current cell, as F2 does.
+        if (Lista->currentIndex().isValid())
+            Lista->edit(Lista->currentIndex());
+        return true;
+    }
+    const QString text = key->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // Typing in the list is a search: it begins afresh in the field.
+        Szukaj1->setFocus(Qt::OtherFocusReason);
+        Szukaj1->selectAll();
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text);
+        QCoreApplication::sendEvent(Szukaj1, &typed);
+        return true;
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+void TForm4::find(int from, bool down)
+{
+    const QString query = Szukaj1->text();
+    Uwagi->clear();
+    if (query.isEmpty())
+        return;
+    const int row = m_entries->findRow(query, std::max(from, 0), down);
+    if (row < 0) {
+        Uwagi->setText(QStringLiteral("Nie znaleziono „%1”.").arg(query));
+        return;
+    }
+    const QModelIndex found = m_entries->index(row, std::max(Lista->currentIndex().column(), 0));
+    Lista->setCurrentIndex(found);
+    Lista->scrollTo(found);
+}
+
+void TForm4::Nastepny1Click()
+{
+    const int rows = m_entries->rowCount();
+    if (rows > 0)
+        find((Lista->currentIndex().row() + 1) % rows, true);
+}
+
+void TForm4::Poprzedni1Click()
+{
+    const int rows = m_entries->rowCount();
+    if (rows > 0)
+        find((Lista->currentIndex().row() - 1 + rows) % rows, false);
+}
+
+void TForm4::keyRefused(const QString &reason)
+{
+    Uwagi->setText(reason);
 }
 
 QPushButton *TForm4::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
@@ -148,9 +278,9 @@ void TForm4::setEncoding(table::Encoding encoding)
 
 void TForm4::BitBtn1Click()
 {
-    // A new entry begins with the current cell's byte; its key and text are
-    // then typed over.
-    const int row = m_entries->appendEntry(std::string{char(m_currentByte), '\0'}, {});
+    // A new entry begins with the current cell's byte, with a key no entry
+    // has yet; its key and text are then typed over.
+    const int row = m_entries->appendEntry(m_entries->freeKey(m_currentByte), {});
     if (row < 0)
         return;
     const QModelIndex key = m_entries->index(row, MultiByteModel::KeyColumn);

@@ -10,6 +10,8 @@
 
 class MultiByteModel;
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class TForm1;
 
@@ -17,6 +19,10 @@ class TForm1;
 // more bytes, in file order, with add, delete, OK and cancel in the manner
 // of the bookmark editor. Changes are made to a list of its own and reach
 // the table only with OK, so cancel leaves the table as it was.
+//
+// The list may hold tens of thousands of entries, and typing in it is for
+// finding one: what is typed goes to the search field above it. An edit
+// starts only with Enter, F2 or a double click.
 class TForm4 : public ToolWindow
 {
     Q_OBJECT
@@ -29,12 +35,20 @@ public:
     FixedRowTableView *Lista = nullptr;
     // Only the entries whose key begins with the current cell's byte.
     QCheckBox *Filtr1 = nullptr;
+    // Finds an entry by its key's digits or by its text.
+    QLineEdit *Szukaj1 = nullptr;
+    QPushButton *Nastepny1 = nullptr;
+    QPushButton *Poprzedni1 = nullptr;
+    // What the window has to say: nothing found, a key refused.
+    QLabel *Uwagi = nullptr;
 
     // Commands.
     void BitBtn1Click();   // add
     void BitBtn2Click();   // OK
     void BitBtn3Click();   // cancel
     void BitBtn4Click();   // delete the current entry
+    void Nastepny1Click();  // the next entry found
+    void Poprzedni1Click(); // the one before
 
     // The main window's table was replaced or its lines rewritten: the list
     // shows them afresh, and changes not yet accepted are dropped.
@@ -46,6 +60,7 @@ public:
 protected:
     void aboutToShow() override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
@@ -54,6 +69,11 @@ private:
     void applyFilter();
     void acceptChanges();
     void forget();
+    // Makes the next row from `from` that holds what is searched for the
+    // current one.
+    void find(int from, bool down);
+    // The key being typed is one another entry has (or no longer is).
+    void keyRefused(const QString &reason);
 
     TForm1 *m_form1;
     MultiByteModel *m_entries = nullptr;

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -66,7 +67,7 @@ private:
 };
 
 TForm5::TForm5(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form5"), QStringLiteral("Wiersze niepokazane"), {312, 220}),
+    : ToolWindow(form1, QStringLiteral("Form5"), QStringLiteral("Wiersze niepokazane"), {360, 280}, Kind::Beside),
       m_form1(form1)
 {
     m_lines = new HiddenLinesModel(this);
@@ -74,7 +75,6 @@ TForm5::TForm5(TForm1 *form1)
     // lines that are not shown elsewhere.
     Lista = new FixedRowTableView(this);
     Lista->setObjectName(QStringLiteral("Lista"));
-    Lista->setGeometry(0, 0, 312, 188);
     Lista->setModel(m_lines);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -83,9 +83,12 @@ TForm5::TForm5(TForm1 *form1)
     Lista->horizontalHeader()->setStretchLastSection(true);
     Lista->setColumnWidth(0, 56);
 
-    addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {8, 192, 73, 25},
-              [this] { accept(); })
-        ->setDefault(true);
+    QPushButton *ok = addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {}, [this] { accept(); });
+    ok->setDefault(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Lista, 1);
+    layout->addWidget(ok, 0, Qt::AlignLeft);
 }
 
 void TForm5::aboutToShow()

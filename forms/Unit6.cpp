@@ -46,19 +46,24 @@ std::optional<std::string> bytesOf(const QString &hex, QString &problem)
 
 constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
 
+// Decoded text wraps at the view's width, however long its strings run.
 QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
 {
     auto *view = new QPlainTextEdit(parent);
     view->setObjectName(QString::fromLatin1(name));
     view->setReadOnly(readOnly);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return view;
 }
+
+// A row of the file's bytes: its place, then 16 bytes in hex.
+constexpr int HexRowCharacters = 8 + 2 + 16 * 3 - 1;
 
 } // namespace
 
 TForm6::TForm6(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(600, 440)),
+    : ToolWindow(form1, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(640, 460), Kind::Beside),
       m_form1(form1)
 {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -89,6 +94,13 @@ TForm6::TForm6(TForm1 *form1)
     Naprzod->setEnabled(false);
     PlikHex = makeView(this, "PlikHex", true);
     PlikHex->setFont(fixed);
+    // A row of 16 bytes fits whole, never scrolled sideways: the view is no
+    // narrower than a row, with room for its frame and scroll bar.
+    PlikHex->setLineWrapMode(QPlainTextEdit::NoWrap);
+    PlikHex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PlikHex->setMinimumWidth(PlikHex->fontMetrics().horizontalAdvance(QString(HexRowCharacters + 1, QLatin1Char('0')))
+                             + 2 * int(PlikHex->document()->documentMargin()) + 2 * PlikHex->frameWidth()
+                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     PlikTekst = makeView(this, "PlikTekst", true);
 
     auto *layout = new QGridLayout(this);
@@ -110,8 +122,8 @@ TForm6::TForm6(TForm1 *form1)
     layout->addWidget(Wstecz, 4, 2);
     layout->addWidget(Naprzod, 4, 3);
     auto *views = new QHBoxLayout;
-    views->addWidget(PlikHex, 3);
-    views->addWidget(PlikTekst, 2);
+    views->addWidget(PlikHex, 0);
+    views->addWidget(PlikTekst, 1);
     layout->addLayout(views, 5, 0, 1, 6);
     layout->setRowStretch(1, 1);
     layout->setRowStretch(5, 3);

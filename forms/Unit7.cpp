@@ -23,7 +23,7 @@ QString hexByte(std::optional<std::uint8_t> value)
 } // namespace
 
 TForm7::TForm7(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400)),
+    : ToolWindow(form1, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400), Kind::Beside),
       m_form1(form1)
 {
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TForm8::TForm8(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form8"), QStringLiteral("Sprawdź tablicę"), QSize(560, 420)),
+    : ToolWindow(form1, QStringLiteral("Form8"), QStringLiteral("Sprawdź tablicę"), QSize(560, 420), Kind::Beside),
       m_form1(form1)
 {
     Problemy = new QListWidget(this);

@@ -74,6 +74,8 @@ public:
         if (index.row() == m_blankRow) {
             if (role == CellRole::Encoding)
                 return int(m_list->encoding());   // what is typed into it
+            if (role == CellRole::RefusedCharacters || role == CellRole::RefusalReason)
+                return BookmarkModel::refusal(index.column(), role);
             return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
         }
         return m_list->index(index.row(), index.column()).data(role);
@@ -224,8 +226,34 @@ bool ValueListEditor::viewKey(const QKeyEvent *event)
         return true;
     case Qt::Key_Escape:
         return modifiers == Qt::NoModifier && takeBackCurrentRow();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // Tab past the last cell, and Shift+Tab before the first, leave the
+        // list for the window's next control, as in any dialog; wrapping
+        // round would put the next key over the first address.
+        const bool forward = event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier;
+        const bool atEnd = forward ? row == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1
+                                   : row == 0 && current.column() == 0;
+        return atEnd && leaveList(forward);
+    }
     default:
         return false;
+    }
+}
+
+bool ValueListEditor::leaveList(bool forward)
+{
+    // The focus chain from the list itself, passing over what lies in it
+    // (its editor, its scroll bars).
+    for (QWidget *next = this;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (next == this)
+            return false;
+        if (!isAncestorOf(next) && next->isVisibleTo(window()) && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus) && next->window() == window()) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
     }
 }
 

@@ -32,6 +32,7 @@ private:
     void addRowAt(int row, int column);
     void keepCurrentRow();
     bool takeBackCurrentRow();
+    bool leaveList(bool forward);
 
     BookmarkModel *m_list;
     // The current row as it was when it became current, for Esc.

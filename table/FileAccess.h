@@ -28,6 +28,11 @@ enum class FileProblem
 
 [[noreturn]] void FileFailure(FileProblem problem, long code, const std::string &name);
 
+// Raises NotRegularFile where the name is a folder, a pipe, a device or
+// anything else but a regular file, without opening it. A name that cannot be
+// looked at passes: opening it reports why.
+void ExpectRegularFile(const std::string &name);
+
 // A handle of the system's own kind: a file descriptor, or a Windows HANDLE.
 using NativeFile = std::intptr_t;
 

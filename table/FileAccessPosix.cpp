@@ -62,6 +62,13 @@ mode_t defaultFileMode()
 
 } // namespace
 
+void ExpectRegularFile(const std::string &name)
+{
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        FileFailure(FileProblem::NotRegularFile, 0, name);
+}
+
 FileReader::FileReader(const std::string &name) : m_name(name)
 {
     struct stat info {};

@@ -91,6 +91,14 @@ HANDLE openRegular(const std::string &name, std::size_t &size)
 
 } // namespace
 
+void ExpectRegularFile(const std::string &name)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        FileFailure(FileProblem::NotRegularFile, 0, name);
+}
+
 FileReader::FileReader(const std::string &name) : m_name(name)
 {
     m_file = reinterpret_cast<NativeFile>(openRegular(name, m_size));

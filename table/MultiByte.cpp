@@ -193,35 +193,41 @@ std::uint8_t MultiByteList::leadByte(std::size_t row, std::string_view otherLine
     return byteAt(line(row, otherLines));
 }
 
-std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const
+void MultiByteList::forEachRow(std::string_view otherLines,
+                               const std::function<bool(std::size_t, std::string_view)> &f) const
 {
-    std::vector<std::size_t> rows;
     std::size_t readEntry = 0, row = 0;
     auto removed = m_removed.begin();
     auto edited = m_edited.begin();
+    bool goingOn = true;
     // Only the entries the list was made from are its rows: none for a list
     // made from no lines, whatever lines it is given.
     const auto entryLine = [&](std::size_t, std::string_view line) {
-        if (readEntry == m_read || !isEntryLine(line))
+        if (!goingOn || readEntry == m_read || !isEntryLine(line))
             return;
         if (removed != m_removed.end() && *removed == readEntry) {
             ++removed;
         } else {
             if (edited != m_edited.end() && edited->first == readEntry)
                 line = (edited++)->second;
-            if (byteAt(line) == byte)
-                rows.push_back(row);
-            ++row;
+            goingOn = f(row++, line);
         }
         ++readEntry;
     };
     if (m_read > 0)
         forEachLine(otherLines, entryLine);
-    for (const std::string &line : m_added) {
+    for (auto added = m_added.begin(); goingOn && added != m_added.end(); ++added)
+        goingOn = f(row++, *added);
+}
+
+std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const
+{
+    std::vector<std::size_t> rows;
+    forEachRow(otherLines, [&](std::size_t row, std::string_view line) {
         if (byteAt(line) == byte)
             rows.push_back(row);
-        ++row;
-    }
+        return true;
+    });
     return rows;
 }
 

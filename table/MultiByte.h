@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -174,6 +175,11 @@ public:
     // The rows whose key begins with `byte`, in order: one pass over the
     // lines, where asking leadByte() of each row would walk to each.
     std::vector<std::size_t> rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const;
+
+    // Calls f(row, line) for the rows in order, each with its line, until f
+    // returns false: one pass over the lines, for a search.
+    void forEachRow(std::string_view otherLines,
+                    const std::function<bool(std::size_t row, std::string_view line)> &f) const;
 
     // Each returns false, changing nothing, when the entry has no line
     // (see MultiByteLine).

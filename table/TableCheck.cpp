@@ -53,9 +53,8 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     // The lines that set each key, in file order.
     std::map<std::string, std::vector<Definition>> keys;
 
-    std::string scratch;
     std::size_t number = 0;
-    ForEachLine(fileText, scratch, [&](std::string_view line) {
+    ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) {
         ++number;
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {

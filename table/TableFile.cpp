@@ -27,7 +27,8 @@ public:
     // layout that has seen a line or the mark is past the start.
     TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks, FileLayout *layout)
         : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks), m_layout(layout),
-          m_atStart(layout && layout->linesRead() == 0 && !layout->byteOrderMark)
+          m_atStart(layout && layout->linesRead() == 0 && !layout->byteOrderMark),
+          m_mayBeWhole(!layout || layout->linesRead() == 0)
     {
     }
 
@@ -40,10 +41,15 @@ public:
                 text.remove_prefix(ByteOrderMark.size());
             }
         }
+        // Every piece but the last ends after a LF, so a text with no LF
+        // that comes first is the whole file.
+        m_lineEnd = m_mayBeWhole ? LineEndOf(text) : LineEnd::Lf;
+        if (!text.empty())
+            m_mayBeWhole = false;
         if (m_layout)
             readCounting(text);
         else
-            ForEachLine(text, m_withoutCr, [this](std::string_view line) {
+            ForEachLine(text, m_lineEnd, [this](std::string_view line) {
                 if (!apply(line))
                     keepOther(line);
             });
@@ -88,7 +94,7 @@ private:
         std::size_t lines = m_layout->linesRead();
         std::size_t otherLines = m_layout->otherLinesRead();
         std::size_t goingOn = m_layout->lineGoingOnTheRun();
-        ForEachLine(text, m_withoutCr, [&](std::string_view line) __attribute__((always_inline)) {
+        ForEachLine(text, m_lineEnd, [&](std::string_view line) __attribute__((always_inline)) {
             ++lines;
             if (apply(line))
                 return;
@@ -118,14 +124,7 @@ private:
             m_bookmarks.push_back({std::string(parsed.address), std::string(parsed.text)});
             return true;
         case LineKind::Entry:
-            // A line that lost a CR lives in the scratch text only until the
-            // next such line.
-            if (line.data() == m_withoutCr.data()) {
-                m_grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
-                m_written[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
-            } else {
-                setCell(parsed.byte, parsed.text);
-            }
+            setCell(parsed.byte, parsed.text);
             return true;
         case LineKind::Blank:
             return true;
@@ -157,7 +156,8 @@ private:
     BookmarkList &m_bookmarks;
     FileLayout *m_layout;
     bool m_atStart;
-    std::string m_withoutCr;
+    bool m_mayBeWhole;
+    LineEnd m_lineEnd = LineEnd::Lf;
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
 };
@@ -377,6 +377,11 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
     file.commit();
+}
+
+void CheckTableFile(const std::string &name)
+{
+    ExpectRegularFile(name);
 }
 
 std::string TblFileName(const std::string &name)

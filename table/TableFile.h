@@ -76,7 +76,8 @@ private:
 
 // Reads the lines of `text` into the grid, appending to otherLines and
 // bookmarks. Nothing is cleared first. Lines end at LF or CR LF; a CR not
-// followed by LF is dropped; every other byte belongs to the line. With a
+// followed by LF belongs to its line, as does every other byte; a text with
+// CRs and no LF at all has CR as its line end. With a
 // layout, a byte order mark at the start of the text is taken off and noted
 // there, the lines are counted and the text is checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
@@ -90,10 +91,16 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // Reads the named file (does nothing for an empty name), as ReadTable reads
-// its whole text. Only a regular file is read (FileReader, FileAccess.h). On
-// a read error the lines read so far stay applied, and TableError is raised.
+// its whole text. On a read error the lines read so far stay applied, and
+// TableError is raised. Only a regular file is read (FileReader,
+// FileAccess.h): anything else (a folder, a named pipe, a device) raises
+// TableError before any line is read. CheckTableFile raises that same error
+// without reading the file, for a caller that must know before it clears its
+// table; a name that does not exist passes, and LoadTable reports it.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
+
+void CheckTableFile(const std::string &name);
 
 // Writes TableText to the named file without ever leaving it half written:
 // the text goes to a temporary file in the same folder, is flushed to disk and

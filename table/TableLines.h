@@ -38,7 +38,7 @@ struct TableLine
     std::string_view address;   // Bookmark
 };
 
-// What a line (its CRs already dropped) is. Entry and marker lines whose
+// What a line (without its line end) is. Entry and marker lines whose
 // digits are no hex digits, and bookmark lines with no ")", are other
 // lines: dropping them would lose the user's text on the next save.
 // Always inlined: the reader calls it for millions of lines, and a call that
@@ -82,95 +82,85 @@ struct TableLine
 
 namespace detail {
 
-// Where the LF and the CR bytes are in 64 bytes of text: bit i of `lf` is
-// set when byte i is a LF, likewise for `cr`. Finding the line ends of a
-// block at once costs a few instructions for 64 bytes, where a search for
-// each line's end costs a call for every line, and tables have millions of
-// short lines.
-struct LineEnds
+// Where the LF bytes are in 64 bytes of text: bit i is set when byte i is a
+// LF. Finding the line ends of a block at once costs a few instructions for
+// 64 bytes, where a search for each line's end costs a call for every line,
+// and tables have millions of short lines.
+inline std::uint64_t lineFeedsOf64(const char *p)
 {
     std::uint64_t lf = 0;
-    std::uint64_t cr = 0;
-};
-
-inline LineEnds lineEndsOf64(const char *p)
-{
-    LineEnds ends;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i feed = _mm_set1_epi8('\n');
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        ends.lf |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * i);
-        ends.cr |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * i);
+        lf |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))) << (16 * i);
     }
 #else
-    for (int i = 0; i < 64; ++i) {
-        ends.lf |= std::uint64_t(p[i] == '\n') << i;
-        ends.cr |= std::uint64_t(p[i] == '\r') << i;
-    }
+    for (int i = 0; i < 64; ++i)
+        lf |= std::uint64_t(p[i] == '\n') << i;
 #endif
-    return ends;
-}
-
-// A lone CR is dropped from the line, which goes on.
-inline std::string_view withoutCr(std::string_view line, std::string &scratch)
-{
-    scratch.clear();
-    for (const char c : line)
-        if (c != '\r')
-            scratch += c;
-    return scratch;
+    return lf;
 }
 
 } // namespace detail
 
-// Calls line(text) for each line of `text`, blank lines included, in order:
-// a line ends at LF or CR LF; a CR not followed by LF is dropped from the
-// line, which goes on; every other byte belongs to the line; the last line
+// What ends the lines of a file.
+enum class LineEnd
+{
+    Lf,   // LF or CR LF; any other CR is part of its line
+    Cr,   // CR alone, as in old Mac files
+};
+
+// The line end of a whole file's text: CR where it holds CRs and no LF at
+// all. Such a file read by LF would be one long line, and the breaks a save
+// writes would not be those the file had.
+inline LineEnd LineEndOf(std::string_view wholeText)
+{
+    return wholeText.find('\n') == std::string_view::npos && wholeText.find('\r') != std::string_view::npos
+               ? LineEnd::Cr
+               : LineEnd::Lf;
+}
+
+// Calls line(text) for each line of `text`, blank lines included, in order.
+// By LF: a line ends at LF or CR LF; every other byte, a CR not followed by
+// LF included, belongs to the line, so a save writes it back; the last line
 // needs no LF. A text may also be given in pieces that each end after a LF.
-// A line's view lasts until the next call; `scratch` holds the lines that
-// lost a CR. Always inlined: a reader's loops over millions of lines are
+// By CR (a whole text only): a line ends at each CR. A line's view points
+// into `text`. Always inlined: a reader's loops over millions of lines are
 // each their own copy, fitted to their work.
 template <typename LineFunction>
-[[gnu::always_inline]] inline void ForEachLine(std::string_view text, std::string &scratch, LineFunction &&line)
+[[gnu::always_inline]] inline void ForEachLine(std::string_view text, LineEnd lineEnd, LineFunction &&line)
 {
     const char *const begin = text.data();
     const char *const end = begin + text.size();
     const char *lineStart = begin;
-    bool loneCrInLine = false;   // a CR not followed by LF, seen in an earlier block
-    for (const char *block = begin; block < end; block += 64) {
-        detail::LineEnds ends;
-        const std::size_t left = std::size_t(end - block);
-        if (left >= 64) {
-            ends = detail::lineEndsOf64(block);
-        } else {
-            char tail[64] = {};
-            std::memcpy(tail, block, left);
-            ends = detail::lineEndsOf64(tail);
+    if (lineEnd == LineEnd::Cr) {
+        for (const char *cr; (cr = static_cast<const char *>(std::memchr(lineStart, '\r', std::size_t(end - lineStart))));
+             lineStart = cr + 1)
+            line(std::string_view(lineStart, std::size_t(cr - lineStart)));
+    } else {
+        for (const char *block = begin; block < end; block += 64) {
+            std::uint64_t lf;
+            const std::size_t left = std::size_t(end - block);
+            if (left >= 64) {
+                lf = detail::lineFeedsOf64(block);
+            } else {
+                char tail[64] = {};
+                std::memcpy(tail, block, left);
+                lf = detail::lineFeedsOf64(tail);
+            }
+            for (; lf; lf &= lf - 1) {
+                const int at = std::countr_zero(lf);
+                std::string_view view(lineStart, std::size_t(block + at - lineStart));
+                if (!view.empty() && view.back() == '\r')
+                    view.remove_suffix(1);
+                line(view);
+                lineStart = block + at + 1;
+            }
         }
-        // A CR is lone unless the next byte, perhaps the next block's
-        // first, is a LF; a CR that ends the text is lone too.
-        const bool nextIsLf = left > 64 && block[64] == '\n';
-        std::uint64_t lone = ends.cr & ~((ends.lf >> 1) | (std::uint64_t(nextIsLf) << 63));
-        for (std::uint64_t lf = ends.lf; lf; lf &= lf - 1) {
-            const int at = std::countr_zero(lf);
-            const std::uint64_t before = (std::uint64_t(1) << at) - 1;
-            const bool withLoneCr = loneCrInLine || (lone & before);
-            lone &= ~before;
-            loneCrInLine = false;
-            std::string_view view(lineStart, std::size_t(block + at - lineStart));
-            if (!view.empty() && view.back() == '\r')
-                view.remove_suffix(1);
-            line(withLoneCr ? detail::withoutCr(view, scratch) : view);
-            lineStart = block + at + 1;
-        }
-        loneCrInLine = loneCrInLine || lone;
     }
-    if (lineStart != end) {
-        const std::string_view view(lineStart, std::size_t(end - lineStart));
-        line(loneCrInLine ? detail::withoutCr(view, scratch) : view);
-    }
+    if (lineStart != end)
+        line(std::string_view(lineStart, std::size_t(end - lineStart)));
 }
 
 } // namespace table

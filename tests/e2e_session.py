@@ -10,7 +10,9 @@ open dialog and
 saves through the save dialog, each time typing the name and pressing Enter;
 the files written must hold exactly the bytes the keystrokes give, and the
 window title, read from the window system, must follow. Every message box
-must come up above the tool windows, with the keyboard.
+must come up above the tool windows, with the keyboard; the program's own
+tool windows open beside the main window and stay above it, not above
+other programs.
 
 Usage: e2e_session.py MORVANE CORPUS_DIR
 Exit 77 (skipped) when no X server can be started here; with
@@ -136,6 +138,19 @@ class Session:
                              capture_output=True, text=True).stdout
         return [str(int(w, 16)) for w in out.split("#", 1)[-1].replace(",", " ").split()]
 
+    def frame(self, window):
+        """The window's place and size on the screen with the window
+        manager's frame: x, y, width, height."""
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env,
+                              capture_output=True, text=True).stdout
+        g = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        x, y, width, height = (int(g[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                   "Width", "Height"))
+        out = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True).stdout
+        left, right, top, bottom = (int(n) for n in out.split("=", 1)[1].split(",")) if "=" in out else (0,) * 4
+        return x - left, y - top, width + left + right, height + top + bottom
+
     def keys(self, *keys, window=None):
         """Presses keys where the keyboard is, which must be window."""
         self.expect_active(window or self.main)
@@ -205,6 +220,28 @@ class Session:
         self.expect_active(window or self.main)
         wait_for(f"the popups of the dialog after {' '.join(keys)} to close",
                  lambda: not self.popups())
+
+    def expect_above_main_window_only(self, tool):
+        """The tool window stands above the main window, but another
+        program's window, once active, stands above it."""
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "inny program"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            found = wait_for("the other program's window", lambda: subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--class", "xmessage"], env=self.env,
+                capture_output=True, text=True).stdout.split())
+            self.xdotool("windowactivate", found[0])
+            wait_for(lambda: f"the other program above {self.title(tool)!r} (stacking {self.stacking()})",
+                     lambda: found[0] in self.stacking()
+                     and self.stacking().index(found[0]) > self.stacking().index(tool))
+            self.xdotool("windowactivate", self.main)
+            self.expect_active(self.main)
+            stacking = self.stacking()
+            if stacking.index(tool) < stacking.index(self.main):
+                raise Failure(f"{self.title(tool)!r} went under the main window")
+        finally:
+            other.kill()
+            other.wait()
 
     def expect_message_on_top(self, tool, *keys, window=None):
         """Presses keys that bring up a message box while the tool window is
@@ -395,6 +432,7 @@ def run(session, workdir, corpus):
     if session.title(multibyte) != "Wpisy wielobajtowe":
         raise Failure(f"Alt+N, B opened {session.title(multibyte)!r}")
     session.keys("Right", window=multibyte)   # the first entry's text
+    session.keys("Return", window=multibyte)  # Enter begins the edit
     session.type("ż", window=multibyte)
     session.keys("Return", window=multibyte)
     session.keys("alt+o", window=multibyte)
@@ -420,6 +458,22 @@ def run(session, workdir, corpus):
     session.click_cell(0x10)
     session.expect_message_on_top(delete, "ctrl+x")
     session.expect_message_on_top(delete, "alt+o")
+
+    # The program's own tool windows open beside the main window where the
+    # screen has room, and stay above it, but not above other programs.
+    session.xdotool("windowmove", session.main, 0, 0)
+    wait_for("the main window at the screen's corner", lambda: session.frame(session.main)[0] <= 0)
+    hidden = session.open_dialog("alt+n", "n")
+    if session.title(hidden) != "Wiersze niepokazane":
+        raise Failure(f"Alt+N, N opened {session.title(hidden)!r}")
+    mx, my, mw, mh = session.frame(session.main)
+    tx, ty, tw, th = session.frame(hidden)
+    if tx < mx + mw and mx < tx + tw and ty < my + mh and my < ty + th:
+        raise Failure(f"{session.title(hidden)!r} at {(tx, ty, tw, th)} covers the main window at {(mx, my, mw, mh)}")
+    session.expect_above_main_window_only(hidden)
+    session.xdotool("windowactivate", hidden)
+    session.keys("Escape", window=hidden)
+    session.wait_closed(hidden)
 
     # Close from the menu.
     session.keys("alt+p", "k")

@@ -384,9 +384,8 @@ QChar Soak::randomChar(bool address)
             c = polish[qsizetype(pick(std::size_t(polish.size())))];
         else
             c = windows1250(static_cast<char>(between(0, 255)));
-        // CR and LF end a line in the file, and ")" ends a bookmark's
-        // address: those are the file format's limits, tested with the
-        // table library, not texts that a save can bring back.
+        // CR and LF typed are Enter to a line edit, not text; ")" in an
+        // address is refused as it is typed (the file format's limit).
         if (c == windows1250('\r') || c == windows1250('\n') || (address && c == u')'))
             continue;
         return c;
@@ -1135,16 +1134,24 @@ void Soak::entriesStep()
         return;
     }
     case 3: case 4: {
-        // Into the current row's key or text; what is typed stays in the
-        // editor's own list until OK.
+        // Into the current row's key or text, an edit begun by a double
+        // click; what is typed stays in the editor's own list until OK.
+        // Typed into the list without an edit, it is a search.
         const QModelIndex current = list.currentIndex();
         if (!current.isValid())
             return;
         const QString typed = current.column() == MultiByteModel::KeyColumn
                                   ? QString::number(between(0, 0xFFFF), 16)
                                   : randomText(4);
-        m_doing += QStringLiteral(" type \"%1\" at (%2, %3)").arg(typed).arg(current.row()).arg(current.column());
-        click(list.viewport(), list.visualRect(current).center());
+        const bool edit = chance(0.8);
+        m_doing += QStringLiteral(" %1 \"%2\" at (%3, %4)")
+                       .arg(edit ? QStringLiteral("type") : QStringLiteral("search"), typed)
+                       .arg(current.row())
+                       .arg(current.column());
+        if (edit)
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(current).center());
+        else
+            click(list.viewport(), list.visualRect(current).center());
         typeText(typed);
         if (chance(0.5))
             sendKey(keyTarget(), chance(0.5) ? Qt::Key_Tab : Qt::Key_Down, Qt::NoModifier);
@@ -1313,6 +1320,14 @@ void Soak::clearTable()
 
 void Soak::expectOpen(const QString &name, bool fromMenu)
 {
+    // What is no regular file is refused before anything changes.
+    try {
+        table::CheckTableFile(encodeName(name));
+    } catch (const table::TableError &error) {
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
+                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        return;
+    }
     clearTable();
     m_expected.table.bookmarks.clear();
     m_expected.table.otherLines.clear();
@@ -1330,6 +1345,14 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
         m_expected.title = title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         if (fromMenu)
             m_expected.clearEnabled = true;
+        // No entry at all and a NUL byte: a notice that this is no table.
+        const auto nul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+        bool anyNul = nul(m_expected.table.otherLines);
+        for (const table::Bookmark &b : m_expected.table.bookmarks)
+            anyNul = anyNul || nul(b.address) || nul(b.content);
+        if (cellsOf(grid) == table::Snapshot{} && table::MultiByteEntries(m_expected.table.otherLines).empty()
+            && anyNul)
+            expectMessage(QMessageBox::Information, QStringLiteral("Morvane"));
     } catch (const table::TableError &error) {
         // A table that did not load is not the one a plain save may write.
         m_expected.fileName.clear();

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 // The main window's menu, read-out and file commands.
 class TestUnit1File : public FormsTest
 {
@@ -340,6 +342,99 @@ private slots:
         QCOMPARE(f->cell(0x00), std::string("1"));
         QCOMPARE(f->form().FileName, f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
+    }
+
+    // A named pipe, a device or a folder, opened from the menu, dropped or
+    // named at start: a message says it is no file, and the table, its name
+    // and its bookmarks stay as they were (a pipe once froze the window).
+    void onlyRegularFilesOpen_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("menu") << 0;
+        QTest::newRow("drop") << 1;
+        QTest::newRow("start") << 2;
+    }
+
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(int, how);
+        const QString good = f->path("good.tbl");
+        FormsFixture::writeFile(good, "00=a\r\n; other\r\n(1)b\r\n");
+        f->openAnswers = {good};
+        f->trigger("Otw1");
+        const std::string saved = f->form().tableText();
+        const QString pipe = f->path("pipe.tbl");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QDir(f->dir.path()).mkdir(QStringLiteral("folder"));
+
+        for (const QString &name : {pipe, QStringLiteral("/dev/zero"), f->path("folder")}) {
+            f->messages.clear();
+            if (how == 0) {
+                f->openAnswers = {name};
+                f->trigger("Otw1");
+            } else if (how == 1) {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(name)});
+                const QPoint at = f->form().rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&f->form(), &enter);
+                QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&f->form(), &drop);
+            } else {
+                f->forms->openAtStart({name});
+            }
+            QCOMPARE(f->messages.size(), std::size_t(1));
+            QCOMPARE(f->messages[0].icon, QMessageBox::Critical);
+            QCOMPARE(f->messages[0].text, QStringLiteral("Not a regular file"));
+            QCOMPARE(f->messages[0].detail, name);
+            QCOMPARE(f->form().tableText(), saved);
+            QCOMPARE(f->form().FileName, good);
+            QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + good);
+        }
+    }
+
+    // A file that gives no entry and holds NUL (a program opened by
+    // mistake) is told once after it opens, as a notice: its lines stay and
+    // are saved back. A file with any entry, or with no NUL, opens quietly.
+    void noticeAfterOpeningWhatIsNoTable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("notice");
+        // Bytes with NUL in them, the literal's own NUL left out.
+        const auto bytes = [](const auto &literal) { return QByteArray(literal, qsizetype(sizeof literal - 1)); };
+        QTest::newRow("a program") << bytes("\x7F" "ELF\x02\x01\x01\0\0\0\n\0\x03\0>\0\n") << true;
+        QTest::newRow("NUL in a bookmark") << bytes("; x\n(a\0)b\n") << true;
+        QTest::newRow("text, no entry") << bytes("; only a comment\n\n") << false;
+        QTest::newRow("NUL with an entry") << bytes("41=a\0b\n\0\0\n") << false;
+        QTest::newRow("NUL with a multi-byte entry") << bytes("8140=a\n\0\n") << false;
+    }
+
+    void noticeAfterOpeningWhatIsNoTable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, notice);
+        const QString name = f->path("opened.bin");
+        FormsFixture::writeFile(name, bytes.toStdString());
+        for (const bool byDrop : {false, true}) {
+            f->messages.clear();
+            if (byDrop) {
+                f->form().WMDropFiles({name});
+            } else {
+                f->openAnswers = {name};
+                f->trigger("Otw1");
+            }
+            QCOMPARE(f->form().FileName, name);
+            QCOMPARE(f->messages.size(), std::size_t(notice ? 1 : 0));
+            if (notice) {
+                QCOMPARE(f->messages[0].icon, QMessageBox::Information);
+                QVERIFY(f->messages[0].text.startsWith(QStringLiteral("Ten plik nie wygląda na tablicę znaków")));
+            }
+        }
+        if (notice && !bytes.contains('(')) {
+            f->trigger("Zapisz1");
+            QCOMPARE(QByteArray::fromStdString(FormsFixture::readFile(name + ".tbl")),
+                     QByteArray(bytes).replace("\n", "\r\n"));
+        }
     }
 
     // A table opened while the multi-byte entries editor is open, in

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QToolTip>
 
 // The bookmark editor, driven through its buttons and keys, and the files
 // the main window writes afterwards.
@@ -305,6 +306,49 @@ private slots:
         QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
         typeText(QStringLiteral("b"));
         QCOMPARE(rows(), (QStringList{"Ab/x", "\x81/y"}));
+    }
+
+    // In the file the first ")" ends the address: typed into an address it
+    // is refused, with the reason shown; the content takes it.
+    void closingBracketRefusedInAnAddress()
+    {
+        showEditor();
+        clickButton("BitBtn1");
+        typeText(QStringLiteral("c)d"));
+        QCOMPARE(editor()->text(), QStringLiteral("cd"));
+        QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("„)”")));
+        key(Qt::Key_Tab);
+        typeText(QStringLiteral("In)tro"));
+        QCOMPARE(rows(), QStringList{"cd/In)tro"});
+        QVERIFY(!tablica().model()->setData(tablica().model()->index(0, 0), QStringLiteral("a)b")));
+        clickButton("BitBtn2");
+        QCOMPARE(save(), std::string("(cd)In)tro\r\n"));
+    }
+
+    // Tab past the last cell goes on to the buttons, Shift+Tab before the
+    // first cell back to them; the list and its current cell stay as they
+    // were, and Tab comes back into it.
+    void tabLeavesTheListAtItsEnds()
+    {
+        open("(A)1\r\n(B)2\r\n");
+        showEditor();
+        goTo(1, 1);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form3().findChild<QWidget *>("BitBtn2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), editor());
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(1, 1));
+
+        goTo(0, 0);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form3().findChild<QWidget *>("BitBtn3"));
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 0));
+        QCOMPARE(rows(), (QStringList{"A/1", "B/2"}));
+        // Between the ends Tab still goes from cell to cell.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), editor());
+        key(Qt::Key_Tab);
+        QCOMPARE(tablica().currentIndex(), tablica().model()->index(0, 1));
     }
 
     void addReusesASelectedEmptyRow()

@@ -4,6 +4,8 @@
 #include "Unit4.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 // The multi-byte entries editor: its list in file order, add, edit, delete,
@@ -172,6 +174,128 @@ private slots:
         form.BitBtn2Click();
         const QModelIndex cell = f->grid().model()->index(0x8E / 16 + 1, 0x8E % 16 + 1);
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QString());
+    }
+
+    // Typing in the list finds, by key or by text: it goes to the search
+    // field and changes no entry (a key typed once renamed the first entry).
+    void typingInTheListFinds()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        QTRY_COMPARE(QApplication::focusWidget(), form.Lista);
+        // Each key to the widget with the keyboard, as the user's keys go.
+        for (const QChar c : QStringLiteral("82a2"))
+            FormsFixture::type(QApplication::focusWidget(), QString(c));
+        QCOMPARE(QApplication::focusWidget(), form.Szukaj1);
+        QCOMPARE(form.Szukaj1->text(), QStringLiteral("82a2"));
+        QCOMPARE(form.Lista->currentIndex().row(), 3);
+        QVERIFY(!form.entries()->list().changed());
+
+        // Back in the list, typing starts a new search: by text this time.
+        form.Lista->setFocus();
+        FormsFixture::type(form.Lista, QStringLiteral("天"));
+        QCOMPARE(form.Szukaj1->text(), QStringLiteral("天"));
+        QCOMPARE(form.Lista->currentIndex().row(), 5);
+
+        // Next and previous go round the list's ends; Enter in the field is
+        // next, not the window's OK.
+        form.Szukaj1->clear();
+        FormsFixture::type(form.Szukaj1, QStringLiteral("82"));
+        QCOMPARE(form.Lista->currentIndex().row(), 2);
+        QTest::keyClick(form.Szukaj1, Qt::Key_Return);
+        QCOMPARE(form.Lista->currentIndex().row(), 3);
+        QVERIFY(form.isVisible());
+        QTest::mouseClick(form.Nastepny1, Qt::LeftButton);
+        QCOMPARE(form.Lista->currentIndex().row(), 2);
+        QTest::mouseClick(form.Poprzedni1, Qt::LeftButton);
+        QCOMPARE(form.Lista->currentIndex().row(), 3);
+        FormsFixture::type(form.Szukaj1, QStringLiteral("x"));
+        QCOMPARE(form.Uwagi->text(), QStringLiteral("Nie znaleziono „82x”."));
+        QCOMPARE(form.Lista->currentIndex().row(), 3);
+        QVERIFY(!form.entries()->list().changed());
+    }
+
+    // An edit starts with Enter, F2 or a double click, and only then.
+    void editStartsOnEnterF2OrDoubleClick_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Enter") << 0;
+        QTest::newRow("F2") << 1;
+        QTest::newRow("double click") << 2;
+    }
+
+    void editStartsOnEnterF2OrDoubleClick()
+    {
+        QFETCH(int, how);
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        FixedRowTableView *list = form.Lista;
+        const QModelIndex text = list->model()->index(1, MultiByteModel::TextColumn);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(text).center());
+        QCOMPARE(list->currentIndex(), text);
+        QVERIFY(!list->indexWidget(text));
+        if (how == 0)
+            QTest::keyClick(list, Qt::Key_Return);
+        else if (how == 1)
+            QTest::keyClick(list, Qt::Key_F2);
+        else
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(text).center());
+        QTRY_VERIFY(list->indexWidget(text));
+        QVERIFY(form.isVisible());
+        QWidget *editor = list->indexWidget(text);
+        QTest::keyClick(editor, Qt::Key_End);
+        FormsFixture::type(editor, QStringLiteral("ś"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list->indexWidget(text));
+        QCOMPARE(text.data().toString(), QStringLiteral("、ś"));
+        QVERIFY(form.isVisible());
+    }
+
+    // A key that another entry has is refused as soon as it is typed, and
+    // the window names that entry's line; the key stays as it was.
+    void keyOfAnotherEntryRefusedAtOnce()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        const std::string before = f->form().tableText();
+        TForm4 &form = showEditor();
+        FixedRowTableView *list = form.Lista;
+        const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
+        list->setCurrentIndex(key);
+        QTest::keyClick(list, Qt::Key_F2);
+        QTRY_VERIFY(list->indexWidget(key));
+        QWidget *editor = list->indexWidget(key);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        FormsFixture::type(editor, QStringLiteral("82a"));
+        QCOMPARE(form.Uwagi->text(), QString());
+        FormsFixture::type(editor, QStringLiteral("0"));
+        QCOMPARE(form.Uwagi->text(), QStringLiteral("Klucz 82A0 ma już wpis nr 3: 82A0=あ"));
+        // Enter cannot take it; the editor stays open on it.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(list->indexWidget(key));
+        FormsFixture::type(editor, QStringLiteral("ff"));
+        QCOMPARE(form.Uwagi->text(), QString());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QVERIFY(!form.Uwagi->text().isEmpty());
+        // Leaving the editor does not write it either.
+        QVERIFY(!form.entries()->setData(key, QStringLiteral("82a0")));
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(f->form().tableText(), before);
+    }
+
+    // "Dodaj" gives the new entry the first key of the current byte that
+    // no entry has, so that adding makes no second line for a key.
+    void addedEntryTakesAFreeKey()
+    {
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "8100=a\r\n8102=b\r\n8101=c\r\n810000=d\r\n");
+        open(name);
+        f->select(0x81);
+        TForm4 &form = showEditor();
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(form.Lista->currentIndex().row(), 4);
+        QCOMPARE(form.Lista->model()->index(4, MultiByteModel::KeyColumn).data().toString(), QStringLiteral("8103"));
     }
 
 private:

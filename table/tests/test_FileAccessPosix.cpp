@@ -26,14 +26,16 @@ TEST_F(TableFileOnDisk, SaveKeepsTheMode)
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
 }
 
-TEST_F(TableFileOnDisk, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+TEST_F(TableFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    for (const TableError &error :
-         {errorOf([&] { LoadTable(path("pipe"), m_table.grid, m_table.otherLines, m_table.bookmarks); }),
-          errorOf([&] { MappedFile mapped(path("pipe")); })}) {
-        EXPECT_STREQ(error.what(), "Not a regular file");
-        EXPECT_EQ(error.fileName(), path("pipe"));
+    for (const std::string name : {path("pipe"), std::string("/dev/zero")}) {
+        for (const TableError &error :
+             {errorOf([&] { LoadTable(name, m_table.grid, m_table.otherLines, m_table.bookmarks); }),
+              errorOf([&] { MappedFile mapped(name); }), errorOf([&] { CheckTableFile(name); })}) {
+            EXPECT_STREQ(error.what(), "Not a regular file");
+            EXPECT_EQ(error.fileName(), name);
+        }
     }
 }
 

@@ -61,6 +61,8 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"41=A\r\n\r\n (1)x\r\n(1)x\r\n \r\n 4A=x\r\n/FF", {{Kind::OtherLine, 3, ""}, {Kind::OtherLine, 6, ""}}},
         // A lone CR ends no line: "41=A" CR "42=B" is one entry.
         {"41=A\r42=B\n; x\n/FF", {{Kind::OtherLine, 2, ""}}},
+        // With no LF in the file, CR ends the lines.
+        {"41=A\r41=B\r; x\r/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::OtherLine, 3, ""}}},
         // The line-break marker's text is a line break, which "{*}x" does not start.
         {"*FE\n41={*}x\n/FF", {}},
         {"41=A\n\n61=A\nzz\n", {{Kind::SharedText, 1, "A"}, {Kind::OtherLine, 4, ""}, {Kind::NoEndMarker, 0, ""}}},

@@ -45,9 +45,13 @@ TEST(ReadTable, LineEnds)
         {"41=a\n42=b", {{0x41, "a"}, {0x42, "b"}}},
         {"41=a\r\n42=b\r\n", {{0x41, "a"}, {0x42, "b"}}},
         {"41=a\r\n\r\n42=b\n\n", {{0x41, "a"}, {0x42, "b"}}},
-        // A lone CR is dropped and the line goes on.
-        {"41=a\rb\r\n42=\rb", {{0x41, "ab"}, {0x42, "b"}}},
-        {"41=a\r\r\n42=b\r", {{0x41, "a"}, {0x42, "b"}}},
+        // A CR not followed by LF stays in its line, which goes on.
+        {"41=a\rb\r\n42=\rb", {{0x41, "a\rb"}, {0x42, "\rb"}}},
+        {"41=a\r\r\n42=b\r\n43=\r\n", {{0x41, "a\r"}, {0x42, "b"}}},
+        {"41=a\n42=b\r", {{0x41, "a"}, {0x42, "b\r"}}},
+        // With CRs and no LF at all, CR ends the lines (old Mac files).
+        {"41=a\r42=b\r\r43=c", {{0x41, "a"}, {0x42, "b"}, {0x43, "c"}}},
+        {"41=a\r", {{0x41, "a"}}},
         // 00 and 1A are ordinary bytes, not ends of line or of file.
         {"41=\0\x1A" "b\n42=b\x1A\n43=c"s, {{0x41, "\0\x1A" "b"s}, {0x42, "b\x1A"}, {0x43, "c"}}},
     };
@@ -87,10 +91,10 @@ TEST(ReadTable, LaterLinesWinAndAnEmptyValueEmptiesTheCell)
     EXPECT_EQ(table.entries(), (std::map<int, std::string>{{0x41, "y"}}));
     EXPECT_EQ(table.otherLines, "");
 
-    // Lines that lose a lone CR and lines that do not, in either order.
+    // Lines with a CR in them and lines without, in either order.
     const Table mixed = read("41=a\rb\n41=c\n42=d\n42=e\rf\n43=g\rh\n44=i\rj\n43=k\n/43\n*=44\n44=l\rm\n");
     EXPECT_EQ(mixed.entries(),
-              (std::map<int, std::string>{{0x41, "c"}, {0x42, "ef"}, {0x43, "{/}"}, {0x44, "lm"}}));
+              (std::map<int, std::string>{{0x41, "c"}, {0x42, "e\rf"}, {0x43, "{/}"}, {0x44, "l\rm"}}));
 }
 
 TEST(ReadTable, MarkerLines)
@@ -326,18 +330,32 @@ TEST(TableText, CellsInByteOrderThenOtherLinesThenBookmarks)
     EXPECT_EQ(back.bookmarks, (BookmarkList{{"1A", "Intro"}, {"", "c"}, {"a=b", "d"}}));
 }
 
-TEST(TableText, OnlyLineBreaksInCellsAreLostOnReadingBack)
+TEST(TableText, OnlyLineFeedsInCellsAreLostOnReadingBack)
 {
     Table table;
     table.setCell(0x41, "a\0b\x1A"s);
     table.setCell(0x42, "a\nb");
     table.setCell(0x43, "a\rb");
-    EXPECT_EQ(table.text(), "41=a\0b\x1A\r\n42=a\nb\r\n43=a\rb\r\n"s);
+    table.setCell(0x44, "\r");
+    table.otherLines = "x\ry\r\n";
+    EXPECT_EQ(table.text(), "41=a\0b\x1A\r\n42=a\nb\r\n43=a\rb\r\n44=\r\r\nx\ry\r\n"s);
 
     const Table back = read(table.text());
     EXPECT_EQ(back.entries(), (std::map<int, std::string>{
-                                  {0x41, "a\0b\x1A"s}, {0x42, "a"}, {0x43, "ab"}}));
-    EXPECT_EQ(back.otherLines, "b\r\n");
+                                  {0x41, "a\0b\x1A"s}, {0x42, "a"}, {0x43, "a\rb"}, {0x44, "\r"}}));
+    EXPECT_EQ(back.otherLines, "b\r\nx\ry\r\n");
+}
+
+TEST(TableText, CrsThatEndNoLineSaveBackAsRead)
+{
+    // A binary opened by mistake, or a CR typed into a cell: a save gives
+    // back every CR that is not part of a CR LF.
+    const std::string text = "41=a\rb\r\n; x\ry\r\n\r\r\n(1\r)c\rd\r\n"s;
+    EXPECT_EQ(read(text).text(), text);
+
+    // CR alone ends the lines of a file that has no LF; a save writes CR LF.
+    const Table mac = read("41=a\r; other\r(1)x\r42=\r\r");
+    EXPECT_EQ(mac.text(), "41=a\r\n; other\r\n(1)x\r\n");
 }
 
 TEST(TableText, LongLinesAndManyBookmarksRoundTrip)
@@ -529,7 +547,14 @@ TEST_F(TableFileOnDisk, ReadErrorsNameTheFile)
             EXPECT_STREQ(error.what(), message.c_str()) << name;
             EXPECT_EQ(error.fileName(), name);
         }
+        // The check before a load raises the same without reading anything;
+        // a missing file is left to the load.
+        if (message == "Not a regular file")
+            EXPECT_STREQ(errorOf([&] { CheckTableFile(file); }).what(), message.c_str()) << name;
+        else
+            EXPECT_NO_THROW(CheckTableFile(file));
     }
+    EXPECT_TRUE(m_table.entries().empty());
 }
 
 TEST_F(TableFileOnDisk, MappedFileHoldsTheBytes)

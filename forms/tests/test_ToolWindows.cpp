@@ -1,0 +1,104 @@
+#include "FormsFixture.h"
+
+#include "Unit6.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+// The program's own tool windows: a window of the main window, not above
+// every program; resizable down to a least size at which they still work;
+// shown beside the main window, not over it, where the screen has room.
+class TestToolWindows : public FormsTest
+{
+    Q_OBJECT
+
+private slots:
+    void besideTheMainWindowAndResizable_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QPoint>("mainAt");
+        const struct
+        {
+            const char *command, *window;
+        } tools[] = {{"Wpisywielobajtowe1", "Form4"}, {"Wierszeniepokazane1", "Form5"},
+                     {"Podglad1", "Form6"}, {"Szukaniewzgledne1", "Form7"}, {"Sprawdztablice1", "Form8"}};
+        for (const auto &tool : tools) {
+            QTest::addRow("%s, main window left", tool.window) << tool.command << tool.window << QPoint(0, 0);
+            QTest::addRow("%s, main window right", tool.window) << tool.command << tool.window << QPoint(-1, 0);
+            QTest::addRow("%s, main window low", tool.window) << tool.command << tool.window << QPoint(0, -1);
+        }
+    }
+
+    void besideTheMainWindowAndResizable()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QPoint, mainAt);
+        TForm1 &main = f->form();
+        const QRect screen = main.screen()->availableGeometry();
+        // -1: against the screen's right or bottom edge.
+        main.move(mainAt.x() < 0 ? screen.right() + 1 - main.frameGeometry().width() : screen.left(),
+                  mainAt.y() < 0 ? screen.bottom() + 1 - main.frameGeometry().height() : screen.top());
+        const QRect mainFrame = main.frameGeometry();
+
+        f->trigger(command.toLatin1().constData());
+        auto *tool = main.findChild<QDialog *>(window);
+        QVERIFY(tool);
+        QVERIFY(QTest::qWaitForWindowExposed(tool));
+
+        QVERIFY(!(tool->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(tool->windowType(), Qt::Dialog);   // kept above its main window by the window manager
+        QCOMPARE(tool->parentWidget(), &main);
+        QVERIFY(!tool->isModal());
+
+        const QRect frame = tool->frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                         .arg(frame.width()).arg(frame.height())));
+        const bool room = frame.width() <= std::max(screen.right() - mainFrame.right(), mainFrame.left() - screen.left())
+                          || frame.height() <= std::max(screen.bottom() - mainFrame.bottom(), mainFrame.top() - screen.top());
+        if (room)
+            QVERIFY(!frame.intersects(mainFrame));
+        if (frame.width() <= screen.right() - mainFrame.right())
+            QCOMPARE(frame.left(), mainFrame.right() + 1);   // right of it first
+
+        // Resizable, with a least size that leaves the window usable.
+        QVERIFY(tool->isSizeGripEnabled());
+        QVERIFY(tool->maximumSize().width() > tool->size().width());
+        const QSize least = tool->minimumSizeHint().expandedTo(tool->minimumSize());
+        QVERIFY2(least.width() >= 200 && least.height() >= 120, qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        QVERIFY(least.width() <= tool->width() && least.height() <= tool->height());
+        tool->resize(1, 1);
+        QCOMPARE(tool->size(), least.expandedTo(tool->minimumSize()));
+        for (const QPushButton *button : tool->findChildren<QPushButton *>())
+            QVERIFY2(tool->rect().contains(button->geometry()), qPrintable(button->objectName()));
+    }
+
+    // In the preview a row of 16 bytes fits without scrolling sideways,
+    // however small the window, and the decoded text wraps.
+    void previewRowsFitAndTextWraps()
+    {
+        f->setCell(0x41, "A");
+        const QString name = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(name, std::string(400, 'A'));
+        f->trigger("Podglad1");
+        auto *p = f->form().findChild<TForm6 *>();
+        QVERIFY(p);
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->askFileName = [&] { return name; };
+        QTest::mouseClick(p->OtworzPlik, Qt::LeftButton);
+        QVERIFY(p->PlikHex->toPlainText().startsWith(QStringLiteral("00000000  41 41")));
+        for (const QSize size : {p->size(), QSize(1, 1)}) {
+            p->resize(size);
+            QTRY_VERIFY(p->PlikHex->document()->idealWidth() <= p->PlikHex->viewport()->width());
+            QCOMPARE(p->PlikHex->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(p->PlikTekst->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(p->PlikTekst->document()->lineCount() > p->PlikTekst->document()->blockCount());
+        }
+    }
+};
+
+QTEST_MAIN(TestToolWindows)
+#include "test_ToolWindows.moc"
