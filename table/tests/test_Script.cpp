@@ -13,24 +13,22 @@ using namespace std::string_literals;
 
 namespace {
 
-// Keys written as "hex=text", as in a table file.
+// A codec of a table's lines, read as a table file is.
 Codec codecOf(std::initializer_list<std::string_view> lines)
 {
-    std::vector<TableKey> keys;
-    for (const std::string_view line : lines) {
-        const std::size_t equals = line.find('=');
-        TableKey key;
-        for (std::size_t i = 0; i < equals; i += 2)
-            key.bytes += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
-        key.text = line.substr(equals + 1);
-        keys.push_back(key);
-    }
-    return Codec(keys);
+    std::string text;
+    for (const std::string_view line : lines)
+        (text += line) += "\r\n";
+    Grid grid;
+    std::string otherLines;
+    BookmarkList bookmarks;
+    ReadTable(text, grid, otherLines, bookmarks);
+    return Codec(grid, otherLines);
 }
 
 const Codec &sample()
 {
-    static const Codec codec = codecOf({"41=A", "42=B", "43=C", "20= ", "8140=AB!", "FF={/}", "FE={*}"});
+    static const Codec codec = codecOf({"41=A", "42=B", "43=C", "20= ", "8140=AB!", "/FF", "*FE"});
     return codec;
 }
 
@@ -83,7 +81,6 @@ TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
         {"a line that would be a command", {"23=#", "41=A", "FE={*}"}, "\x41\xFE\x23\x41", "A\n<$23>A"},
         {"a line that would be a comment", {"2F=/", "41=A"}, "\x2F\x2F\x41", "<$2F>/A"},
         {"a comment in one key", {"01=//", "41=A"}, "\x41\x01", "A//"},
-        {"a CR in a text", {"0D=\r", "41=A"}, "\x41\x0D\x41", "A<$0D>A"},
         {"a line break at the very end", {"41=A", "FE={*}"}, "\x41\xFE", "A<$FE>"},
         {"empty lines inside stay", {"41=A", "FE={*}"}, "\xFE\xFE\x41", "\n\nA"},
         {"an escape's text in the table", {"41=<$42>", "42=B"}, "\x42\x41", "B<$42>"},
@@ -97,6 +94,12 @@ TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
         EXPECT_EQ(parsed.strings[0].text, c.text) << script;
         EXPECT_EQ(inserted(codec, script, std::string(c.bytes.size(), '\0')), c.bytes);
     }
+    // A CR, which no line of a table file can hold, but a table made
+    // otherwise can.
+    const Codec cr(std::vector<TableKey>{{"\x0D", "\r"}, {"A", "A"}});
+    const std::string script = dump(cr, "A\rA");
+    EXPECT_EQ(ParseScript(script).strings.at(0).text, "A<$0D>A");
+    EXPECT_EQ(inserted(cr, script, "xxx"), "A\rA");
 }
 
 TEST(Script, RefusesBytesThatNoTextOfTheTableGivesBack)
