@@ -62,22 +62,25 @@ std::string_view endTokenOf(const Codec &codec, std::string_view bytes)
     return string.substr(pieceStarts(codec, string).back());
 }
 
-// The first place in a text that a script's text line cannot hold: a line
-// that would read as a command or a comment, a CR (a CR LF script drops it),
-// a line break at the very end (empty lines there are space between
-// strings). None for a text a script holds as it is.
-std::size_t unsafeAt(std::string_view text)
+// The places in a text that a script's text line cannot hold: the start of
+// a line that would read as a command or a comment, a CR (a CR LF script
+// drops it), a line break at the very end (empty lines there are space
+// between strings). None for a text a script holds as it is.
+std::vector<std::size_t> unsafePlaces(std::string_view text)
 {
+    std::vector<std::size_t> places;
     for (std::size_t line = 0; line != None;) {
         const std::string_view rest = text.substr(line);
         if (rest.starts_with('#') || rest.starts_with("//"))
-            return line;
+            places.push_back(line);
         const std::size_t next = text.find('\n', line);
         line = next == None ? None : next + 1;
     }
-    if (const std::size_t cr = text.find('\r'); cr != None)
-        return cr;
-    return text.ends_with('\n') ? text.size() - 1 : None;
+    for (std::size_t cr = text.find('\r'); cr != None; cr = text.find('\r', cr + 1))
+        places.push_back(cr);
+    if (text.ends_with('\n'))
+        places.push_back(text.size() - 1);
+    return places;
 }
 
 // Where encoding `text` first fails to give `bytes`; None when it gives them.
@@ -91,52 +94,128 @@ std::size_t mismatchOf(const Codec &codec, std::string_view text, Encoding encod
     return first;
 }
 
+// The keys of one string as decoding reads them, each given in a script by
+// its text or, where that would not come back, by its bytes as "<$XX>".
+class Pieces
+{
+public:
+    Pieces(const Codec &codec, std::string_view bytes)
+        : m_bytes(bytes), m_starts(pieceStarts(codec, bytes)), m_escaped(m_starts.size())
+    {
+        m_starts.push_back(bytes.size());
+        // Each piece's text decoded once, where building a text again and
+        // again would decode every piece each time.
+        for (std::size_t i = 0; i < size(); ++i) {
+            m_textStarts.push_back(m_texts.size());
+            m_texts += codec.decode(this->bytes(i, i + 1), Continuing).text;
+        }
+        m_textStarts.push_back(m_texts.size());
+    }
+
+    std::size_t size() const { return m_escaped.size(); }
+    std::string_view bytes(std::size_t first, std::size_t last) const
+    {
+        return m_bytes.substr(m_starts[first], m_starts[last] - m_starts[first]);
+    }
+
+    // The text of pieces first to last (not included), and where each
+    // starts in it.
+    std::string text(std::size_t first, std::size_t last, std::vector<std::size_t> &offsets) const
+    {
+        std::string text;
+        offsets.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            offsets.push_back(text.size());
+            if (m_escaped[i])
+                text += escaped(bytes(i, i + 1));
+            else
+                text.append(m_texts, m_textStarts[i], m_textStarts[i + 1] - m_textStarts[i]);
+        }
+        return text;
+    }
+
+    // The piece among first to last that holds a byte (counted from the
+    // first's); the last one for a byte past them.
+    std::size_t atByte(std::size_t first, std::size_t last, std::size_t byte) const
+    {
+        const auto end = m_starts.begin() + long(last);
+        const auto found = std::upper_bound(m_starts.begin() + long(first), end, m_starts[first] + byte);
+        return std::size_t(found - m_starts.begin()) - 1;
+    }
+
+    // Escapes the piece, or the nearest one before it (from `first` on) not
+    // escaped yet: a longer text may have started there and run into it.
+    // False when all are.
+    bool escape(std::size_t first, std::size_t piece)
+    {
+        for (; m_escaped[piece]; --piece)
+            if (piece == first)
+                return false;
+        m_escaped[piece] = true;
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::vector<std::size_t> m_starts;   // and the end of the last
+    std::string m_texts;                 // every piece's text, one after another
+    std::vector<std::size_t> m_textStarts;
+    std::vector<bool> m_escaped;
+};
+
 // The text a script gives one string's bytes: what decoding gives, except
 // for the pieces that would not come back from it, written "<$XX>". Each
-// failure escapes one more piece: the one where encoding went wrong, or the
-// nearest one before it not yet escaped (a longer text may have started
-// there and run into it).
+// failure escapes one more piece. That is done over a window of a few pieces
+// moved along the string first, so that a long string with many such pieces
+// costs no new encoding of the whole string for each; the windows overlap,
+// so that a text running over from one into the next is mended there too.
+// The whole is then checked, and mended the same way where it still fails.
 std::string scriptText(const Codec &codec, Encoding encoding, std::string_view bytes)
 {
     std::string text = codec.decode(bytes, Continuing).text;
-    if (unsafeAt(text) == None && mismatchOf(codec, text, encoding, bytes) == None)
+    if (unsafePlaces(text).empty() && mismatchOf(codec, text, encoding, bytes) == None)
         return text;
 
-    const std::vector<std::size_t> starts = pieceStarts(codec, bytes);
-    const auto pieceBytes = [&](std::size_t i) {
-        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-        return bytes.substr(starts[i], end - starts[i]);
+    Pieces pieces(codec, bytes);
+    const std::size_t n = pieces.size();
+    std::vector<std::size_t> offsets;
+    const auto fail = [&] {
+        throw TableError("bajtów " + escaped(bytes.substr(0, 64)) + (bytes.size() > 64 ? "..." : "")
+                         + " nie da się zapisać w skrypcie tak, by wróciły te same: "
+                           "tekst tablicy zajmuje miejsce zapisu <$XX>");
     };
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        texts.push_back(codec.decode(pieceBytes(i), Continuing).text);
-    std::vector<bool> isEscaped(starts.size());
-    std::vector<std::size_t> offsets(starts.size());
+    // Escaping never makes a place unsafe, so one pass (or a few, where an
+    // escape hid a line break) settles them.
     for (;;) {
-        text.clear();
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            offsets[i] = text.size();
-            text += isEscaped[i] ? escaped(pieceBytes(i)) : texts[i];
+        text = pieces.text(0, n, offsets);
+        const std::vector<std::size_t> unsafe = unsafePlaces(text);
+        if (unsafe.empty())
+            break;
+        std::vector<std::size_t> held;
+        for (const std::size_t place : unsafe)
+            held.push_back(std::size_t(std::ranges::upper_bound(offsets, place) - offsets.begin()) - 1);
+        std::ranges::sort(held);
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        for (const std::size_t piece : held)
+            if (!pieces.escape(0, piece))
+                fail();
+    }
+    constexpr std::size_t Step = 64;
+    for (std::size_t first = 0; first < n; first += Step) {
+        const std::size_t last = std::min(n, first + 2 * Step);
+        for (;;) {
+            const std::size_t wrong = mismatchOf(codec, pieces.text(first, last, offsets), encoding, pieces.bytes(first, last));
+            if (wrong == None || !pieces.escape(first, pieces.atByte(first, last, wrong)))
+                break;
         }
-        std::size_t piece;
-        if (const std::size_t unsafe = unsafeAt(text); unsafe != None) {
-            piece = std::size_t(std::ranges::upper_bound(offsets, unsafe) - offsets.begin()) - 1;
-        } else {
-            const std::size_t wrong = mismatchOf(codec, text, encoding, bytes);
-            if (wrong == None)
-                return text;
-            piece = wrong < bytes.size()
-                        ? std::size_t(std::ranges::upper_bound(starts, wrong) - starts.begin()) - 1
-                        : starts.size() - 1;
-        }
-        while (isEscaped[piece]) {
-            if (piece == 0)
-                throw TableError("bajtów " + escaped(bytes)
-                                 + " nie da się zapisać w skrypcie tak, by wróciły te same: "
-                                   "tekst tablicy zajmuje miejsce zapisu <$XX>");
-            --piece;
-        }
-        isEscaped[piece] = true;
+    }
+    for (;;) {
+        text = pieces.text(0, n, offsets);
+        const std::size_t wrong = mismatchOf(codec, text, encoding, bytes);
+        if (wrong == None)
+            return text;
+        if (!pieces.escape(0, pieces.atByte(0, n, wrong)))
+            fail();
     }
 }
 

@@ -94,6 +94,14 @@ TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
         EXPECT_EQ(parsed.strings[0].text, c.text) << script;
         EXPECT_EQ(inserted(codec, script, std::string(c.bytes.size(), '\0')), c.bytes);
     }
+    // A long string with many such pieces, some of them where the dump's
+    // windows over a long string meet.
+    const Codec ambiguous(codecOf({"41=A", "61=A", "42=B", "43=AB", "44=BA"}));
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += "\x41\x61\x42\x43\x44"[random() % 5];
+    EXPECT_EQ(inserted(ambiguous, dump(ambiguous, bytes), std::string(bytes.size(), '\0')), bytes);
     // A CR, which no line of a table file can hold, but a table made
     // otherwise can.
     const Codec cr(std::vector<TableKey>{{"\x0D", "\r"}, {"A", "A"}});
