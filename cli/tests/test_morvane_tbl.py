@@ -63,7 +63,8 @@ def insert_checks(program, d, corpus):
     # corpus over every byte value and a run of text.
     game = os.path.join(d, "game.bin")
     with open(game, "wb") as f:
-        f.write(bytes(range(256)) * 4 + b"Hello, World!\n\x00" * 8 + DATA)
+        # Begun with a byte order mark twice: a save must keep both.
+        f.write(b"\xef\xbb\xbf" * 2 + bytes(range(256)) * 4 + b"Hello, World!\n\x00" * 8 + DATA)
     with open(game, "rb") as f:
         original = f.read()
     tables = [cp, os.path.join(d, "utf8.tbl")] + sorted(
