@@ -118,7 +118,8 @@ na bajty tablicą i kładzie w jego miejscu z wiersza #JMP($początek,$koniec);
 samo #JMP($początek) bierze za miejsce napis, który tam jest. Tekst dłuższy od
 miejsca jest odrzucany; za krótszym idzie znacznik końca napisu, który był
 w tym miejscu, a reszta miejsca zostaje bez zmian. Wiersze // to komentarze;
-#VAR, #ADDTBL i #ACTIVETBL są pomijane.
+#VAR, #ADDTBL i #ACTIVETBL są pomijane. Pusty wiersz na końcu napisu tylko
+oddziela go od następnego; każdy inny pusty wiersz to koniec wiersza tekstu.
 
 Każdy napis, który się nie mieści, ma znak spoza tablicy albo miejsce poza
 plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"

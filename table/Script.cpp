@@ -38,15 +38,27 @@ std::string escaped(std::string_view bytes)
     return text;
 }
 
-// Where each key of `bytes` starts, as decoding reads them: a key's bytes,
-// or one byte that no key matches.
+// The bytes that follow a key as its parameters, for keys that have them
+// (a control code's); written for any key type, so that it holds for keys
+// with parameters and without.
+template <typename Key>
+std::size_t parametersOf(const Key &key)
+{
+    if constexpr (requires { key.parameters; })
+        return key.parameters;
+    else
+        return 0;
+}
+
+// Where each key of `bytes` starts, as decoding reads them: a key's bytes
+// and its parameters, or one byte that no key matches.
 std::vector<std::size_t> pieceStarts(const Codec &codec, std::string_view bytes)
 {
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < bytes.size();) {
         starts.push_back(at);
         const TableKey *key = codec.match(bytes.substr(at));
-        at += key ? key->bytes.size() : 1;
+        at = key ? std::min(bytes.size(), at + key->bytes.size() + parametersOf(*key)) : at + 1;
     }
     return starts;
 }
@@ -63,9 +75,8 @@ std::string_view endTokenOf(const Codec &codec, std::string_view bytes)
 }
 
 // The places in a text that a script's text line cannot hold: the start of
-// a line that would read as a command or a comment, a CR (a CR LF script
-// drops it), a line break at the very end (empty lines there are space
-// between strings). None for a text a script holds as it is.
+// a line that would read as a command or a comment, and a CR (a CR LF
+// script drops it). None for a text a script holds as it is.
 std::vector<std::size_t> unsafePlaces(std::string_view text)
 {
     std::vector<std::size_t> places;
@@ -78,8 +89,6 @@ std::vector<std::size_t> unsafePlaces(std::string_view text)
     }
     for (std::size_t cr = text.find('\r'); cr != None; cr = text.find('\r', cr + 1))
         places.push_back(cr);
-    if (text.ends_with('\n'))
-        places.push_back(text.size() - 1);
     return places;
 }
 
@@ -319,20 +328,20 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
 {
     end = std::min(end, file.size());
     offset = std::min(offset, end);
-    out("#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n");
+    out("#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n");
     std::string block;
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
         const std::string_view bytes = rest.substr(0, codec.decode(rest).consumed);
         const std::string text = scriptText(codec, encoding, bytes);
-        block = "\n#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
+        block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
         for (std::size_t line = 0; line != None;) {
             const std::size_t next = text.find('\n', line);
             block += "//";
             block += text.substr(line, next == None ? None : next - line + 1);
             line = next == None ? None : next + 1;
         }
-        block += "\n" + text + "\n";
+        block += "\n" + text + "\n\n";
         out(block);
         at += bytes.size();
     }
@@ -347,7 +356,7 @@ ParsedScript ParseScript(std::string_view script)
     const auto finish = [&] {
         if (result.strings.empty())
             return;
-        while (!textLines.empty() && textLines.back().empty())
+        if (!textLines.empty() && textLines.back().empty())
             textLines.pop_back();
         std::string &text = result.strings.back().text;
         for (std::size_t i = 0; i < textLines.size(); ++i) {

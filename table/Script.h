@@ -26,12 +26,13 @@ namespace table {
 // it holds. Lines beginning "//" are comments anywhere; "#VAR", "#ADDTBL" and
 // "#ACTIVETBL" (an Atlas script's table lines) are passed over, the table
 // being the one given; "#JMP($1F00)" alone takes as its room the string that
-// is there in the file now. Empty lines at the end of a string's text are
-// only space between strings.
+// is there in the file now. The one empty line that ends a string's lines
+// is only space between strings; any other empty line is a line break of
+// its text (a table's end token may end in line breaks, "/FF=[end]\n\n").
 //
 // Where a piece of a string would not come back from its text (a text on two
 // keys, a text that starts a longer one, a line that would read as a
-// command or a comment, a CR, a line break at the very end), the dump writes
+// command or a comment, a CR), the dump writes
 // its bytes as "<$XX>" instead, so that inserting a dump unchanged gives back
 // the same bytes.
 

@@ -22,7 +22,7 @@ CP1250_TABLE = (b"41=A\r\n42=B\r\n43=C\r\n20= \r\nB9=\xb9\r\n/FF\r\n*=FE\r\n81=X
 # UTF-8 with a byte order mark: the same letters, and "ż" on 01.
 UTF8_TABLE = "\ufeff41=A\n42=B\n01=ż\n/=FF\n".encode("utf-8")
 DATA = b"\x41\x42\xb9\x20\x81\x40\x07\xfe\x43\xff\x42\x41\xff\x43"
-ATLAS_HEADER = '#VAR(Table, TABLE)\n#ADDTBL("{}", Table)\n#ACTIVETBL(Table)\n'
+ATLAS_HEADER = '#VAR(Table, TABLE)\n#ADDTBL("{}", Table)\n#ACTIVETBL(Table)\n\n'
 # Too long for its room, a character with no entry, a command not kept.
 BAD_SCRIPT = "#JMP($A,$C)\nBAAB\n#JMP($D)\nż\n\n#W16($20)\n".encode("utf-8")
 
@@ -146,11 +146,11 @@ def cases(d, corpus):
         # dump: "AB" would come back as the key 8140, so 41 is written as a byte;
         # the line break splits the text, the end marker ends the string.
         (["dump", cp, data], None, 0, ATLAS_HEADER.format(cp)
-         + "\n#JMP($0000,$0009)\n//<$41>Bą AB<$07>\n//C{/}\n<$41>Bą AB<$07>\nC{/}\n"
-           "\n#JMP($000A,$000C)\n//BA{/}\nBA{/}\n"
-           "\n#JMP($000D,$000D)\n//C\nC\n", ""),
+         + "#JMP($0000,$0009)\n//<$41>Bą AB<$07>\n//C{/}\n<$41>Bą AB<$07>\nC{/}\n\n"
+           "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n"
+           "#JMP($000D,$000D)\n//C\nC\n\n", ""),
         (["dump", cp, data, "--offset", "0xA", "--end", "13"], None, 0,
-         ATLAS_HEADER.format(cp) + "\n#JMP($000A,$000C)\n//BA{/}\nBA{/}\n", ""),
+         ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n", ""),
         (["dump", cp, data, "--offset", "14"], None, 0, ATLAS_HEADER.format(cp), ""),
         (["dump", cp, data, "--offset", "15"], None, 2, "", "poza plikiem"),
         (["dump", cp, data, "--end", "99"], None, 2, "", "--end 99"),

@@ -49,7 +49,7 @@ std::string inserted(const Codec &codec, std::string_view script, std::string fi
     return file;
 }
 
-constexpr std::string_view Header = "#VAR(Table, TABLE)\n#ADDTBL(\"game.tbl\", Table)\n#ACTIVETBL(Table)\n";
+constexpr std::string_view Header = "#VAR(Table, TABLE)\n#ADDTBL(\"game.tbl\", Table)\n#ACTIVETBL(Table)\n\n";
 
 } // namespace
 
@@ -58,10 +58,10 @@ TEST(Script, DumpsEachStringUnderItsRoomWithTheTextAsAComment)
     // "AB C", line break, "BA", end; an unmapped byte; "A", end; "CC" cut by the range.
     const std::string file = "\x41\x42\x20\x43\xFE\x42\x41\xFF\x07\x41\xFF\x43\x43\x43";
     EXPECT_EQ(dump(sample(), file, 0, 13), std::string(Header) +
-              "\n#JMP($0000,$0007)\n//AB C\n//BA{/}\nAB C\nBA{/}\n"
-              "\n#JMP($0008,$000A)\n//<$07>A{/}\n<$07>A{/}\n"
-              "\n#JMP($000B,$000C)\n//CC\nCC\n");
-    EXPECT_EQ(dump(sample(), file, 9, 11), std::string(Header) + "\n#JMP($0009,$000A)\n//A{/}\nA{/}\n");
+              "#JMP($0000,$0007)\n//AB C\n//BA{/}\nAB C\nBA{/}\n\n"
+              "#JMP($0008,$000A)\n//<$07>A{/}\n<$07>A{/}\n\n"
+              "#JMP($000B,$000C)\n//CC\nCC\n\n");
+    EXPECT_EQ(dump(sample(), file, 9, 11), std::string(Header) + "#JMP($0009,$000A)\n//A{/}\nA{/}\n\n");
     EXPECT_EQ(dump(sample(), file, 5, 5), Header);
 }
 
@@ -81,7 +81,7 @@ TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
         {"a line that would be a command", {"23=#", "41=A", "FE={*}"}, "\x41\xFE\x23\x41", "A\n<$23>A"},
         {"a line that would be a comment", {"2F=/", "41=A"}, "\x2F\x2F\x41", "<$2F>/A"},
         {"a comment in one key", {"01=//", "41=A"}, "\x41\x01", "A//"},
-        {"a line break at the very end", {"41=A", "FE={*}"}, "\x41\xFE", "A<$FE>"},
+        {"line breaks at the very end", {"41=A", "FE={*}"}, "\x41\xFE\xFE", "A\n\n"},
         {"empty lines inside stay", {"41=A", "FE={*}"}, "\xFE\xFE\x41", "\n\nA"},
         {"an escape's text in the table", {"41=<$42>", "42=B"}, "\x42\x41", "B<$42>"},
     };
@@ -139,7 +139,8 @@ TEST(Script, ReadsStringsCommentsAndAtlasTableLines)
     EXPECT_EQ(parsed.strings[0].textLine, 8u);
     EXPECT_EQ(parsed.strings[0].start, 0x1F00u);
     EXPECT_EQ(parsed.strings[0].last, 0x1F1Fu);
-    EXPECT_EQ(parsed.strings[0].text, "\nHello\nWorld");   // leading empty line kept, trailing ones not
+    // Empty lines are line breaks, but for the one that ends the string's lines.
+    EXPECT_EQ(parsed.strings[0].text, "\nHello\nWorld\n");
     EXPECT_EQ(parsed.strings[1].start, 16u);
     EXPECT_FALSE(parsed.strings[1].last);
     EXPECT_EQ(parsed.strings[1].text, "");
