@@ -1,5 +1,6 @@
 // morvane-tbl: a character table at work from the command line. Reads
-// tables and files, writes only to standard output and standard error.
+// tables and files; only insert writes a file, the rest write to standard
+// output and standard error.
 
 #include "Arguments.h"
 #include "CommandError.h"
@@ -7,6 +8,7 @@
 #include "Codec.h"
 #include "FileAccess.h"
 #include "RelativeSearch.h"
+#include "Script.h"
 #include "TableCheck.h"
 #include "TableError.h"
 #include "TableFile.h"
@@ -30,6 +32,10 @@ Polecenia:
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
+  dump TABLICA PLIK [--offset N] [--end N]
+                         wypisuje napisy pliku jako skrypt do tłumaczenia
+  insert TABLICA PLIK SKRYPT [--output WYNIK]
+                         zapisuje w pliku napisy skryptu
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -84,6 +90,43 @@ co najmniej dwie litery jednego alfabetu.
 Każde trafienie w osobnym wierszu: miejsce (szesnastkowo), wartość "A" i "a"
 według trafienia i bajty wokół odczytane tym alfabetem ("." - bajt spoza
 niego). Kod 1, gdy nie ma trafień.
+)";
+
+constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N]
+
+Wypisuje napisy PLIKU jako skrypt do tłumaczenia, w zapisie, który czytają
+insertery takie jak Atlas: każdy napis pod wierszem #JMP($początek,$koniec)
+z jego miejscem w pliku (pierwszym i ostatnim bajtem), potem jego tekst jako
+komentarz (wiersze //) i ten sam tekst do zmiany. Napis kończy się znacznikiem
+końca (wypisanym w tekście, {/}) albo końcem zakresu; koniec wiersza w tekście
+to znacznik {*}. Bajty, które nie wróciłyby ze swojego tekstu (tekst pod
+kilkoma kluczami, wiersz zaczęty od # albo //), są wypisane jako <$XX>, więc
+skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
+
+  --offset N   zaczyna od bajtu N pliku (domyślnie 0)
+  --end N      kończy przed bajtem N (domyślnie na końcu pliku)
+
+Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
+się zapisać w skrypcie tą tablicą.
+)";
+
+constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
+
+Zapisuje w PLIKU napisy SKRYPTU (takiego, jaki daje dump): każdy tekst zamienia
+na bajty tablicą i kładzie w jego miejscu z wiersza #JMP($początek,$koniec);
+samo #JMP($początek) bierze za miejsce napis, który tam jest. Tekst dłuższy od
+miejsca jest odrzucany; za krótszym idzie znacznik końca napisu, który był
+w tym miejscu, a reszta miejsca zostaje bez zmian. Wiersze // to komentarze;
+#VAR, #ADDTBL i #ACTIVETBL są pomijane. Pusty wiersz na końcu napisu tylko
+oddziela go od następnego; każdy inny pusty wiersz to koniec wiersza tekstu.
+
+Każdy napis, który się nie mieści, ma znak spoza tablicy albo miejsce poza
+plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"
+i nic nie zostaje zapisane (kod 1). Bez --output PLIK jest zastępowany w całości
+albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
+miejsce.
+
+  --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
 )";
 
 void write(std::string_view text)
@@ -214,6 +257,65 @@ int check(const Arguments &arguments)
     return problems.empty() ? 0 : ExitProblems;
 }
 
+std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, std::uint64_t absent)
+{
+    const auto value = arguments.option(name);
+    return value ? ParseCount(*value, name) : absent;
+}
+
+int dump(const Arguments &arguments)
+{
+    expectPositional(arguments, 2, 2, DumpUsage);
+    const Table table(arguments.positional[0]);
+    const table::MappedFile file(arguments.positional[1]);
+    const std::size_t size = file.bytes().size();
+    const std::uint64_t offset = offsetOption(arguments, "--offset", 0);
+    const std::uint64_t end = offsetOption(arguments, "--end", size);
+    for (const auto &[name, value] : {std::pair{"--offset", offset}, std::pair{"--end", end}})
+        if (value > size)
+            throw CommandError(ExitUsage, std::string(name) + " " + std::to_string(value) + " leży poza plikiem ("
+                                              + table::ByteCount(size) + ")");
+    if (end < offset)
+        throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
+    try {
+        table::DumpScript(file.bytes(), offset, end, table::Codec(table.keys), table::Encoding::Utf8,
+                          arguments.positional[0], write);
+    } catch (const table::TableError &error) {
+        throw CommandError(ExitProblems, error.what());
+    }
+    return 0;
+}
+
+// Puts `bytes` in the named file's place whole or not at all, as a table is
+// saved.
+void saveFile(const std::string &name, std::string_view bytes)
+{
+    table::AtomicFile file(name);
+    file.write(bytes);
+    file.commit();
+}
+
+int insert(const Arguments &arguments)
+{
+    expectPositional(arguments, 3, 3, InsertUsage);
+    const Table table(arguments.positional[0]);
+    const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
+    const table::MappedFile file(fileName);
+    const table::MappedFile script(scriptName);
+    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
+                                                     table::Encoding::Utf8);
+    for (const auto *list : {&plan.problems, &plan.notes})
+        for (const table::ScriptProblem &problem : *list)
+            report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
+    if (!plan.problems.empty())
+        return ExitProblems;
+    std::string bytes(file.bytes());
+    for (const table::ScriptWrite &change : plan.writes)
+        bytes.replace(change.offset, change.bytes.size(), change.bytes);
+    saveFile(arguments.option("--output").value_or(fileName), bytes);
+    return 0;
+}
+
 int relsearch(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, RelsearchUsage);
@@ -262,6 +364,8 @@ const Command Commands[] = {
     {"encode", EncodeUsage, {}, encode},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
+    {"dump", DumpUsage, {"--offset", "--end"}, dump},
+    {"insert", InsertUsage, {"--output"}, insert},
 };
 
 } // namespace

@@ -2,13 +2,16 @@
 """morvane-tbl run as a user runs it: each case gives the arguments (and
 standard input), and expects an exit status, the exact standard output and
 words in standard error. The tables it reads must be left byte for byte
-and time for time as they were.
+and time for time as they were. Then insert, which writes: what it writes,
+what it refuses to write, and a dump inserted unchanged giving back the same
+bytes with every table of the corpus.
 
 Usage: test_morvane_tbl.py MORVANE_TBL CORPUS_DIR [RUNNER...]
 RUNNER: what runs the program, where it is not this system's own (wine).
 """
 
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -20,6 +23,73 @@ CP1250_TABLE = (b"41=A\r\n42=B\r\n43=C\r\n20= \r\nB9=\xb9\r\n/FF\r\n*=FE\r\n81=X
 # UTF-8 with a byte order mark: the same letters, and "ż" on 01.
 UTF8_TABLE = "\ufeff41=A\n42=B\n01=ż\n/=FF\n".encode("utf-8")
 DATA = b"\x41\x42\xb9\x20\x81\x40\x07\xfe\x43\xff\x42\x41\xff\x43"
+ATLAS_HEADER = '#VAR(Table, TABLE)\n#ADDTBL("{}", Table)\n#ACTIVETBL(Table)\n\n'
+# Too long for its room, a character with no entry, a command not kept.
+BAD_SCRIPT = "#JMP($A,$C)\nBAAB\n#JMP($D)\nż\n\n#W16($20)\n".encode("utf-8")
+
+
+# What runs the program, where it is not this system's own (wine).
+RUNNER = []
+
+
+def run(program, args, stdin=None):
+    return subprocess.run([*RUNNER, program, *args], input=stdin or b"", capture_output=True, timeout=60)
+
+
+def insert_checks(program, d, corpus):
+    """What insert writes, in place and elsewhere, and dump then insert
+    giving back the file. Returns the failures."""
+    failures = []
+    cp = os.path.join(d, "cp1250.tbl")
+
+    # In place: "BA{/}" becomes "C" and the end marker; the last byte of the
+    # room keeps its value. The file is replaced, not written over: a link
+    # made before still holds the old bytes, and the file keeps its mode.
+    target = os.path.join(d, "inplace.bin")
+    with open(target, "wb") as f:
+        f.write(DATA)
+    os.chmod(target, 0o640)
+    os.link(target, os.path.join(d, "inplace-link.bin"))
+    with open(os.path.join(d, "change.txt"), "wb") as f:
+        f.write(b"#JMP($A,$C)\nC\n")
+    result = run(program, ["insert", cp, target, os.path.join(d, "change.txt")])
+    with open(target, "rb") as f:
+        written = f.read()
+    with open(os.path.join(d, "inplace-link.bin"), "rb") as f:
+        linked = f.read()
+    if result.returncode != 0 or written != DATA[:10] + b"\x43\xff\xff\x43":
+        failures.append(f"insert in place: exit {result.returncode}, {written!r}, {result.stderr!r}")
+    if linked != DATA:
+        failures.append("insert in place wrote over the old file instead of replacing it")
+    if stat.S_IMODE(os.stat(target).st_mode) != 0o640:
+        failures.append("insert in place lost the file's mode")
+
+    # A dump inserted unchanged: the same bytes, with every table of the
+    # corpus over every byte value and a run of text.
+    game = os.path.join(d, "game.bin")
+    with open(game, "wb") as f:
+        # Begun with a byte order mark twice: a save must keep both.
+        f.write(b"\xef\xbb\xbf" * 2 + bytes(range(256)) * 4 + b"Hello, World!\n\x00" * 8 + DATA)
+    with open(game, "rb") as f:
+        original = f.read()
+    tables = [cp, os.path.join(d, "utf8.tbl")] + sorted(
+        os.path.join(corpus, name) for name in os.listdir(corpus) if name.endswith(".tbl"))
+    for table in tables:
+        script = os.path.join(d, "dump.txt")
+        out = os.path.join(d, "back.bin")
+        dumped = run(program, ["dump", table, game])
+        with open(script, "wb") as f:
+            f.write(dumped.stdout)
+        inserted = run(program, ["insert", table, game, script, "--output", out])
+        back = b""
+        if os.path.exists(out):
+            with open(out, "rb") as f:
+                back = f.read()
+            os.remove(out)
+        if dumped.returncode != 0 or inserted.returncode != 0 or back != original:
+            failures.append(f"dump then insert with {os.path.basename(table)}: exit {dumped.returncode}, "
+                            f"{inserted.returncode}; {inserted.stderr[:200]!r}; same bytes: {back == original}")
+    return failures
 
 
 def cases(d, corpus):
@@ -88,17 +158,41 @@ def cases(d, corpus):
         (["encode", lines], "A\n\n", 0, b"\x41\x0a", ""),
         # A table from the corpus, in UTF-8 with a byte order mark.
         (["encode", os.path.join(corpus, "own--bom-crlf.tbl"), "A"], None, 0, None, ""),
+        # dump: "AB" would come back as the key 8140, so 41 is written as a byte;
+        # the line break splits the text, the end marker ends the string.
+        (["dump", cp, data], None, 0, ATLAS_HEADER.format(cp)
+         + "#JMP($0000,$0009)\n//<$41>Bą AB<$07>\n//C{/}\n<$41>Bą AB<$07>\nC{/}\n\n"
+           "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n"
+           "#JMP($000D,$000D)\n//C\nC\n\n", ""),
+        (["dump", cp, data, "--offset", "0xA", "--end", "13"], None, 0,
+         ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n", ""),
+        (["dump", cp, data, "--offset", "14"], None, 0, ATLAS_HEADER.format(cp), ""),
+        (["dump", cp, data, "--offset", "15"], None, 2, "", "poza plikiem"),
+        (["dump", cp, data, "--end", "99"], None, 2, "", "--end 99"),
+        (["dump", cp, data, "--offset", "5", "--end", "3"], None, 2, "", "przed --offset 5"),
+        (["dump", cp], None, 2, "", "za mało"),
+        (["dump", missing, data], None, 2, "", missing),
+        # insert: every string that cannot go is named by its line; nothing is written.
+        (["insert", cp, data, os.path.join(d, "bad.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
+         "bad.txt:2: tekst potrzebuje 4 bajty, a miejsce $000A-$000C ma 3 bajty"),
+        (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
+         "bad.txt:4: znak 1 („ż”) nie ma wpisu w tablicy"),
+        (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
+         "bad.txt:6: polecenie „#W16($20)” nie jest obsługiwane"),
+        (["insert", cp, data, missing], None, 2, "", missing),
+        (["insert", cp, data], None, 2, "", "za mało"),
     ]
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    program, corpus, runner = sys.argv[1], sys.argv[2], sys.argv[3:]
+    program, corpus, RUNNER[:] = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = []
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
+                 "bad.txt": BAD_SCRIPT,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",
                  os.path.join("zażółć", "gęślą jaźń.tbl"): "01=ż\n02=ó\n03=ł\n04=w\n".encode("utf-8")}
@@ -110,18 +204,17 @@ def main():
         before = {name: os.stat(os.path.join(d, name)) for name in files}
 
         all_cases = cases(d, corpus)
-        for command in ("decode", "encode", "check", "relsearch"):
+        for command in ("decode", "encode", "check", "relsearch", "dump", "insert"):
             all_cases.append(([command, "--help"], None, 0, None, ""))
         all_cases.append((["--help"], None, 0, None, ""))
 
         for args, stdin, status, stdout, stderr in all_cases:
-            run = subprocess.run([*runner, program, *args], input=stdin.encode() if stdin else b"",
-                                 capture_output=True, timeout=30)
-            out = run.stdout if isinstance(stdout, bytes) else run.stdout.decode("utf-8", "replace")
-            err = run.stderr.decode("utf-8", "replace")
+            result = run(program, args, stdin.encode() if stdin else None)
+            out = result.stdout if isinstance(stdout, bytes) else result.stdout.decode("utf-8", "replace")
+            err = result.stderr.decode("utf-8", "replace")
             problems = []
-            if run.returncode != status:
-                problems.append(f"exit {run.returncode}, not {status}")
+            if result.returncode != status:
+                problems.append(f"exit {result.returncode}, not {status}")
             if stdout is not None and out != stdout:
                 problems.append(f"stdout {out!r}, not {stdout!r}")
             if stdout is None and args[-1:] == ["--help"] and "Użycie" not in out:
@@ -133,11 +226,15 @@ def main():
             if problems:
                 failures.append(f"{' '.join(args)}: {'; '.join(problems)}")
 
-        for name, stat in before.items():
+        for name, info in before.items():
             now = os.stat(os.path.join(d, name))
             with open(os.path.join(d, name), "rb") as f:
-                if f.read() != files[name] or now.st_mtime_ns != stat.st_mtime_ns:
+                if f.read() != files[name] or now.st_mtime_ns != info.st_mtime_ns:
                     failures.append(f"{name} was written to")
+        if os.path.exists(os.path.join(d, "never.bin")):
+            failures.append("a refused insert wrote its output")
+
+        failures += insert_checks(program, d, corpus)
 
     for failure in failures:
         print("FAIL:", failure)

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Codec.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace table {
+
+// A file's text as a script: the strings of a range of bytes, each under the
+// line that says where it goes, in the form the translation community's
+// dumpers write and its inserters (Atlas) read:
+//
+//   #JMP($1F00,$1F1F)      the string's room: its first and its last byte
+//   //Hello                the text as dumped, kept as a comment
+//   //World{/}
+//   Hello                  the text to write; a new line in it is a line
+//   World{/}               break, as the table's decoding gives it
+//
+// A string runs from where the one before it ended to where decoding ends it
+// (its end token included), or to the end of the range. Its room is the bytes
+// it holds. Lines beginning "//" are comments anywhere; "#VAR", "#ADDTBL" and
+// "#ACTIVETBL" (an Atlas script's table lines) are passed over, the table
+// being the one given; "#JMP($1F00)" alone takes as its room the string that
+// is there in the file now. The one empty line that ends a string's lines
+// is only space between strings; any other empty line is a line break of
+// its text (a table's end token may end in line breaks, "/FF=[end]\n\n").
+//
+// Where a piece of a string would not come back from its text (a text on two
+// keys, a text that starts a longer one, a line that would read as a
+// command or a comment, a CR), the dump writes
+// its bytes as "<$XX>" instead, so that inserting a dump unchanged gives back
+// the same bytes.
+
+// The whole script of the bytes of `file` from `offset` to `end`, handed to
+// `out` a string at a time. `tableName` goes into the Atlas table lines.
+// Raises TableError if some bytes cannot be written in a script at all (a
+// table whose texts begin with "<$" can take an escape's place).
+void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,
+                Encoding encoding, std::string_view tableName,
+                const std::function<void(std::string_view)> &out);
+
+// A line of a script with what is wrong there.
+struct ScriptProblem
+{
+    std::size_t line = 0;   // from 1
+    std::string message;
+
+    friend bool operator==(const ScriptProblem &, const ScriptProblem &) = default;
+};
+
+// One string of a script.
+struct ScriptString
+{
+    std::size_t line = 0;                 // its "#JMP" line
+    std::size_t textLine = 0;             // the line its text starts on
+    std::size_t start = 0;
+    std::optional<std::size_t> last;      // the room's last byte, when given
+    std::string text;
+};
+
+struct ParsedScript
+{
+    std::vector<ScriptString> strings;
+    std::vector<ScriptProblem> problems;
+};
+
+// Reads a script's lines (ending in LF or CR LF; a byte order mark at the
+// start is passed over).
+ParsedScript ParseScript(std::string_view script);
+
+// A text encoded for its room under the room rule: a text that needs more
+// bytes than the room has is refused; one that needs fewer is followed by
+// the end token of the string the room holds now (unless it ends with one
+// already), and the rest of the room keeps its bytes.
+struct Placement
+{
+    std::string bytes;        // what goes at the room's start
+    std::size_t needed = 0;   // bytes the text takes, the added end token included
+    std::size_t room = 0;
+    std::vector<UnmappedCharacter> unmapped;   // when any, there are no bytes
+    std::optional<std::string> decodedBack;    // see Encoded
+
+    bool fits() const { return unmapped.empty() && needed <= room; }
+};
+
+// `room` is the room's bytes as they are now.
+Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding, std::string_view room);
+
+// Bytes to write at an offset.
+struct ScriptWrite
+{
+    std::size_t offset = 0;
+    std::string bytes;
+};
+
+struct InsertPlan
+{
+    std::vector<ScriptWrite> writes;
+    std::vector<ScriptProblem> problems;   // when any, nothing may be written
+    // Strings written, but whose bytes read back as another text (only for
+    // a string that changed: an unchanged one is the file's own bytes).
+    std::vector<ScriptProblem> notes;
+};
+
+// What inserting a script into `file` writes, each string under the room
+// rule, or the problems that forbid it: a line the script cannot have, a
+// room outside the file or over another string's, a character with no
+// entry, a text longer than its room.
+InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding);
+
+// "1 bajt", "2 bajty", "5 bajtów".
+std::string ByteCount(std::size_t n);
+
+} // namespace table
