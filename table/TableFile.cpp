@@ -135,6 +135,9 @@ private:
         switch (parsed.kind) {
         case LineKind::Marker:
             setCell(parsed.byte, parsed.marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
+            // A line with more than the marker goes back as it was read.
+            m_marked[parsed.byte / 64] |= std::uint64_t(1) << parsed.byte % 64;
+            m_markerLines[std::size_t(parsed.byte)].assign(parsed.text.empty() ? std::string_view() : line);
             return true;
         case LineKind::Bookmark:
             // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
@@ -144,8 +147,10 @@ private:
         case LineKind::Entry:
             // A line that lost a CR lives in the scratch text only until the
             // next such line.
+            m_marked[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             if (line.data() == m_withoutCr.data()) {
                 m_grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
+                m_grid.setMarkerLine(parsed.byte, {});
                 m_written[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             } else {
                 setCell(parsed.byte, parsed.text);
@@ -167,13 +172,20 @@ private:
         m_texts[std::size_t(byte)] = text;
         m_written[byte / 64] |= std::uint64_t(1) << byte % 64;
     }
+    // A cell's marker line is the one it was last read from, none for a
+    // cell last read from an entry line, whatever it held before.
     void writeCells()
     {
-        for (int word = 0; word < 4; ++word)
+        for (int word = 0; word < 4; ++word) {
+            const std::uint64_t marked = std::exchange(m_marked[word], 0);
             for (std::uint64_t bits = std::exchange(m_written[word], 0); bits; bits &= bits - 1) {
                 const int byte = word * 64 + std::countr_zero(bits);
                 m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), m_texts[std::size_t(byte)]);
+                const bool marker = marked & (std::uint64_t(1) << byte % 64);
+                if (marker || !m_grid.markerLine(byte).empty())
+                    m_grid.setMarkerLine(byte, marker ? m_markerLines[std::size_t(byte)] : std::string());
             }
+        }
     }
 
     Grid &m_grid;
@@ -184,6 +196,10 @@ private:
     std::string m_withoutCr;
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
+    // The cells last read from a marker line, and those lines where they
+    // held more than the marker (copies: a line may live in m_withoutCr).
+    std::array<std::uint64_t, 4> m_marked{};
+    std::array<std::string, 256> m_markerLines;
 };
 
 // Produces the file's text piece by piece into `out` (anything with
@@ -213,6 +229,12 @@ void writeTableText(const Grid &grid, std::string_view otherLines,
         const char high = HexDigitText(static_cast<std::uint8_t>(byte / 16))[0];
         const char low = HexDigitText(static_cast<std::uint8_t>(byte % 16))[0];
         if (cell == "{/}" || cell == "{*}") {
+            const std::string &line = grid.markerLine(byte);
+            if (!line.empty() && line[0] == cell[1]) {
+                put(line);
+                put("\r\n");
+                continue;
+            }
             const char marker[] = {cell[1], '=', high, low, '\r', '\n'};
             put({marker, sizeof marker});
         } else {
@@ -277,7 +299,7 @@ std::size_t bufferSize(const Grid &grid, std::string_view otherLines, const Book
 {
     std::size_t size = ByteOrderMark.size() + otherLines.size();
     for (int byte = 0; byte < 256; ++byte)
-        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
+        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + grid.markerLine(byte).size() + 5;
     for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end() && size < enough; ++bookmark)
         size += bookmark->address.size() + bookmark->content.size() + 4;
     return std::min(size, enough);

@@ -141,12 +141,16 @@ TEST(ReadTable, LaterLinesWinAndAnEmptyValueEmptiesTheCell)
 
 TEST(ReadTable, MarkerLines)
 {
+    // A line with nothing after its digits is written in the writer's form;
+    // one with a label or any other text after them, as it was read.
     struct Case { std::string line; int byte; std::string cell; std::string saved; };
     const Case cases[] = {
         {"/FF", 0xFF, "{/}", "/=FF\r\n"},
         {"/=FF", 0xFF, "{/}", "/=FF\r\n"},
-        {"/=FF junk", 0xFF, "{/}", "/=FF\r\n"},
-        {"/ff=[end]", 0xFF, "{/}", "/=FF\r\n"},
+        {"/=FF junk", 0xFF, "{/}", "/=FF junk\r\n"},
+        {"/ff=[end]\\n\\n", 0xFF, "{/}", "/ff=[end]\\n\\n\r\n"},
+        {"/FF=<END>", 0xFF, "{/}", "/FF=<END>\r\n"},
+        {"*FE=<LINE>", 0xFE, "{*}", "*FE=<LINE>\r\n"},
         {"*=0a", 0x0A, "{*}", "*=0A\r\n"},
         {"*7F", 0x7F, "{*}", "*=7F\r\n"},
     };
@@ -156,6 +160,37 @@ TEST(ReadTable, MarkerLines)
         EXPECT_EQ(table.otherLines, "") << c.line;
         EXPECT_EQ(table.text(), c.saved) << c.line;
     }
+}
+
+TEST(ReadTable, MarkerLineGoesBackOnlyWhileItsCellHoldsTheMarker)
+{
+    // The last line for a cell decides, also when the lines come in pieces.
+    const std::string labelled = "/FF=<END>\n";
+    for (const std::string &later : {"/FF\n"s, "FF=x\n"s, "*FF=<LINE>\n"s}) {
+        Table whole = read(labelled + later);
+        Table pieces;
+        ReadTable(labelled, pieces.grid, pieces.otherLines, pieces.bookmarks);
+        ReadTable(later, pieces.grid, pieces.otherLines, pieces.bookmarks);
+        const std::string expected = later == "/FF\n" ? "/=FF\r\n" : later == "FF=x\n" ? "FF=x\r\n" : "*FF=<LINE>\r\n";
+        EXPECT_EQ(whole.text(), expected) << later;
+        EXPECT_EQ(pieces.text(), expected) << later;
+    }
+
+    // Another text forgets the line: a marker typed again is the user's own.
+    Table table = read(labelled);
+    table.setCell(0xFF, "{/}");
+    EXPECT_EQ(table.text(), "/FF=<END>\r\n");
+    table.setCell(0xFF, "x");
+    table.setCell(0xFF, "{/}");
+    EXPECT_EQ(table.text(), "/=FF\r\n");
+
+    // Clearing the table and undoing the clear gives the line back.
+    table = read(labelled + "41=A\n");
+    Snapshot snapshot;
+    ClearTable(table.grid, snapshot);
+    EXPECT_EQ(table.text(), "");
+    RestoreSnapshot(table.grid, snapshot);
+    EXPECT_EQ(table.text(), "41=A\r\n/FF=<END>\r\n");
 }
 
 TEST(ReadTable, BookmarkLines)
