@@ -28,14 +28,14 @@ Polecenia:
   decode TABLICA PLIK [--offset N] [--length N]
                          odczytuje bajty pliku tablicą i wypisuje tekst
   encode TABLICA [TEKST] zamienia tekst (albo standardowe wejście) na bajty
-  check TABLICA          wypisuje problemy tablicy, po jednym w wierszu
+  check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
 Plik tablicy jest tylko czytany.
 
-Kod wyjścia: 0 - w porządku, 1 - polecenie znalazło problemy,
+Kod wyjścia: 0 - w porządku, 1 - polecenie znalazło problemy (same uwagi - 0),
 2 - złe wywołanie, zła liczba albo plik, którego nie można przeczytać.
 )";
 
@@ -68,10 +68,16 @@ bajty są wypisane, a różnica zgłoszona (kod 1).
 
 constexpr std::string_view CheckUsage = R"(Użycie: morvane-tbl check TABLICA
 
-Wypisuje problemy tablicy, po jednym w wierszu, jako "plik:wiersz: opis":
-klucze wpisane dwa razy, ten sam tekst pod kilkoma kluczami, tekst będący
-początkiem innego, wiersze zachowane, ale niezrozumiane, i brak znacznika
-końca. Kod 1, gdy są jakieś problemy.
+Wypisuje problemy tablicy, po jednym w wierszu, jako "plik:wiersz: opis",
+a po nich uwagi, jako "plik:wiersz: uwaga: opis".
+
+Problem to to, co zapis by zgubił albo zmienił (klucz jednobajtowy wpisany
+dwa razy, zakładka bez treści), i wiersz, który odczyt tekstu czyta źle
+(klucz o nieparzystej liczbie cyfr). Uwagi: ten sam tekst pod kilkoma
+kluczami, tekst będący początkiem innego, komentarze, przełączenia tablicy
+i inne wiersze zachowane, ale niezrozumiane (powtarzające się - w jednym
+wierszu z liczbą i pierwszymi numerami), brak znacznika końca.
+Kod 1 tylko wtedy, gdy są problemy.
 )";
 
 constexpr std::string_view RelsearchUsage = R"(Użycie: morvane-tbl relsearch PLIK SŁOWO
@@ -110,10 +116,7 @@ struct Table
         text = file.bytes();
         if (layout.byteOrderMark)
             text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::TableKeys(grid, otherLines);
-        if (encoding != table::Encoding::Utf8)
-            for (table::TableKey &key : keys)
-                key.text = table::ToUtf8(key.text, encoding);
+        keys = table::Utf8TableKeys(grid, otherLines, encoding);
     }
 
     InputFile file;
@@ -204,14 +207,17 @@ int check(const Arguments &arguments)
     const std::string &name = arguments.positional[0];
     const Table table(name);
     const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.encoding);
+    bool faults = false;
     for (const table::TableProblem &problem : problems) {
         std::string line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);
-        line += ": " + problem.message + "\n";
+        line += problem.isNote() ? ": uwaga: " : ": ";
+        line += problem.message + "\n";
         write(line);
+        faults = faults || !problem.isNote();
     }
-    return problems.empty() ? 0 : ExitProblems;
+    return faults ? ExitProblems : 0;
 }
 
 int relsearch(const Arguments &arguments)

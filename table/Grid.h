@@ -90,6 +90,8 @@ struct Snapshot
 
     std::string &operator[](std::size_t byte) { return cells[byte]; }
     const std::string &operator[](std::size_t byte) const { return cells[byte]; }
+    auto begin() const { return cells.begin(); }
+    auto end() const { return cells.end(); }
     friend bool operator==(const Snapshot &, const Snapshot &) = default;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace table {
 
@@ -30,18 +31,62 @@ std::string quoted(std::string_view text, Encoding encoding)
 struct Definition
 {
     std::size_t line;
-    std::string text;
+    std::string text;   // as decoding gives it and encoding looks for it
+    bool end = false;
+    bool empty = false; // an entry with no text: no key
 };
-
-// The text encoding looks for: a line break for the line-break marker.
-std::string_view encodedText(std::string_view text)
-{
-    return text == LineBreakMarker ? std::string_view("\n") : text;
-}
 
 std::string lineOf(std::size_t line)
 {
     return "wiersz " + std::to_string(line);
+}
+
+// The notes that repeat on many lines, by what the line is.
+struct LineNote
+{
+    TableProblem::Kind kind;
+    std::string_view message;
+};
+
+constexpr LineNote OtherLineNote{TableProblem::Kind::OtherLine,
+                                 "wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, "
+                                 "ale tablica go nie używa"};
+constexpr LineNote CommentNote{TableProblem::Kind::Comment, "komentarz; zostaje w pliku"};
+constexpr LineNote TableSwitchNote{TableProblem::Kind::TableSwitch,
+                                   "przełączenie tablicy (wiersz „!XX=”); zostaje w pliku, "
+                                   "ale odczyt i zapis tekstu go nie stosują"};
+
+// The number of hex digits a line starts with, when "=" follows them.
+std::size_t keyDigits(std::string_view line)
+{
+    std::size_t digits = 0;
+    while (digits < line.size() && HexDigitOf(line[digits]) >= 0)
+        ++digits;
+    return digits < line.size() && line[digits] == '=' ? digits : 0;
+}
+
+const LineNote &noteOf(std::string_view line)
+{
+    if (line.starts_with('#') || line.starts_with(';') || line.starts_with("//"))
+        return CommentNote;
+    if (line.starts_with('!') && keyDigits(line.substr(1)) >= 2)
+        return TableSwitchNote;
+    return OtherLineNote;
+}
+
+// One note for all the lines of one kind: on the first line, with the count
+// and the first few lines.
+TableProblem grouped(const LineNote &note, const std::vector<std::size_t> &lines)
+{
+    TableProblem problem{note.kind, lines.front(), {}, std::string(note.message), lines.size()};
+    if (lines.size() == 1)
+        return problem;
+    constexpr std::size_t Listed = 5;
+    problem.message += " — takich wierszy: " + std::to_string(lines.size()) + " (";
+    for (std::size_t i = 0; i < lines.size() && i < Listed; ++i)
+        problem.message += (i ? ", " : "") + std::to_string(lines[i]);
+    problem.message += lines.size() > Listed ? ", …)" : ")";
+    return problem;
 }
 
 } // namespace
@@ -52,6 +97,13 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::vector<TableProblem> problems;
     // The lines that set each key, in file order.
     std::map<std::string, std::vector<Definition>> keys;
+    const auto define = [&keys](const TableKey &key, std::size_t line) {
+        const std::string text = KeyText(key);
+        const bool end = key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
+        keys[key.bytes].push_back({line, text, end, key.text.empty()});
+    };
+    std::vector<std::size_t> noteLines[3];
+    const LineNote *const lineNotes[3] = {&OtherLineNote, &CommentNote, &TableSwitchNote};
 
     std::string scratch;
     std::size_t number = 0;
@@ -59,26 +111,44 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
         ++number;
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
-        case LineKind::Marker:
-            keys[std::string(1, static_cast<char>(parsed.byte))].push_back(
-                {number, std::string{'{', parsed.marker, '}'}});
+        case LineKind::Marker: {
+            TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
+            key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
+            if (const auto label = MarkerLabel(line); label && !label->empty())
+                key.text = *label;
+            define(key, number);
             break;
+        }
         case LineKind::Entry:
-            keys[std::string(1, static_cast<char>(parsed.byte))].push_back({number, std::string(parsed.text)});
+            define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number);
+            break;
+        case LineKind::Bookmark:
+            if (parsed.text.empty())
+                problems.push_back({Kind::LostBookmark, number, {},
+                                    "zakładka bez treści; zapis jej nie zachowa"});
             break;
         case LineKind::Other:
-            if (auto entry = ParseMultiByteLine(line))
-                keys[std::move(entry->key)].push_back({number, std::move(entry->text)});
-            else
-                problems.push_back({Kind::OtherLine, number, {},
-                                    "wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, "
-                                    "ale tablica go nie używa"});
+            if (auto entry = ParseMultiByteLine(line)) {
+                define({std::move(entry->key), std::move(entry->text)}, number);
+            } else if (auto control = ParseControlLine(line)) {
+                define(*control, number);
+            } else if (const std::size_t digits = keyDigits(line); digits % 2 != 0) {
+                problems.push_back({Kind::NotWholeBytes, number, {},
+                                    "klucz „" + ToUtf8(line.substr(0, digits), encoding)
+                                        + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
+                                          "wiersz zostaje w pliku, ale nie daje klucza"});
+            } else {
+                const LineNote &note = noteOf(line);
+                noteLines[&note == &CommentNote ? 1 : &note == &TableSwitchNote ? 2 : 0].push_back(number);
+            }
             break;
         case LineKind::Blank:
-        case LineKind::Bookmark:
             break;
         }
     });
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!noteLines[i].empty())
+            problems.push_back(grouped(*lineNotes[i], noteLines[i]));
 
     // The texts the keys end with; an empty text is no entry.
     struct Final
@@ -95,14 +165,14 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
             const std::string lost = key.size() == 1
                 ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
                 : "; obowiązuje późniejszy";
-            problems.push_back({Kind::KeyTwice, definitions[i].line, key,
+            problems.push_back({key.size() == 1 ? Kind::KeyTwice : Kind::KeyTwiceKept, definitions[i].line, key,
                                 "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
                                     + std::to_string(last.line) + lost});
         }
-        if (last.text.empty())
+        if (last.empty)
             continue;
-        finals.push_back({key, last.line, encodedText(last.text)});
-        endMarker = endMarker || last.text == EndMarker;
+        finals.push_back({key, last.line, last.text});
+        endMarker = endMarker || last.end;
     }
 
     const auto shown = [&](std::string_view text) {
@@ -155,11 +225,15 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                                 + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
     }
 
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const TableProblem &a, const TableProblem &b) { return a.line < b.line; });
     if (!endMarker)
         problems.push_back({Kind::NoEndMarker, 0, {},
-                            "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”)"});
+                            "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
+                            "potrzebny tylko, gdy napisy kończy bajt"});
+    // Problems first, then notes; each by line, the table's own last.
+    std::stable_sort(problems.begin(), problems.end(), [](const TableProblem &a, const TableProblem &b) {
+        const auto order = [](const TableProblem &p) { return std::tuple(p.isNote(), p.line == 0, p.line); };
+        return order(a) < order(b);
+    });
     return problems;
 }
 

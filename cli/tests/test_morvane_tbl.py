@@ -45,18 +45,19 @@ def cases(d, corpus):
         (["encode", cp, "AżQ"], None, 1, b"", "znak 2 („ż”)"),
         (["encode", cp, "AżQ"], None, 1, b"", "znak 3 („Q”)"),
         (["encode", cp, "X@"], None, 1, b"\x81\x40", "„AB”"),  # bytes written, round trip fails
-        # check: one line a problem, "file:line: message"; nothing wrong, nothing said.
-        (["check", cp], None, 1,
-         f"{cp}:1: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
+        # check: one line a problem, "file:line: message", then the notes,
+        # "file:line: uwaga: message"; notes alone leave the status 0.
+        (["check", cp], None, 0,
+         f"{cp}:1: uwaga: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
          "kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst\n"
-         f"{cp}:11: wiersz nie jest wpisem, znacznikiem ani zakładką; "
-         "zostaje w pliku, ale tablica go nie używa\n", ""),
+         f"{cp}:11: uwaga: komentarz; zostaje w pliku\n", ""),
         (["check", u8], None, 0, "", ""),
         (["check", dup], None, 1,
          f"{dup}:1: klucz 41 jest wpisany jeszcze raz w wierszu 3; komórka mieści jeden tekst, "
          "więc ten zginie przy zapisie\n"
-         f"{dup}:2: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
-         f"{dup}: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”)\n", ""),
+         f"{dup}:2: uwaga: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
+         f"{dup}: uwaga: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”); "
+         "potrzebny tylko, gdy napisy kończy bajt\n", ""),
         (["check", missing], None, 2, "", missing),
         # relsearch: the word planted at 0x10 with A = 80.
         (["relsearch", planted, "HELLO"], None, 0, "00000010  A=80  ........HELLO..\n", ""),

@@ -102,15 +102,13 @@ struct State
 void fill(table::Grid &grid, const table::Snapshot &cells)
 {
     table::FillHeaders(grid);
-    for (int byte = 0; byte < 256; ++byte)
-        grid.setCell(table::Grid::colOf(byte), table::Grid::rowOf(byte), cells[std::size_t(byte)]);
+    table::RestoreSnapshot(grid, cells);
 }
 
 table::Snapshot cellsOf(const table::Grid &grid)
 {
     table::Snapshot cells;
-    for (int byte = 0; byte < 256; ++byte)
-        cells[std::size_t(byte)] = grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte));
+    table::TakeSnapshot(grid, cells);
     return cells;
 }
 
