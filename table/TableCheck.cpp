@@ -34,6 +34,7 @@ struct Definition
     std::string text;   // as decoding gives it and encoding looks for it
     bool end = false;
     bool empty = false; // an entry with no text: no key
+    bool cell = false;  // a line of a grid cell: an entry or a marker
 };
 
 std::string lineOf(std::size_t line)
@@ -97,10 +98,10 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::vector<TableProblem> problems;
     // The lines that set each key, in file order.
     std::map<std::string, std::vector<Definition>> keys;
-    const auto define = [&keys](const TableKey &key, std::size_t line) {
+    const auto define = [&keys](const TableKey &key, std::size_t line, bool cell) {
         const std::string text = KeyText(key);
         const bool end = key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
-        keys[key.bytes].push_back({line, text, end, key.text.empty()});
+        keys[key.bytes].push_back({line, text, end, key.text.empty(), cell});
     };
     std::vector<std::size_t> noteLines[3];
     const LineNote *const lineNotes[3] = {&OtherLineNote, &CommentNote, &TableSwitchNote};
@@ -116,11 +117,11 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
             key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
             if (const auto label = MarkerLabel(line); label && !label->empty())
                 key.text = *label;
-            define(key, number);
+            define(key, number, true);
             break;
         }
         case LineKind::Entry:
-            define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number);
+            define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number, true);
             break;
         case LineKind::Bookmark:
             if (parsed.text.empty())
@@ -129,9 +130,9 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
             break;
         case LineKind::Other:
             if (auto entry = ParseMultiByteLine(line)) {
-                define({std::move(entry->key), std::move(entry->text)}, number);
+                define({std::move(entry->key), std::move(entry->text)}, number, false);
             } else if (auto control = ParseControlLine(line)) {
-                define(*control, number);
+                define(*control, number, false);
             } else if (const std::size_t digits = keyDigits(line); digits % 2 != 0) {
                 problems.push_back({Kind::NotWholeBytes, number, {},
                                     "klucz „" + ToUtf8(line.substr(0, digits), encoding)
@@ -160,14 +161,23 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::vector<Final> finals;
     bool endMarker = false;
     for (const auto &[key, definitions] : keys) {
-        const Definition &last = definitions.back();
-        for (std::size_t i = 0; i + 1 < definitions.size(); ++i) {
-            const std::string lost = key.size() == 1
-                ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
-                : "; obowiązuje późniejszy";
-            problems.push_back({key.size() == 1 ? Kind::KeyTwice : Kind::KeyTwiceKept, definitions[i].line, key,
+        // A line kept among the other lines (a control code on one byte)
+        // is read after the cells, so it wins over them wherever it is.
+        const auto kept = std::find_if(definitions.rbegin(), definitions.rend(),
+                                       [](const Definition &d) { return !d.cell; });
+        const Definition &last = kept != definitions.rend() ? *kept : definitions.back();
+        const auto lastCell = std::find_if(definitions.rbegin(), definitions.rend(),
+                                           [](const Definition &d) { return d.cell; });
+        for (const Definition &definition : definitions) {
+            if (&definition == &last)
+                continue;
+            // Only a cell read again loses its earlier text on a save.
+            const bool lost = definition.cell && &definition != &*lastCell;
+            problems.push_back({lost ? Kind::KeyTwice : Kind::KeyTwiceKept, definition.line, key,
                                 "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
-                                    + std::to_string(last.line) + lost});
+                                    + std::to_string(lost ? lastCell->line : last.line)
+                                    + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
+                                            : "; obowiązuje późniejszy")});
         }
         if (last.empty)
             continue;

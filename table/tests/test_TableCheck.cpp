@@ -69,6 +69,9 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"/ff=[end]\\n\\n\n41=A\n", {}},
         {"$F0=[area],%2X\n$f1=[fade],val\n41=A\n/FF", {}},
         {"$F0=A\n41=A\n/FF", {{Kind::SharedText, 1, "\xF0"}}},
+        // A control code on a cell's byte is kept and wins, wherever it is.
+        {"$41=x\n41=A\n/FF", {{Kind::KeyTwiceKept, 2, "A"}}},
+        {"41=A\n$41=x\n41=B\n/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::KeyTwiceKept, 3, "A"}}},
         {"FE=\\n\n*FD\n/FF", {{Kind::SharedText, 1, "\xFE"}}},
         {"41=A\n", {{Kind::NoEndMarker, 0, ""}}},
         {"", {{Kind::NoEndMarker, 0, ""}}},
