@@ -51,9 +51,16 @@ public:
     int appendEntry(const std::string &key, const std::string &text);
     void removeEntry(int row);
 
+    // A key as typed in the key column.
+    struct TypedKey
+    {
+        std::string bytes;
+        bool control = false;   // typed with a "$" before its digits
+    };
     // The key typed as hex digits: its bytes, or nothing when it is not an
-    // even number of digits, four or more.
-    static std::optional<std::string> keyFromDigits(const QString &digits);
+    // even number of digits, four or more; or two or more after a "$", for a
+    // control code.
+    static std::optional<TypedKey> keyFromDigits(const QString &digits);
 
 private:
     std::size_t entryOf(int row) const;

@@ -27,8 +27,9 @@ public:
     State validate(QString &input, int &) const override
     {
         if (m_column == MultiByteModel::KeyColumn) {
-            for (const QChar c : input)
-                if (!isxdigit(c.toLatin1()))
+            // Hex digits, after a "$" for a control code.
+            for (qsizetype i = 0; i < input.size(); ++i)
+                if (!isxdigit(input[i].toLatin1()) && !(i == 0 && input[i] == QLatin1Char('$')))
                     return Invalid;
             return MultiByteModel::keyFromDigits(input) ? Acceptable : Intermediate;
         }

@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t start = 0; start < otherLines.size();) {
         const std::size_t end = otherLines.find("\r\n", start);
         const std::string_view line = std::string_view(otherLines).substr(start, end - start);
-        keyLines += table::ParseMultiByteLine(line) || table::ParseControlLine(line);
+        keyLines += table::ParseMultiByteLine(line).has_value();
         start = end + 2;
     }
     if (notUnderstood + keyLines != otherCount)

@@ -133,10 +133,10 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
         keys.push_back(std::move(key));
     }
     forEachOtherLine(otherLines, [&keys](std::string_view line) {
-        if (auto entry = ParseMultiByteLine(line))
-            keys.push_back({std::move(entry->key), std::move(entry->text)});
-        else if (auto control = ParseControlLine(line))
+        if (auto control = ParseControlLine(line))
             keys.push_back(std::move(*control));
+        else if (auto entry = ParseMultiByteLine(line))
+            keys.push_back({std::move(entry->key), std::move(entry->text)});
     });
     return keys;
 }

@@ -129,10 +129,10 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                                     "zakładka bez treści; zapis jej nie zachowa"});
             break;
         case LineKind::Other:
-            if (auto entry = ParseMultiByteLine(line)) {
-                define({std::move(entry->key), std::move(entry->text)}, number, false);
-            } else if (auto control = ParseControlLine(line)) {
+            if (auto control = ParseControlLine(line)) {
                 define(*control, number, false);
+            } else if (auto entry = ParseMultiByteLine(line)) {
+                define({std::move(entry->key), std::move(entry->text)}, number, false);
             } else if (const std::size_t digits = keyDigits(line); digits % 2 != 0) {
                 problems.push_back({Kind::NotWholeBytes, number, {},
                                     "klucz „" + ToUtf8(line.substr(0, digits), encoding)

@@ -30,6 +30,7 @@
 #include "TableFile.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "TableLines.h"
 #include "TextCodec.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -1508,9 +1509,18 @@ void Soak::checkInvariants()
         if (core.Cells(i, 0) != digit || core.Cells(0, i) != digit)
             fault(QStringLiteral("label %1 changed").arg(i));
     }
+    // A marker read with a label shows the label.
+    const auto shownText = [&core](int col, int row) {
+        const std::string &text = core.Cells(col, row);
+        if (table::Grid::isDataCell(col, row) && (text == "{/}" || text == "{*}"))
+            if (const auto label = table::MarkerLabel(core.markerLine(table::Grid::byteOf(col, row)));
+                label && !label->empty())
+                return std::string(*label);
+        return text;
+    };
     for (int row = 0; row < 17 && !m_failed; ++row)
         for (int col = 0; col < 17 && !m_failed; ++col)
-            if (model.index(row, col).data().toString() != TextCodec::toDisplay(core.Cells(col, row), f.encoding()))
+            if (model.index(row, col).data().toString() != TextCodec::toDisplay(shownText(col, row), f.encoding()))
                 fault(QStringLiteral("the model shows another text than the core in (%1, %2)").arg(col).arg(row));
 
     // The remembered cell is the selected one, and the editor is open on it.

@@ -355,6 +355,8 @@ TEST(ReadTable, MultiByteEntriesListedAsRead)
         "8140=a\n8141=b\n; c\n8142=d\n81G0=e\n81405=f\n814041=g\n8143=h\nA440=i\n8144=j\n",
         "a1a1=x\nA1A2=y\na1A3=z\nA1a4=w\n00000=v\n0000=u\n\x00\x00" "00=t\n"s,
         "\x00\x00" "00=t\n8140=a\n"s,
+        // Control codes are listed too; none goes on a run of entries.
+        "8140=a\n$81=b\n8141=c\n$F0=[area],%2X\n$F0A=x\n$F0A0=y\n$=z\n$f1=w\n8142=d\n",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
