@@ -43,7 +43,11 @@ constexpr std::string_view DecodeUsage = R"(Użycie: morvane-tbl decode TABLICA 
 
 Odczytuje bajty PLIKU tablicą i wypisuje tekst. W każdym miejscu bierze
 najdłuższy pasujący klucz (jedno- i wielobajtowy); bajt, którego żaden klucz
-nie pasuje, wypisuje jako <$XX>. Znacznik {*} daje koniec wiersza.
+nie pasuje, wypisuje jako <$XX>. Znacznik {*} daje koniec wiersza, a z etykietą
+(*FE=<LINE>) etykietę i koniec wiersza; "\n" w tekście wpisu też daje koniec
+wiersza. Znacznik końca z etykietą (/FF=<END>) daje etykietę i kończy napis.
+Kod sterujący ($F0=[area],%2X) daje etykietę, a po niej swoje bajty parametrów
+jako <$XX>. Wiersz przełączenia tablicy (!XX=) nie jest stosowany.
 
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --length N   odczytuje N bajtów; każdy znacznik końca {/} kończy napis i każdy
@@ -59,7 +63,8 @@ Zamienia TEKST (bez niego: standardowe wejście, bez jednego końca wiersza na
 końcu) na bajty tablicy i pisze je na standardowe wyjście. W każdym miejscu
 bierze najdłuższy tekst wpisu (przy kilku kluczach tego samego tekstu -
 najniższy klucz); <$XX> daje bajt XX, koniec wiersza - klucz znacznika {*},
-a {/} - klucz znacznika końca.
+a {/} - klucz znacznika końca. Etykiety znaczników i kodów sterujących dają
+ich klucze; po etykiecie kodu sterującego idą jego parametry jako <$XX>.
 
 Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
 zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,

@@ -19,6 +19,10 @@ CP1250_TABLE = (b"41=A\r\n42=B\r\n43=C\r\n20= \r\nB9=\xb9\r\n/FF\r\n*=FE\r\n81=X
 # UTF-8 with a byte order mark: the same letters, and "ż" on 01.
 UTF8_TABLE = "\ufeff41=A\n42=B\n01=ż\n/=FF\n".encode("utf-8")
 DATA = b"\x41\x42\xb9\x20\x81\x40\x07\xfe\x43\xff\x42\x41\xff\x43"
+# The community's forms: labelled end and line-break tokens, "\n", a control
+# code with a parameter, a table switch and a comment.
+COMMUNITY_TABLE = b"41=A\n42=B\n/FF=<END>\n*FE=<LINE>\nFD=\\n\n$F0=[area],%2X\n!F8=KATA,0\n#c\n"
+COMMUNITY_DATA = b"\x41\xf0\x07\x42\xfe\x41\xfd\x42\xff\x41\xf8"
 
 
 def cases(d, corpus):
@@ -28,7 +32,18 @@ def cases(d, corpus):
     planted = os.path.join(d, "planted.bin")
     missing = os.path.join(d, "missing.tbl")
     dup = os.path.join(d, "dup.tbl")
+    com = os.path.join(d, "community.tbl")
+    comdata = os.path.join(d, "community.bin")
     return [
+        # The community's forms: labels where they stand, parameters as <$XX>.
+        (["decode", com, comdata], None, 0, "A[area]<$07>B<LINE>\nA\nB<END>\n", ""),
+        (["decode", com, comdata, "--length", "11"], None, 0, "A[area]<$07>B<LINE>\nA\nB<END>\nA<$F8>\n", ""),
+        (["encode", com, "A[area]<$07>B<LINE>\nA\nB<END>"], None, 0, COMMUNITY_DATA[:9], ""),
+        (["encode", com, "[area]A"], None, 1, b"\xf0\x41", "„[area]<$41>”"),
+        (["check", com], None, 0,
+         f"{com}:7: uwaga: przełączenie tablicy (wiersz „!XX=”); zostaje w pliku, "
+         "ale odczyt i zapis tekstu go nie stosują\n"
+         f"{com}:8: uwaga: komentarz; zostaje w pliku\n", ""),
         # decode: longest key, unmapped byte, line break, the end marker.
         (["decode", cp, data], None, 0, "ABą AB<$07>\nC\n", ""),
         (["decode", cp, data, "--offset", "10"], None, 0, "BA\n", ""),
@@ -89,6 +104,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
+                 "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00"}
         for name, content in files.items():
             with open(os.path.join(d, name), "wb") as f:

@@ -1,6 +1,9 @@
 #include "FileSizeLimit.h"
+#include "HexDigits.h"
+#include "TableCheck.h"
 #include "TableError.h"
 #include "TableFile.h"
+#include "TableLines.h"
 
 #include <gtest/gtest.h>
 
@@ -781,6 +784,71 @@ TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)
         EXPECT_EQ(text1, text2);
     }
     EXPECT_GE(files, 19);
+}
+
+// Every line of every table in the corpus comes back from a save, in the
+// writer's form (upper-case digits, a bare marker as "/=XX"), except what
+// the check calls a problem; and the check finds problems only in the
+// tables that have them.
+TEST(Corpus, SavedWithNothingLostAndCheckedClean)
+{
+    const std::map<std::string, std::set<TableProblem::Kind>> withProblems = {
+        {"Sanqui-romhacking--patch.tbl", {TableProblem::Kind::KeyTwice}},   // 27 twice
+        {"own--duplicate-keys.tbl", {TableProblem::Kind::KeyTwice}},
+        {"asar--table-old.tbl", {TableProblem::Kind::NotWholeBytes}},       // "A=12345678"
+    };
+    for (const auto &entry : fs::directory_iterator(MORVANE_CORPUS_DIR)) {
+        if (entry.path().extension() != ".tbl")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        Table table;
+        FileLayout layout;
+        ReadTable(file, table.grid, table.otherLines, table.bookmarks, &layout);
+        const std::string_view text = std::string_view(file).substr(layout.byteOrderMark ? 3 : 0);
+
+        std::set<std::size_t> problemLines;
+        std::set<TableProblem::Kind> problemKinds;
+        for (const TableProblem &problem : CheckTable(text, layout.encoding()))
+            if (!problem.isNote()) {
+                problemLines.insert(problem.line);
+                problemKinds.insert(problem.kind);
+            }
+        const auto expected = withProblems.find(name);
+        EXPECT_EQ(problemKinds, expected == withProblems.end() ? std::set<TableProblem::Kind>() : expected->second);
+
+        std::multiset<std::string> saved;
+        std::string scratch;
+        ForEachLine(table.text(), scratch, [&](std::string_view line) { saved.emplace(line); });
+        std::size_t number = 0;
+        ForEachLine(text, scratch, [&](std::string_view line) {
+            ++number;
+            const TableLine parsed = ParseLine(line);
+            std::string written(line);
+            switch (parsed.kind) {
+            case LineKind::Blank:
+                return;
+            case LineKind::Entry:
+                written = HexBytes(std::string(1, char(parsed.byte))) + "=" + std::string(parsed.text);
+                break;
+            case LineKind::Marker:
+                if (parsed.text.empty())
+                    written = std::string{parsed.marker, '='} + HexBytes(std::string(1, char(parsed.byte)));
+                break;
+            case LineKind::Bookmark:
+            case LineKind::Other:
+                break;
+            }
+            if (problemLines.contains(number))
+                return;
+            const auto found = saved.find(written);
+            EXPECT_NE(found, saved.end()) << "line " << number << " " << written;
+            if (found != saved.end())
+                saved.erase(found);
+        });
+    }
 }
 
 TEST(Corpus, RealTablesLoadAsExpected)
