@@ -146,17 +146,17 @@ public:
             if (line.size() >= 5 && line[4] == '=' && leadDigitsOf(line) == m_leadDigits
                 && (detail::hexDigitAt(line, 2) | detail::hexDigitAt(line, 3)) >= 0)
                 return;
-            const bool control = line.starts_with('$') && detail::controlKeyLength(line) != 0;
-            if (!control && detail::multiByteKeyLength(line) == 0) {
-                m_list.m_otherThanEntries.push_back(place);
+            if (detail::multiByteKeyLength(line) == 0) {
+                if (line.starts_with('$') && detail::controlKeyLength(line) != 0)
+                    controlKept(place, line);
+                else
+                    m_list.m_otherThanEntries.push_back(place);
                 return;
             }
             const std::size_t entry = place - m_list.m_otherThanEntries.size();
             m_list.m_leadCounts[m_lead] += entry - m_runStart;
-            const std::size_t digit = control ? 1 : 0;
-            m_lead = std::size_t(detail::hexDigitAt(line, digit) * 16 + detail::hexDigitAt(line, digit + 1));
-            // A control code starts no run that entry lines could go on.
-            m_leadDigits = control ? ~0u : leadDigitsOf(line);
+            m_lead = std::size_t(detail::hexDigitAt(line, 0) * 16 + detail::hexDigitAt(line, 1));
+            m_leadDigits = leadDigitsOf(line);
             m_runStart = entry;
         }
 
@@ -168,6 +168,18 @@ public:
         }
 
     private:
+        // A control code line: a run of its own, which no entry line goes
+        // on. Out of line, as control codes are few: the entries' loop
+        // stays as small as it was.
+        [[gnu::noinline]] void controlKept(std::size_t place, std::string_view line)
+        {
+            const std::size_t entry = place - m_list.m_otherThanEntries.size();
+            m_list.m_leadCounts[m_lead] += entry - m_runStart;
+            m_lead = std::size_t(detail::hexDigitAt(line, 1) * 16 + detail::hexDigitAt(line, 2));
+            m_leadDigits = ~0u;
+            m_runStart = entry;
+        }
+
         static std::uint32_t leadDigitsOf(std::string_view line)
         {
             return std::uint32_t(static_cast<std::uint8_t>(line[0]) | static_cast<std::uint8_t>(line[1]) << 8);

@@ -134,10 +134,7 @@ private:
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
         case LineKind::Marker:
-            setCell(parsed.byte, parsed.marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
-            // A line with more than the marker goes back as it was read.
-            m_marked[parsed.byte / 64] |= std::uint64_t(1) << parsed.byte % 64;
-            m_markerLines[std::size_t(parsed.byte)].assign(parsed.text.empty() ? std::string_view() : line);
+            markerRead(parsed.byte, parsed.marker, !parsed.text.empty(), line);
             return true;
         case LineKind::Bookmark:
             // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
@@ -147,10 +144,8 @@ private:
         case LineKind::Entry:
             // A line that lost a CR lives in the scratch text only until the
             // next such line.
-            m_marked[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             if (line.data() == m_withoutCr.data()) {
                 m_grid.setCell(Grid::colOf(parsed.byte), Grid::rowOf(parsed.byte), parsed.text);
-                m_grid.setMarkerLine(parsed.byte, {});
                 m_written[parsed.byte / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             } else {
                 setCell(parsed.byte, parsed.text);
@@ -162,6 +157,18 @@ private:
             break;
         }
         return false;
+    }
+
+    // Out of the line loop: markers are few, and the loop's counters stay
+    // in registers only while its body is small.
+    // The parsed line's fields come one by one: a struct passed to a call
+    // would have to be built in memory for every line.
+    [[gnu::noinline]] void markerRead(int byte, char marker, bool more, std::string_view line)
+    {
+        setCell(byte, marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
+        // A line with more than the marker goes back as it was read.
+        m_marked[byte / 64] |= std::uint64_t(1) << byte % 64;
+        m_markerLines[std::size_t(byte)].assign(more ? line : std::string_view());
     }
 
     // A large table sets each cell thousands of times over, and only the
@@ -180,8 +187,13 @@ private:
             const std::uint64_t marked = std::exchange(m_marked[word], 0);
             for (std::uint64_t bits = std::exchange(m_written[word], 0); bits; bits &= bits - 1) {
                 const int byte = word * 64 + std::countr_zero(bits);
-                m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), m_texts[std::size_t(byte)]);
-                const bool marker = marked & (std::uint64_t(1) << byte % 64);
+                const std::string_view text = m_texts[std::size_t(byte)];
+                m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), text);
+                // An entry line read after the marker line left no marker
+                // (an entry line is not worth a mark of its own: there are
+                // millions of them).
+                const bool marker = (marked & (std::uint64_t(1) << byte % 64))
+                                    && text.size() == 3 && text[0] == '{' && text[2] == '}';
                 if (marker || !m_grid.markerLine(byte).empty())
                     m_grid.setMarkerLine(byte, marker ? m_markerLines[std::size_t(byte)] : std::string());
             }
