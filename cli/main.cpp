@@ -78,11 +78,11 @@ a po nich uwagi, jako "plik:wiersz: uwaga: opis".
 
 Problem to to, co zapis by zgubił albo zmienił (klucz jednobajtowy wpisany
 dwa razy, zakładka bez treści), i wiersz, który odczyt tekstu czyta źle
-(klucz o nieparzystej liczbie cyfr). Uwagi: ten sam tekst pod kilkoma
-kluczami, tekst będący początkiem innego, komentarze, przełączenia tablicy
-i inne wiersze zachowane, ale niezrozumiane (powtarzające się - w jednym
-wierszu z liczbą i pierwszymi numerami), brak znacznika końca.
-Kod 1 tylko wtedy, gdy są problemy.
+(klucz o nieparzystej liczbie cyfr, znacznik na więcej niż jednym bajcie).
+Uwagi: ten sam tekst pod kilkoma kluczami, tekst będący początkiem innego,
+komentarze, przełączenia tablicy i inne wiersze zachowane, ale niezrozumiane
+(powtarzające się - w jednym wierszu z liczbą i pierwszymi numerami), brak
+znacznika końca. Kod 1 tylko wtedy, gdy są problemy.
 )";
 
 constexpr std::string_view RelsearchUsage = R"(Użycie: morvane-tbl relsearch PLIK SŁOWO

@@ -57,12 +57,19 @@ constexpr LineNote TableSwitchNote{TableProblem::Kind::TableSwitch,
                                    "przełączenie tablicy (wiersz „!XX=”); zostaje w pliku, "
                                    "ale odczyt i zapis tekstu go nie stosują"};
 
+// The number of hex digits a text starts with.
+std::size_t hexRun(std::string_view text)
+{
+    std::size_t digits = 0;
+    while (digits < text.size() && HexDigitOf(text[digits]) >= 0)
+        ++digits;
+    return digits;
+}
+
 // The number of hex digits a line starts with, when "=" follows them.
 std::size_t keyDigits(std::string_view line)
 {
-    std::size_t digits = 0;
-    while (digits < line.size() && HexDigitOf(line[digits]) >= 0)
-        ++digits;
+    const std::size_t digits = hexRun(line);
     return digits < line.size() && line[digits] == '=' ? digits : 0;
 }
 
@@ -118,6 +125,15 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
             if (const auto label = MarkerLabel(line); label && !label->empty())
                 key.text = *label;
             define(key, number, true);
+            // "/FF00=<END>": the cell takes FF alone, and the rest is no
+            // label but text after the marker.
+            if (const std::size_t more = hexRun(parsed.text);
+                more > 0 && (more == parsed.text.size() || parsed.text[more] == '=')) {
+                const std::string_view digits = line.substr(line.size() - parsed.text.size() - 2, more + 2);
+                problems.push_back({Kind::LongMarker, number, key.bytes,
+                                    "znacznik ma klucz dłuższy niż jeden bajt („" + std::string(digits)
+                                        + "”); tablica bierze za znacznik tylko pierwszy bajt"});
+            }
             break;
         }
         case LineKind::Entry:
@@ -133,9 +149,9 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                 define(*control, number, false);
             } else if (auto entry = ParseMultiByteLine(line)) {
                 define({std::move(entry->key), std::move(entry->text)}, number, false);
-            } else if (const std::size_t digits = keyDigits(line); digits % 2 != 0) {
+            } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
                 problems.push_back({Kind::NotWholeBytes, number, {},
-                                    "klucz „" + ToUtf8(line.substr(0, digits), encoding)
+                                    "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), encoding)
                                         + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
                                           "wiersz zostaje w pliku, ale nie daje klucza"});
             } else {

@@ -18,6 +18,7 @@ struct TableProblem
         // Problems
         KeyTwice,       // a one-byte key on two lines: a save keeps only the later
         NotWholeBytes,  // a key of an odd number of hex digits: no key is read
+        LongMarker,     // a marker on more than one byte: only the first is the marker
         LostBookmark,   // a bookmark with no content: a save drops it
         // Notes
         KeyTwiceKept,   // a multi-byte key on two lines: both kept, the later used

@@ -61,7 +61,10 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"!F8=KATA,0\n41=A\n/FF\n", {{Kind::TableSwitch, 1, ""}}},
         // A problem comes before every note, whatever its line.
         {"zz\n41=A\n41=B\n/FF", {{Kind::KeyTwice, 2, "A"}, {Kind::OtherLine, 1, ""}}},
-        {"A=12345678\n123=x\n/FF", {{Kind::NotWholeBytes, 1, ""}, {Kind::NotWholeBytes, 2, ""}}},
+        {"A=12345678\n123=x\n$F0F=y\n/FF", {{Kind::NotWholeBytes, 1, ""}, {Kind::NotWholeBytes, 2, ""},
+                                            {Kind::NotWholeBytes, 3, ""}}},
+        // A marker on two bytes marks the first; a label or junk is no key.
+        {"/FF00=<END>\n*FE0A\n/FD=<E>\n*FC=x", {{Kind::LongMarker, 1, "\xFF"}, {Kind::LongMarker, 2, "\xFE"}}},
         {"(x)\n(y)z\n/FF", {{Kind::LostBookmark, 1, ""}}},
         // Bare keys, as character-set tables leave unassigned bytes: one note.
         {"01\n02\n41=A\n03\n/FF", {{Kind::OtherLine, 1, "", 3}}},
@@ -108,6 +111,8 @@ TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
     EXPECT_EQ(messageOf("01\n02\n03\n04\n05\n06\n/FF"),
               "wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, ale tablica go nie używa"
               " — takich wierszy: 6 (1, 2, 3, 4, 5, …)");
+    EXPECT_EQ(messageOf("/FF00=<END>"),
+              "znacznik ma klucz dłuższy niż jeden bajt („FF00”); tablica bierze za znacznik tylko pierwszy bajt");
     EXPECT_EQ(messageOf("A=1\n/FF"), "klucz „A” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
                                       "wiersz zostaje w pliku, ale nie daje klucza");
 
