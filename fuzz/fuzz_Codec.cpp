@@ -168,10 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (notUnderstood + keyLines != otherCount)
         fault("the check and the reader see other lines differently");
-    const bool hasEnd = std::any_of(keys.begin(), keys.end(), [](const table::TableKey &key) {
-        using Role = table::TableKey::Role;
-        return key.role == Role::End || (key.role == Role::Text && key.text == table::EndMarker);
-    });
+    const bool hasEnd = std::any_of(keys.begin(), keys.end(), table::IsEndKey);
     if (noEnd == hasEnd)
         fault("the check and the keys disagree about the end marker");
 

@@ -48,11 +48,6 @@ std::string withLineBreaks(std::string_view text)
     return result;
 }
 
-bool isEnd(const TableKey &key)
-{
-    return key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
-}
-
 // The other lines one by one, each without its CR LF.
 template <typename F>
 void forEachOtherLine(std::string_view otherLines, F f)
@@ -150,12 +145,17 @@ std::vector<TableKey> Utf8TableKeys(const Grid &grid, std::string_view otherLine
     return keys;
 }
 
+bool IsEndKey(const TableKey &key)
+{
+    return key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
+}
+
 std::string KeyText(const TableKey &key)
 {
     using Role = TableKey::Role;
     if (key.role == Role::LineBreak || (key.role == Role::Text && key.text == LineBreakMarker))
         return key.text == LineBreakMarker ? "\n" : withLineBreaks(key.text) + "\n";
-    if (isEnd(key))
+    if (IsEndKey(key))
         return key.text == EndMarker ? std::string(EndMarker) : withLineBreaks(key.text);
     return withLineBreaks(key.text);
 }
@@ -189,7 +189,7 @@ Codec::Codec(const std::vector<TableKey> &keys)
         if (!added && lowerKey(bytes, m_keys[at->second].bytes))
             at->second = i;
         addLength(m_textLengths, text.size());
-        if (isEnd(m_keys[i]) && (m_end == None || lowerKey(bytes, m_keys[m_end].bytes)))
+        if (IsEndKey(m_keys[i]) && (m_end == None || lowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
     }
 }
@@ -226,7 +226,7 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
         }
         at += key->bytes.size();
         const std::string &text = m_texts[std::size_t(key - m_keys.data())];
-        if (options.stopAtEnd && isEnd(*key)) {
+        if (options.stopAtEnd && IsEndKey(*key)) {
             result.ended = true;
             result.endLabelled = key->text != EndMarker;
             if (result.endLabelled)

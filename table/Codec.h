@@ -58,6 +58,9 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 // The keys with their texts in UTF-8, from a table's `encoding`.
 std::vector<TableKey> Utf8TableKeys(const Grid &grid, std::string_view otherLines, Encoding encoding);
 
+// Whether a key ends a string: an end key, or an entry whose text is "{/}".
+bool IsEndKey(const TableKey &key);
+
 // What decoding gives for a key, and what encoding looks for: "\n" in a
 // text is a line break (any other backslash stays itself); a line-break key
 // gives its label and a line break; an end key its label, "{/}" for none; a

@@ -107,11 +107,9 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::map<std::string, std::vector<Definition>> keys;
     const auto define = [&keys](const TableKey &key, std::size_t line, bool cell) {
         const std::string text = KeyText(key);
-        const bool end = key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
-        keys[key.bytes].push_back({line, text, end, key.text.empty(), cell});
+        keys[key.bytes].push_back({line, text, IsEndKey(key), key.text.empty(), cell});
     };
-    std::vector<std::size_t> noteLines[3];
-    const LineNote *const lineNotes[3] = {&OtherLineNote, &CommentNote, &TableSwitchNote};
+    std::map<const LineNote *, std::vector<std::size_t>> noteLines;
 
     std::string scratch;
     std::size_t number = 0;
@@ -155,17 +153,15 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                                         + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
                                           "wiersz zostaje w pliku, ale nie daje klucza"});
             } else {
-                const LineNote &note = noteOf(line);
-                noteLines[&note == &CommentNote ? 1 : &note == &TableSwitchNote ? 2 : 0].push_back(number);
+                noteLines[&noteOf(line)].push_back(number);
             }
             break;
         case LineKind::Blank:
             break;
         }
     });
-    for (std::size_t i = 0; i < 3; ++i)
-        if (!noteLines[i].empty())
-            problems.push_back(grouped(*lineNotes[i], noteLines[i]));
+    for (const auto &[note, lines] : noteLines)
+        problems.push_back(grouped(*note, lines));
 
     // The texts the keys end with; an empty text is no entry.
     struct Final
