@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-// The multi-byte entries of a table as two columns: the key in hexadecimal
-// and the text in the table's encoding. It shows and changes a list of its
+// The multi-byte entries and control codes of a table as two columns: the
+// key in hexadecimal (after a "$" for a control code) and the text in the
+// table's encoding. It shows and changes a list of its
 // own (see table::MultiByteList), over the table's other lines, which it
 // never writes: the changes reach the table only when the list is handed
 // back. A row is read only when it is shown, so millions of entries cost
