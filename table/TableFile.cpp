@@ -193,7 +193,7 @@ private:
                 // (an entry line is not worth a mark of its own: there are
                 // millions of them).
                 const bool marker = (marked & (std::uint64_t(1) << byte % 64))
-                                    && text.size() == 3 && text[0] == '{' && text[2] == '}';
+                                    && (text == "{/}" || text == "{*}");
                 if (marker || !m_grid.markerLine(byte).empty())
                     m_grid.setMarkerLine(byte, marker ? m_markerLines[std::size_t(byte)] : std::string());
             }
