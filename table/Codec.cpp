@@ -192,6 +192,22 @@ Codec::Codec(const std::vector<TableKey> &keys)
         if (IsEndKey(m_keys[i]) && (m_end == None || lowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
     }
+    // The line breaks that end a label lay out what decoding writes, and
+    // are no part of what the user types: "[end]" encodes as "[end]\n\n"
+    // does, unless some key has that text of its own.
+    Index labels;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        const std::string_view text = m_texts[i];
+        const std::size_t end = text.find_last_not_of('\n');
+        if (end == std::string_view::npos || end + 1 == text.size())
+            continue;
+        const auto [at, added] = labels.try_emplace(std::string(text.substr(0, end + 1)), i);
+        if (!added && lowerKey(m_keys[i].bytes, m_keys[at->second].bytes))
+            at->second = i;
+    }
+    for (auto &[label, key] : labels)
+        if (m_byText.try_emplace(label, key).second)
+            addLength(m_textLengths, label.size());
 }
 
 const TableKey *Codec::match(std::string_view bytes) const
@@ -255,17 +271,17 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view rest = text.substr(at);
-        std::size_t best = None;
+        std::size_t best = None, bestLength = 0;
         for (const std::size_t length : m_textLengths) {
             if (length > rest.size())
                 continue;
             const auto found = m_byText.find(rest.substr(0, length));
             if (found != m_byText.end()) {
                 best = found->second;
+                bestLength = length;
                 break;
             }
         }
-        const std::size_t bestLength = best == None ? 0 : m_texts[best].size();
         const auto escaped = escapedByte(rest);
         if (escaped && bestLength < 5) {
             const char byte = static_cast<char>(*escaped);
@@ -279,7 +295,7 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
         } else if (best != None) {
             const TableKey &key = m_keys[best];
             result.bytes += key.bytes;
-            expected += rest.substr(0, bestLength);
+            expected += m_texts[best];   // a label typed without its line breaks comes back with them
             at += bestLength;
             // A control code's parameters: as many bytes as it takes, each
             // written "<$XX>".

@@ -118,7 +118,9 @@ struct Encoded
 //
 // Encoding takes, at each position, the longest KeyText that matches, the
 // lowest key of those with that text (shortest first, then by byte value),
-// and after a control code's label as many "<$XX>" as it has parameters.
+// and after a control code's label as many "<$XX>" as it has parameters. A
+// KeyText that ends in line breaks also matches without them, where no key
+// has that shorter text.
 // "<$XX>" gives the byte XX, and "{/}" the lowest end key, unless a text at
 // least as long matches there.
 class Codec

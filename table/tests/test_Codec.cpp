@@ -231,6 +231,9 @@ TEST(Codec, EncodesTheCommunityFormsBackFromTheirText)
         {"A<END>", "\x41\xFF", true},
         {"A{/}", "\x41\xFC", true},   // "{/}" is the lowest end key: read back as its label
         {"A[end]\n\n", "\x41\xFC", true},
+        {"A[end]B", "\x41\xFC\x42", true},        // its line breaks left out: read back with them
+        {"A<LINE>B", "\x41\xFE\x42", true},
+        {"A[nl]", "\x41\xF3", true},
         {"A<LINE>\nB", "\x41\xFE\x42", true},
         {"A\nB", "\x41\xFD\x42", true},
         {"\\", "\x5C", true},
