@@ -1535,7 +1535,9 @@ void Soak::checkInvariants()
     QLineEdit *editor = m_f.editor();
     if (!editor)
         return static_cast<void>(fault(QStringLiteral("no editor open on the current cell")));
-    const QString text = current.data().toString();
+    // The editor edits the cell's own text: a marker read with a label
+    // shows the label in the grid but "{/}" or "{*}" in the editor.
+    const QString text = current.data(Qt::EditRole).toString();
     if (text.size() <= editor->maxLength() && editor->text() != text)
         fault(QStringLiteral("the editor shows \"%1\", the cell holds \"%2\"").arg(editor->text().left(60), text.left(60)));
     if (QApplication::activeWindow() == &f && QApplication::focusWidget() != editor)
