@@ -14,13 +14,16 @@ namespace table {
 
 namespace {
 
-// A table text as the user reads it in a message: UTF-8, in quotes, the
-// control bytes as <$XX> so that a message stays on its line.
+// A table text as the user reads it in a message: UTF-8, in quotes, a line
+// break as "\n" (as the table writes it), the other control bytes as <$XX>,
+// so that a message stays on its line.
 std::string quoted(std::string_view text, Encoding encoding)
 {
     std::string shown = "„";
     for (const char c : ToUtf8(text, encoding)) {
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (c == '\n')
+            shown += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20)
             shown += EscapedByte(static_cast<unsigned char>(c));
         else
             shown += c;

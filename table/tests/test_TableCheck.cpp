@@ -106,6 +106,9 @@ TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
               "tekst „t” (klucz 41) jest początkiem tekstów: „th” (wiersz 2); kodowanie wybiera najdłuższy, "
               "więc odczyt może dać inny tekst");
     EXPECT_NE(messageOf("41=a\x07\n42=a\x07\n/FF").find("„a<$07>”"), std::string::npos);
+    EXPECT_EQ(messageOf("4E=\\n\n4C=\\n\\n\n/FF"),
+              "tekst {*} (klucz 4E) jest początkiem tekstów: „\\n\\n” (wiersz 2); kodowanie wybiera najdłuższy, "
+              "więc odczyt może dać inny tekst");
     EXPECT_EQ(messageOf("41=A"), "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
                                  "potrzebny tylko, gdy napisy kończy bajt");
     EXPECT_EQ(messageOf("01\n02\n03\n04\n05\n06\n/FF"),
