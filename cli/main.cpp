@@ -30,7 +30,7 @@ Polecenia:
                          odczytuje bajty pliku tablicą i wypisuje tekst
   encode TABLICA [TEKST]
                          zamienia tekst (albo standardowe wejście) na bajty
-  check TABLICA          wypisuje problemy tablicy, po jednym w wierszu
+  check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
   dump TABLICA PLIK [--offset N] [--end N]
                          wypisuje napisy pliku jako skrypt do tłumaczenia
@@ -41,7 +41,7 @@ Polecenia:
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
 Plik tablicy jest tylko czytany.
 
-Kod wyjścia: 0 - w porządku, 1 - polecenie znalazło problemy,
+Kod wyjścia: 0 - w porządku, 1 - polecenie znalazło problemy (same uwagi - 0),
 2 - złe wywołanie, zła liczba albo plik, którego nie można przeczytać.
 )";
 
@@ -49,7 +49,11 @@ constexpr std::string_view DecodeUsage = R"(Użycie: morvane-tbl decode TABLICA 
 
 Odczytuje bajty PLIKU tablicą i wypisuje tekst. W każdym miejscu bierze
 najdłuższy pasujący klucz (jedno- i wielobajtowy); bajt, którego żaden klucz
-nie pasuje, wypisuje jako <$XX>. Znacznik {*} daje koniec wiersza.
+nie pasuje, wypisuje jako <$XX>. Znacznik {*} daje koniec wiersza, a z etykietą
+(*FE=<LINE>) etykietę i koniec wiersza; "\n" w tekście wpisu też daje koniec
+wiersza. Znacznik końca z etykietą (/FF=<END>) daje etykietę i kończy napis.
+Kod sterujący ($F0=[area],%2X) daje etykietę, a po niej swoje bajty parametrów
+jako <$XX>. Wiersz przełączenia tablicy (!XX=) nie jest stosowany.
 
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --length N   odczytuje N bajtów; każdy znacznik końca {/} kończy napis i każdy
@@ -65,7 +69,8 @@ Zamienia TEKST (bez niego: standardowe wejście, bez jednego końca wiersza na
 końcu) na bajty tablicy i pisze je na standardowe wyjście. W każdym miejscu
 bierze najdłuższy tekst wpisu (przy kilku kluczach tego samego tekstu -
 najniższy klucz); <$XX> daje bajt XX, koniec wiersza - klucz znacznika {*},
-a {/} - klucz znacznika końca.
+a {/} - klucz znacznika końca. Etykiety znaczników i kodów sterujących dają
+ich klucze; po etykiecie kodu sterującego idą jego parametry jako <$XX>.
 
 Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
 zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,
@@ -74,10 +79,16 @@ bajty są wypisane, a różnica zgłoszona (kod 1).
 
 constexpr std::string_view CheckUsage = R"(Użycie: morvane-tbl check TABLICA
 
-Wypisuje problemy tablicy, po jednym w wierszu, jako "plik:wiersz: opis":
-klucze wpisane dwa razy, ten sam tekst pod kilkoma kluczami, tekst będący
-początkiem innego, wiersze zachowane, ale niezrozumiane, i brak znacznika
-końca. Kod 1, gdy są jakieś problemy.
+Wypisuje problemy tablicy, po jednym w wierszu, jako "plik:wiersz: opis",
+a po nich uwagi, jako "plik:wiersz: uwaga: opis".
+
+Problem to to, co zapis by zgubił albo zmienił (klucz jednobajtowy wpisany
+dwa razy, zakładka bez treści), i wiersz, który odczyt tekstu czyta źle
+(klucz o nieparzystej liczbie cyfr, znacznik na więcej niż jednym bajcie).
+Uwagi: ten sam tekst pod kilkoma kluczami, tekst będący początkiem innego,
+komentarze, przełączenia tablicy i inne wiersze zachowane, ale niezrozumiane
+(powtarzające się - w jednym wierszu z liczbą i pierwszymi numerami), brak
+znacznika końca. Kod 1 tylko wtedy, gdy są problemy.
 )";
 
 constexpr std::string_view RelsearchUsage = R"(Użycie: morvane-tbl relsearch PLIK SŁOWO
@@ -153,10 +164,7 @@ struct Table
         text = file.bytes();
         if (layout.byteOrderMark)
             text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::TableKeys(grid, otherLines);
-        if (encoding != table::Encoding::Utf8)
-            for (table::TableKey &key : keys)
-                key.text = table::ToUtf8(key.text, encoding);
+        keys = table::Utf8TableKeys(grid, otherLines, encoding);
     }
 
     table::MappedFile file;
@@ -247,14 +255,17 @@ int check(const Arguments &arguments)
     const std::string &name = arguments.positional[0];
     const Table table(name);
     const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.encoding);
+    bool faults = false;
     for (const table::TableProblem &problem : problems) {
         std::string line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);
-        line += ": " + problem.message + "\n";
+        line += problem.isNote() ? ": uwaga: " : ": ";
+        line += problem.message + "\n";
         write(line);
+        faults = faults || !problem.isNote();
     }
-    return problems.empty() ? 0 : ExitProblems;
+    return faults ? ExitProblems : 0;
 }
 
 std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, std::uint64_t absent)

@@ -10,11 +10,14 @@ enum : int {
     // bool: the text shown does not tell the cell's bytes, so an edit in
     // place would change bytes the user never touched.
     ReadOnly,
-    // The number of multi-byte entries whose key begins with the cell's byte.
+    // The number of multi-byte entries and control codes whose key begins
+    // with the cell's byte.
     MultiByteEntries,
     // QString: characters the cell cannot hold, which its editor refuses as
     // they are typed, and (RefusalReason) what it tells the user then.
     RefusedCharacters,
     RefusalReason,
+    // bool: the cell is a marker ("{/}" or "{*}"), shown in the markers' look.
+    Marker,
 };
 }

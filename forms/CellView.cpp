@@ -194,6 +194,11 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     // Drawing and sizing lay out the whole text they are given.
     if (option->text.size() > ShownText::MaxCharacters)
         option->text.truncate(ShownText::MaxCharacters);
+    if (index.data(CellRole::Marker).toBool()) {
+        // Markers, with a label or without: italic, in the link colour.
+        option->font.setItalic(true);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+    }
     if (!(index.flags() & Qt::ItemIsEnabled)) {
         // Labels: centred, and in the ordinary text colour, not greyed out.
         option->displayAlignment = Qt::AlignCenter;

@@ -38,8 +38,13 @@ QVariant MultiByteModel::data(const QModelIndex &index, int role) const
         || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
     const table::MultiByteEntry entry = list().entry(entryOf(index.row()), *m_lines);
-    if (index.column() == KeyColumn)
-        return role == Qt::ToolTipRole ? QVariant() : QVariant(TextCodec::hexBytes(entry.key).remove(QLatin1Char(' ')));
+    if (index.column() == KeyColumn) {
+        if (role == Qt::ToolTipRole)
+            return entry.control ? QVariant(QStringLiteral("Kod sterujący: etykieta, potem jego parametry"))
+                                 : QVariant();
+        const QString digits = TextCodec::hexBytes(entry.key).remove(QLatin1Char(' '));
+        return entry.control ? QLatin1Char('$') + digits : digits;
+    }
     if (role == Qt::ToolTipRole)
         return QStringLiteral("Bajty: ") + TextCodec::hexBytes(entry.text);
     return TextCodec::toDisplay(entry.text, m_encoding);
@@ -52,7 +57,7 @@ QVariant MultiByteModel::headerData(int section, Qt::Orientation orientation, in
     return section == KeyColumn ? QStringLiteral("Klucz:") : QStringLiteral("Tekst:");
 }
 
-std::optional<std::string> MultiByteModel::keyFromDigits(const QString &digits)
+std::optional<MultiByteModel::TypedKey> MultiByteModel::keyFromDigits(const QString &digits)
 {
     // The key a file line with these digits would have: the reader's rule.
     // Any character that is not Latin-1 becomes "?", which is no digit.
@@ -60,13 +65,14 @@ std::optional<std::string> MultiByteModel::keyFromDigits(const QString &digits)
     auto entry = table::ParseMultiByteLine(std::string_view(line.constData(), std::size_t(line.size())));
     if (!entry || !entry->text.empty())
         return std::nullopt;
-    return std::move(entry->key);
+    return TypedKey{std::move(entry->key), entry->control};
 }
 
-std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const std::string &key, int row) const
+std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const TypedKey &key, int row) const
 {
     const std::size_t self = row >= 0 && row < rowCount() ? entryOf(row) : list().size();
-    const QByteArray digits = QByteArray::fromStdString(key).toHex().toUpper() + '=';
+    const QByteArray digits = (key.control ? QByteArray("$") : QByteArray())
+                              + QByteArray::fromStdString(key.bytes).toHex().toUpper() + '=';
     std::optional<Holder> holder;
     list().forEachRow(*m_lines, [&](std::size_t entry, std::string_view line) {
         if (entry == self || line.size() < std::size_t(digits.size())
@@ -145,10 +151,11 @@ bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, in
     const std::size_t entry = entryOf(index.row());
     table::MultiByteEntry old = list().entry(entry, *m_lines);
     if (index.column() == KeyColumn) {
-        const auto key = keyFromDigits(value.toString());
-        if (!key || (*key != old.key && otherEntryWithKey(*key, index.row())))
+        auto key = keyFromDigits(value.toString());
+        if (!key || ((key->bytes != old.key || key->control != old.control) && otherEntryWithKey(*key, index.row())))
             return false;
-        old.key = *key;
+        old.key = std::move(key->bytes);
+        old.control = key->control;
     } else {
         // Bytes the text shown does not tell are kept.
         if (!TextCodec::isEditable(old.text, m_encoding))
@@ -158,7 +165,7 @@ bool MultiByteModel::setData(const QModelIndex &index, const QVariant &value, in
             return false;
         old.text = *text;
     }
-    if (!ownList().set(entry, old.key, old.text))
+    if (!ownList().set(entry, old.key, old.text, old.control))
         return false;
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(1));
     return true;

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-// The multi-byte entries of a table as two columns: the key in hexadecimal
-// and the text in the table's encoding. It shows and changes a list of its
+// The multi-byte entries and control codes of a table as two columns: the
+// key in hexadecimal (after a "$" for a control code) and the text in the
+// table's encoding. It shows and changes a list of its
 // own (see table::MultiByteList), over the table's other lines, which it
 // never writes: the changes reach the table only when the list is handed
 // back. A row is read only when it is shown, so millions of entries cost
@@ -51,9 +52,16 @@ public:
     int appendEntry(const std::string &key, const std::string &text);
     void removeEntry(int row);
 
+    // A key as typed in the key column.
+    struct TypedKey
+    {
+        std::string bytes;
+        bool control = false;   // typed with a "$" before its digits
+    };
     // The key typed as hex digits: its bytes, or nothing when it is not an
-    // even number of digits, four or more.
-    static std::optional<std::string> keyFromDigits(const QString &digits);
+    // even number of digits, four or more; or two or more after a "$", for a
+    // control code.
+    static std::optional<TypedKey> keyFromDigits(const QString &digits);
 
     // Another entry than the one shown at `row` whose key is `key`: its
     // place in the whole list (from 0) and its line as shown; nothing when
@@ -64,7 +72,7 @@ public:
         std::size_t entry;
         QString line;
     };
-    std::optional<Holder> otherEntryWithKey(const std::string &key, int row) const;
+    std::optional<Holder> otherEntryWithKey(const TypedKey &key, int row) const;
 
     // A two-byte key beginning with `lead` that no entry has, the lowest;
     // `lead` and 00 when every one is taken.

@@ -3,6 +3,7 @@
 #include "CellRoles.h"
 #include "DesktopColour.h"
 #include "ShownText.h"
+#include "TableLines.h"
 #include "TextCodec.h"
 
 #include <QBrush>
@@ -12,11 +13,29 @@ namespace {
 // A hint names this many of a cell's bytes at the most.
 constexpr std::size_t HintBytes = 64;
 
-// The cell's bytes in hexadecimal, and the multi-byte entries its byte
-// begins.
-QString cellHint(const std::string &bytes, std::size_t multiByteEntries)
+bool isMarker(const std::string &text)
+{
+    return text == "{/}" || text == "{*}";
+}
+
+// A marker's label from the line it was read from; empty for none.
+std::string_view markerLabel(const table::Grid &grid, int byte)
+{
+    return table::MarkerLabel(grid.markerLine(byte)).value_or(std::string_view());
+}
+
+// What a marker is, and the line it was read from; the cell's bytes in
+// hexadecimal; and the multi-byte entries its byte begins.
+QString cellHint(const std::string &bytes, const std::string &markerLine, std::size_t multiByteEntries,
+                 table::Encoding encoding)
 {
     QStringList lines;
+    if (isMarker(bytes)) {
+        lines << (bytes == "{/}" ? QStringLiteral("Znacznik końca napisu") : QStringLiteral("Znacznik końca wiersza"));
+        if (!markerLine.empty())
+            lines << QStringLiteral("Wiersz w pliku: ")
+                         + TextCodec::toDisplay(ShownText::start(markerLine), encoding);
+    }
     if (!bytes.empty()) {
         QString hex = TextCodec::hexBytes(std::string_view(bytes).substr(0, HintBytes));
         if (bytes.size() > HintBytes)
@@ -64,6 +83,12 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
+        // A marker read with a label shows the label.
+        if (table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row))) {
+            const std::string_view label = markerLabel(m_grid, table::Grid::byteOf(col, row));
+            if (!label.empty())
+                return TextCodec::toDisplay(ShownText::start(label), m_encoding);
+        }
         return TextCodec::toDisplay(ShownText::start(m_grid.Cells(col, row)), m_encoding);
     case Qt::EditRole:
         return TextCodec::toDisplay(m_grid.Cells(col, row), m_encoding);
@@ -78,11 +103,15 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         if (!table::Grid::isDataCell(col, row))
             return {};
         return qulonglong(m_multiByteCounts[std::size_t(table::Grid::byteOf(col, row))]);
-    case Qt::ToolTipRole:
+    case CellRole::Marker:
+        return table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row));
+    case Qt::ToolTipRole: {
         if (!table::Grid::isDataCell(col, row))
             return {};
-        return cellHint(m_grid.Cells(col, row),
-                        m_multiByteCounts[std::size_t(table::Grid::byteOf(col, row))]);
+        const int byte = table::Grid::byteOf(col, row);
+        return cellHint(m_grid.Cells(col, row), m_grid.markerLine(byte), m_multiByteCounts[std::size_t(byte)],
+                        m_encoding);
+    }
     case Qt::BackgroundRole:
         if (!table::Grid::isDataCell(col, row))
             return QBrush(DesktopColour);

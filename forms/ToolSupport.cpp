@@ -10,11 +10,7 @@
 
 std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
 {
-    std::vector<table::TableKey> keys = table::TableKeys(form.grid(), form.OtherLines);
-    if (form.encoding() != table::Encoding::Utf8)
-        for (table::TableKey &key : keys)
-            key.text = table::ToUtf8(key.text, form.encoding());
-    return keys;
+    return table::Utf8TableKeys(form.grid(), form.OtherLines, form.encoding());
 }
 
 QString FileBytes::open(const QString &name)

@@ -40,8 +40,9 @@ public:
     {
         if (m_column != MultiByteModel::KeyColumn)
             return TextCodec::canEncode(input, m_model->encoding()) ? Acceptable : Invalid;
-        for (const QChar c : input)
-            if (!isxdigit(c.toLatin1()))
+        // Hex digits, after a "$" for a control code.
+        for (qsizetype i = 0; i < input.size(); ++i)
+            if (!isxdigit(input[i].toLatin1()) && !(i == 0 && input[i] == QLatin1Char('$')))
                 return Invalid;
         const auto key = MultiByteModel::keyFromDigits(input);
         const QString own = m_model->index(m_row, MultiByteModel::KeyColumn).data().toString();

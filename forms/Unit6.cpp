@@ -257,13 +257,14 @@ void TForm6::showFile()
                    .arg(HexText(shown.substr(row, 16)));
     PlikHex->setPlainText(hex);
 
-    // String after string: each end marker ends one and shows as "{/}".
+    // String after string, each on its own line as morvane-tbl decode
+    // writes them; an end marker with no label of its own shows as "{/}".
     std::string text;
     for (std::string_view rest = shown; !rest.empty();) {
         const table::Decoded decoded = m_codec.decode(rest);
         text += decoded.text;
         if (decoded.ended)
-            text += "{/}\n";
+            text += decoded.endLabelled ? "\n" : "{/}\n";
         rest.remove_prefix(decoded.consumed);
     }
     PlikTekst->setPlainText(QString::fromUtf8(text));

@@ -57,7 +57,10 @@ void TForm8::SprawdzClick()
     QStringList items;
     for (std::size_t i = 0; i < m_problems.size() && i < MaxShown; ++i) {
         const table::TableProblem &problem = m_problems[i];
-        const QString message = QString::fromUtf8(problem.message);
+        // As morvane-tbl check writes them: problems first, then the notes.
+        QString message = QString::fromUtf8(problem.message);
+        if (problem.isNote())
+            message.prepend(QStringLiteral("uwaga: "));
         items.append(problem.line ? QStringLiteral("%1: %2").arg(problem.line).arg(message) : message);
     }
     if (m_problems.size() > MaxShown)

@@ -9,8 +9,12 @@
 //   another (and no text holds "<", which an escape starts with), the table
 //   is one to one, and encoding what decoding gave brings the bytes back;
 // - the check sees the lines the reader sees: the lines it calls not
-//   understood are the reader's other lines that are no multi-byte entries,
-//   and it misses an end marker exactly when no key has one.
+//   understood (comments, table switches and keys that are not whole bytes
+//   among them, counted as grouped) are the reader's other lines that are
+//   no multi-byte entries or control codes, and it misses an end marker
+//   exactly when no key has one;
+// - labelled end and line-break tokens, "\n" in texts and control codes
+//   with their parameters go through the same round trip.
 
 #include "Codec.h"
 #include "HexDigits.h"
@@ -53,7 +57,8 @@ std::string textFrom(FuzzedDataProvider &input)
 {
     if (input.ConsumeBool())
         return input.ConsumeRandomLengthString(8);
-    static const char *const Small[] = {"a", "b", "ab", "ba", "abc", "{/}", "{*}", "", "<", "$"};
+    static const char *const Small[] = {"a", "b", "ab", "ba", "abc", "{/}", "{*}", "", "<", "$",
+                                        "\\n", "a\\n", "\\", "[e]", ","};
     return Small[input.ConsumeIntegralInRange<std::size_t>(0, std::size(Small) - 1)];
 }
 
@@ -62,7 +67,7 @@ std::string tableFrom(FuzzedDataProvider &input)
     std::string text;
     const int lines = input.ConsumeIntegralInRange(0, 40);
     for (int i = 0; i < lines; ++i) {
-        switch (input.ConsumeIntegralInRange(0, 5)) {
+        switch (input.ConsumeIntegralInRange(0, 8)) {
         case 0:
         case 1:
             text += table::HexBytes(keyFrom(input, 1)) + (input.ConsumeBool() ? "=" : "") + textFrom(input);
@@ -75,6 +80,26 @@ std::string tableFrom(FuzzedDataProvider &input)
             break;
         case 4:
             text += "(" + textFrom(input) + ")" + textFrom(input);
+            break;
+        case 5:
+            // A marker with a label: an end token or a line-break token.
+            text += (input.ConsumeBool() ? "/" : "*") + table::HexBytes(keyFrom(input, 1)) + "=" + textFrom(input);
+            break;
+        case 6: {
+            // A control code: a label and parameters, or a count alone.
+            text += "$" + table::HexBytes(keyFrom(input, input.ConsumeIntegralInRange(1, 2))) + "=";
+            if (input.ConsumeBool()) {
+                text += std::to_string(input.ConsumeIntegralInRange(0, 3));
+            } else {
+                text += textFrom(input);
+                static const char *const Parameters[] = {"%2X", "%D", "id", "2"};
+                for (int p = input.ConsumeIntegralInRange(0, 3); p > 0; --p)
+                    text += std::string(",") + Parameters[input.ConsumeIntegralInRange(0, 3)];
+            }
+            break;
+        }
+        case 7:
+            text += (input.ConsumeBool() ? "!" : "#") + table::HexBytes(keyFrom(input, 1)) + "=" + textFrom(input);
             break;
         default:
             text += input.ConsumeRandomLengthString(12);
@@ -123,17 +148,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool ambiguous = false, noEnd = false;
     for (const table::TableProblem &problem : problems) {
         using Kind = table::TableProblem::Kind;
-        notUnderstood += problem.kind == Kind::OtherLine;
+        if (problem.kind == Kind::OtherLine || problem.kind == Kind::Comment || problem.kind == Kind::TableSwitch
+            || problem.kind == Kind::NotWholeBytes)
+            notUnderstood += problem.count;
+        if (problem.count > 1 && !problem.isNote())
+            fault("problems grouped as notes are");
         ambiguous = ambiguous || problem.kind == Kind::SharedText || problem.kind == Kind::PrefixText;
         noEnd = noEnd || problem.kind == Kind::NoEndMarker;
         if (problem.message.empty())
             fault("a problem with no message");
     }
     const std::size_t otherCount = static_cast<std::size_t>(std::count(otherLines.begin(), otherLines.end(), '\n'));
-    if (notUnderstood + table::MultiByteEntries(otherLines).size() != otherCount)
+    std::size_t keyLines = 0;
+    for (std::size_t start = 0; start < otherLines.size();) {
+        const std::size_t end = otherLines.find("\r\n", start);
+        const std::string_view line = std::string_view(otherLines).substr(start, end - start);
+        keyLines += table::ParseMultiByteLine(line).has_value();
+        start = end + 2;
+    }
+    if (notUnderstood + keyLines != otherCount)
         fault("the check and the reader see other lines differently");
-    const bool hasEnd = std::any_of(keys.begin(), keys.end(),
-                                    [](const table::TableKey &key) { return key.text == table::EndMarker; });
+    const bool hasEnd = std::any_of(keys.begin(), keys.end(), table::IsEndKey);
     if (noEnd == hasEnd)
         fault("the check and the keys disagree about the end marker");
 

@@ -21,19 +21,51 @@ inline constexpr std::string_view LineBreakMarker = "{*}";
 // told to write that byte.
 std::string EscapedByte(unsigned char byte);
 
-// One key of a table: one or more bytes and the text they stand for.
+// One key of a table: one or more bytes and the text they stand for, as the
+// table file writes it (a "\n" in it is still a backslash and an n; Codec
+// reads it).
 struct TableKey
 {
+    enum class Role
+    {
+        Text,        // an entry; a text "{/}" or "{*}" is the marker's
+        End,         // ends a string; `text` is its label, or "{/}" for none
+        LineBreak,   // a line break; `text` is its label, or "{*}" for none
+        Control,     // `text` is its label, followed by `parameters` bytes
+    };
+
     std::string bytes;
     std::string text;
+    Role role = Role::Text;
+    std::size_t parameters = 0;   // Control: the bytes that follow the key
 
     friend bool operator==(const TableKey &, const TableKey &) = default;
 };
 
-// The keys of a table: every data cell with text (one byte each), then every
-// multi-byte entry among the other lines, in their order. An entry may come
+// The key of a control code line, "$" hex "=" label, then parameters after
+// commas: "$F0=[area],%2X" (one byte for each parameter: "%2X", "%D" and
+// named ones such as "id"; a number alone counts that many bytes), or
+// "$F0=2" (no label: the key shows as "<$F0>", then 2 bytes). None for any
+// other line.
+std::optional<TableKey> ParseControlLine(std::string_view line);
+
+// The keys of a table: every data cell with text (one byte each; a marker
+// with the label of the line it was read from), then every multi-byte entry
+// and control code among the other lines, in their order. An entry may come
 // again, and may have an empty text: see Codec.
 std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
+
+// The keys with their texts in UTF-8, from a table's `encoding`.
+std::vector<TableKey> Utf8TableKeys(const Grid &grid, std::string_view otherLines, Encoding encoding);
+
+// Whether a key ends a string: an end key, or an entry whose text is "{/}".
+bool IsEndKey(const TableKey &key);
+
+// What decoding gives for a key, and what encoding looks for: "\n" in a
+// text is a line break (any other backslash stays itself); a line-break key
+// gives its label and a line break; an end key its label, "{/}" for none; a
+// control code its label (its parameters follow it).
+std::string KeyText(const TableKey &key);
 
 struct DecodeOptions
 {
@@ -49,6 +81,7 @@ struct Decoded
     std::string text;                    // in the table's encoding
     std::size_t consumed = 0;            // bytes read, an end marker included
     bool ended = false;                  // stopped at an end marker
+    bool endLabelled = false;            // ...whose label ends the text
     std::vector<std::size_t> unmapped;   // offsets of the bytes no key matched
 };
 
@@ -77,14 +110,19 @@ struct Encoded
 // Turns bytes into text and text into bytes with a table's keys.
 //
 // Decoding takes, at each position, the longest key that matches the bytes
-// there; a key longer than the bytes left does not match. A key whose text is
-// "{*}" gives a line break ("\n"); one whose text is "{/}" ends the string.
-// A byte that no key matches gives "<$XX>" and decoding goes on.
+// there; a key longer than the bytes left does not match. A key gives its
+// KeyText; an end key ends the string after its label (none for an end
+// marker without one); a control code's parameter bytes follow its label as
+// "<$XX>" each. A byte that no key matches gives "<$XX>" and decoding goes
+// on.
 //
-// Encoding takes, at each position, the longest entry text that matches, the
-// lowest key of those with that text (shortest first, then by byte value); a
-// line break gives the line-break key and "{/}" the end key. "<$XX>" gives
-// the byte XX unless an entry text at least as long matches there.
+// Encoding takes, at each position, the longest KeyText that matches, the
+// lowest key of those with that text (shortest first, then by byte value),
+// and after a control code's label as many "<$XX>" as it has parameters. A
+// KeyText that ends in line breaks also matches without them, where no key
+// has that shorter text.
+// "<$XX>" gives the byte XX, and "{/}" the lowest end key, unless a text at
+// least as long matches there.
 class Codec
 {
 public:
@@ -112,10 +150,9 @@ private:
     };
     using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
 
-    // The text an encoder looks for: a line break for the line-break marker.
-    static std::string_view encodedText(const TableKey &key);
-
     std::vector<TableKey> m_keys;
+    std::vector<std::string> m_texts;       // KeyText of each key
+    std::size_t m_end = std::size_t(-1);    // the lowest end key, if any
     std::array<std::size_t, 256> m_single;   // index into m_keys, or npos
     Index m_multi;                    // keys of two or more bytes
     std::vector<std::size_t> m_multiLengths;   // their lengths, longest first

@@ -23,7 +23,13 @@ const std::string &Grid::Cells(int col, int row) const
 
 void Grid::setCell(int col, int row, std::string_view text)
 {
-    m_cells[indexOf(col, row)].assign(text);
+    std::string &cell = m_cells[indexOf(col, row)];
+    if (isDataCell(col, row)) {
+        std::string &line = m_markerLines[std::size_t(byteOf(col, row))];
+        if (!line.empty() && cell != text)
+            line.clear();
+    }
+    cell.assign(text);
     changed(col, row, col, row);
 }
 
@@ -31,6 +37,7 @@ Grid &Grid::operator=(const Grid &other)
 {
     if (this != &other) {
         m_cells = other.m_cells;
+        m_markerLines = other.m_markerLines;
         changed(0, 0, Size - 1, Size - 1);
     }
     return *this;
@@ -88,15 +95,19 @@ void FillHeaders(Grid &grid)
 
 void TakeSnapshot(const Grid &grid, Snapshot &snapshot)
 {
-    for (int byte = 0; byte < 256; ++byte)
-        snapshot[byte] = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+    for (int byte = 0; byte < 256; ++byte) {
+        snapshot.cells[std::size_t(byte)] = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+        snapshot.markerLines[std::size_t(byte)] = grid.markerLine(byte);
+    }
 }
 
 void RestoreSnapshot(Grid &grid, const Snapshot &snapshot)
 {
     const Grid::Batch batch(grid);
-    for (int byte = 0; byte < 256; ++byte)
-        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), snapshot[byte]);
+    for (int byte = 0; byte < 256; ++byte) {
+        grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), snapshot.cells[std::size_t(byte)]);
+        grid.setMarkerLine(byte, snapshot.markerLines[std::size_t(byte)]);
+    }
 }
 
 void ClearTable(Grid &grid, Snapshot &snapshot)

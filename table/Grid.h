@@ -44,12 +44,21 @@ public:
     // A copy takes the cells, never the notice callback: that belongs to the
     // view over one grid. A grid assigned to keeps its own callback and
     // reports every cell as written.
-    Grid(const Grid &other) : m_cells(other.m_cells) {}
+    Grid(const Grid &other) : m_cells(other.m_cells), m_markerLines(other.m_markerLines) {}
     Grid &operator=(const Grid &other);
 
     const std::string &Cells(int col, int row) const;
     // Copies into the cell's own storage, which a table being read reuses.
+    // A text other than the cell's own forgets the cell's marker line.
     void setCell(int col, int row, std::string_view text);
+
+    // The line a marker cell of byte `byte` was read from, when that line
+    // held more than the marker ("/FF=<END>", "*FE=<LINE>", "/=FF junk"):
+    // a save writes it back as it was read, for as long as the cell holds
+    // the marker. Empty for every other cell, and for a marker the user
+    // typed.
+    const std::string &markerLine(int byte) const { return m_markerLines.at(std::size_t(byte)); }
+    void setMarkerLine(int byte, std::string_view line) { m_markerLines.at(std::size_t(byte)).assign(line); }
 
     void setOnCellsChanged(CellsChanged callback);
 
@@ -63,6 +72,7 @@ private:
     void changed(int firstCol, int firstRow, int lastCol, int lastRow);
 
     std::array<std::string, Size * Size> m_cells;
+    std::array<std::string, 256> m_markerLines;
     CellsChanged m_onCellsChanged;
     int m_batchDepth = 0;
     // The rectangle written during the current batch; empty while
@@ -70,8 +80,20 @@ private:
     int m_firstCol = Size, m_firstRow = Size, m_lastCol = -1, m_lastRow = -1;
 };
 
-// The 256 data cells in byte order, 00 first.
-using Snapshot = std::array<std::string, 256>;
+// The 256 data cells in byte order, 00 first, with their marker lines (see
+// Grid::markerLine), so that an undo gives a marker back the line it was
+// read from.
+struct Snapshot
+{
+    std::array<std::string, 256> cells;
+    std::array<std::string, 256> markerLines;
+
+    std::string &operator[](std::size_t byte) { return cells[byte]; }
+    const std::string &operator[](std::size_t byte) const { return cells[byte]; }
+    auto begin() const { return cells.begin(); }
+    auto end() const { return cells.end(); }
+    friend bool operator==(const Snapshot &, const Snapshot &) = default;
+};
 
 void FillHeaders(Grid &grid);
 void TakeSnapshot(const Grid &grid, Snapshot &snapshot);

@@ -12,15 +12,23 @@ namespace {
 
 using detail::multiByteKeyLength;
 
+using detail::controlKeyLength;
+
 bool isEntryLine(std::string_view line)
 {
-    return multiByteKeyLength(line) != 0;
+    return multiByteKeyLength(line) != 0 || controlKeyLength(line) != 0;
 }
 
 std::uint8_t byteAt(std::string_view digits)
 {
     return static_cast<std::uint8_t>(*HexDigitValue(digits.substr(0, 1)) * 16
                                      + *HexDigitValue(digits.substr(1, 1)));
+}
+
+// The first byte of an entry line's key.
+std::uint8_t leadOf(std::string_view line)
+{
+    return byteAt(line.starts_with('$') ? line.substr(1) : line);
 }
 
 // The other line that starts at p, before `end`: each ends in CR LF, and a
@@ -52,10 +60,15 @@ void forEachLine(std::string_view otherLines, F f)
 
 std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line)
 {
-    const std::size_t length = multiByteKeyLength(line);
-    if (length == 0)
-        return std::nullopt;
     MultiByteEntry entry;
+    std::size_t length = multiByteKeyLength(line);
+    if (length == 0) {
+        length = controlKeyLength(line);
+        if (length == 0)
+            return std::nullopt;
+        entry.control = true;
+        line.remove_prefix(1);
+    }
     entry.key.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
         entry.key += static_cast<char>(byteAt(line.substr(2 * i)));
@@ -80,12 +93,14 @@ std::vector<MultiByteEntry> MultiByteEntries(std::string_view otherLines)
     return entries;
 }
 
-std::optional<std::string> MultiByteLine(std::string_view key, std::string_view text)
+std::optional<std::string> MultiByteLine(std::string_view key, std::string_view text, bool control)
 {
-    if (key.size() < 2 || text.find_first_of("\r\n") != std::string_view::npos)
+    if (key.size() < (control ? 1u : 2u) || text.find_first_of("\r\n") != std::string_view::npos)
         return std::nullopt;
     std::string line;
-    line.reserve(key.size() * 2 + 1 + text.size());
+    line.reserve(key.size() * 2 + 2 + text.size());
+    if (control)
+        line += '$';
     for (const char byte : key) {
         const auto value = static_cast<std::uint8_t>(byte);
         line += HexDigitText(value / 16);
@@ -190,7 +205,7 @@ MultiByteEntry MultiByteList::entry(std::size_t row, std::string_view otherLines
 
 std::uint8_t MultiByteList::leadByte(std::size_t row, std::string_view otherLines) const
 {
-    return byteAt(line(row, otherLines));
+    return leadOf(line(row, otherLines));
 }
 
 void MultiByteList::forEachRow(std::string_view otherLines,
@@ -224,18 +239,18 @@ std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std:
 {
     std::vector<std::size_t> rows;
     forEachRow(otherLines, [&](std::size_t row, std::string_view line) {
-        if (byteAt(line) == byte)
+        if (leadOf(line) == byte)
             rows.push_back(row);
         return true;
     });
     return rows;
 }
 
-bool MultiByteList::set(std::size_t row, std::string_view key, std::string_view text)
+bool MultiByteList::set(std::size_t row, std::string_view key, std::string_view text, bool control)
 {
     if (row >= size())
         throw std::out_of_range("MultiByteList::set");
-    auto line = MultiByteLine(key, text);
+    auto line = MultiByteLine(key, text, control);
     if (!line)
         return false;
     if (row >= rowsAsRead())
@@ -246,9 +261,9 @@ bool MultiByteList::set(std::size_t row, std::string_view key, std::string_view 
     return true;
 }
 
-bool MultiByteList::append(std::string_view key, std::string_view text)
+bool MultiByteList::append(std::string_view key, std::string_view text, bool control)
 {
-    auto line = MultiByteLine(key, text);
+    auto line = MultiByteLine(key, text, control);
     if (!line)
         return false;
     m_added.push_back(std::move(*line));
@@ -318,13 +333,13 @@ std::array<std::size_t, 256> MultiByteList::leadCounts(std::string_view otherLin
     // brought.
     std::array<std::size_t, 256> counts = m_leadCounts;
     for (const std::size_t readEntry : m_removed)
-        --counts[byteAt(readLine(readEntry, otherLines))];
+        --counts[leadOf(readLine(readEntry, otherLines))];
     for (const auto &[readEntry, line] : m_edited) {
-        --counts[byteAt(readLine(readEntry, otherLines))];
-        ++counts[byteAt(line)];
+        --counts[leadOf(readLine(readEntry, otherLines))];
+        ++counts[leadOf(line)];
     }
     for (const std::string &line : m_added)
-        ++counts[byteAt(line)];
+        ++counts[leadOf(line)];
     return counts;
 }
 

@@ -14,26 +14,29 @@
 
 namespace table {
 
-// An entry whose key is two or more bytes ("8140=あ", "0012A4=天"). The grid
-// holds only one-byte keys, so these lines stay among the other lines, where
-// they were read; this is how they are found there.
+// An entry whose key is two or more bytes ("8140=あ", "0012A4=天"), or a
+// control code ("$F0=[area],%2X", a key of one or more bytes). The grid
+// holds only one-byte keys and texts, so these lines stay among the other
+// lines, where they were read; this is how they are found there.
 struct MultiByteEntry
 {
-    std::string key;          // the key's bytes, two or more
+    std::string key;          // the key's bytes, two or more (one or more for a control code)
     std::string text;         // everything after the "="
     std::size_t offset = 0;   // where its line starts in the other lines
     std::size_t length = 0;   // the line's length, CR LF not included
+    bool control = false;     // a control code: its line begins with "$"
 
     friend bool operator==(const MultiByteEntry &, const MultiByteEntry &) = default;
 };
 
 // The key and text of a multi-byte entry line: an even number (4 or more) of
-// hex digits of either case, then "=", then the text. Empty for any other
-// line. offset and length are left 0.
+// hex digits of either case, then "=", then the text; or of a control code
+// line: "$", an even number (2 or more) of digits, "=", the text. Empty for
+// any other line. offset and length are left 0.
 std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line);
 
-// Every multi-byte entry among the other lines (each line followed by CR LF),
-// in their order.
+// Every multi-byte entry and control code among the other lines (each line
+// followed by CR LF), in their order.
 std::vector<MultiByteEntry> MultiByteEntries(std::string_view otherLines);
 
 // Where a line stands among the other lines, CR LF not included.
@@ -48,10 +51,11 @@ struct LinePlace
 // The other lines that are not multi-byte entries, in their order.
 std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines);
 
-// The line that holds an entry: the key in upper-case digits, "=", the text.
-// Empty when no such line reads back as this entry: a key of fewer than two
-// bytes, or a text holding CR or LF (either would cut the line).
-std::optional<std::string> MultiByteLine(std::string_view key, std::string_view text);
+// The line that holds an entry: "$" for a control code, the key in
+// upper-case digits, "=", the text. Empty when no such line reads back as
+// this entry: a key of fewer than two bytes (one for a control code), or a
+// text holding CR or LF (either would cut the line).
+std::optional<std::string> MultiByteLine(std::string_view key, std::string_view text, bool control = false);
 
 namespace detail {
 
@@ -80,6 +84,19 @@ inline std::size_t multiByteKeyLength(std::string_view line)
     while (i < line.size() && hexDigitAt(line, i) >= 0)
         ++i;
     if (i == line.size() || line[i] != '=' || i < 4 || i % 2 != 0)
+        return 0;
+    return i / 2;
+}
+
+// The same for a control code line ("$F0=..."), or 0.
+inline std::size_t controlKeyLength(std::string_view line)
+{
+    if (line.empty() || line[0] != '$')
+        return 0;
+    std::size_t i = 1;
+    while (i < line.size() && hexDigitAt(line, i) >= 0)
+        ++i;
+    if (i == line.size() || line[i] != '=' || i < 3 || i % 2 == 0)
         return 0;
     return i / 2;
 }
@@ -131,7 +148,10 @@ public:
                 && (detail::hexDigitAt(line, 2) | detail::hexDigitAt(line, 3)) >= 0)
                 return;
             if (detail::multiByteKeyLength(line) == 0) {
-                m_list.m_otherThanEntries.push_back(place);
+                if (line.starts_with('$') && detail::controlKeyLength(line) != 0)
+                    controlKept(place, line);
+                else
+                    m_list.m_otherThanEntries.push_back(place);
                 return;
             }
             const std::size_t entry = place - m_list.m_otherThanEntries.size();
@@ -149,6 +169,18 @@ public:
         }
 
     private:
+        // A control code line: a run of its own, which no entry line goes
+        // on. Out of line, as control codes are few: the entries' loop
+        // stays as small as it was.
+        [[gnu::noinline]] void controlKept(std::size_t place, std::string_view line)
+        {
+            const std::size_t entry = place - m_list.m_otherThanEntries.size();
+            m_list.m_leadCounts[m_lead] += entry - m_runStart;
+            m_lead = std::size_t(detail::hexDigitAt(line, 1) * 16 + detail::hexDigitAt(line, 2));
+            m_leadDigits = ~0u;
+            m_runStart = entry;
+        }
+
         static std::uint32_t leadDigitsOf(std::string_view line)
         {
             return std::uint32_t(static_cast<std::uint8_t>(line[0]) | static_cast<std::uint8_t>(line[1]) << 8);
@@ -183,8 +215,8 @@ public:
 
     // Each returns false, changing nothing, when the entry has no line
     // (see MultiByteLine).
-    bool set(std::size_t row, std::string_view key, std::string_view text);
-    bool append(std::string_view key, std::string_view text);
+    bool set(std::size_t row, std::string_view key, std::string_view text, bool control = false);
+    bool append(std::string_view key, std::string_view text, bool control = false);
     void remove(std::size_t row);
 
     // An edited entry's line is rewritten in its place, a removed entry's

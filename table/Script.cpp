@@ -38,18 +38,6 @@ std::string escaped(std::string_view bytes)
     return text;
 }
 
-// The bytes that follow a key as its parameters, for keys that have them
-// (a control code's); written for any key type, so that it holds for keys
-// with parameters and without.
-template <typename Key>
-std::size_t parametersOf(const Key &key)
-{
-    if constexpr (requires { key.parameters; })
-        return key.parameters;
-    else
-        return 0;
-}
-
 // Where each key of `bytes` starts, as decoding reads them: a key's bytes
 // and its parameters, or one byte that no key matches.
 std::vector<std::size_t> pieceStarts(const Codec &codec, std::string_view bytes)
@@ -58,7 +46,7 @@ std::vector<std::size_t> pieceStarts(const Codec &codec, std::string_view bytes)
     for (std::size_t at = 0; at < bytes.size();) {
         starts.push_back(at);
         const TableKey *key = codec.match(bytes.substr(at));
-        at = key ? std::min(bytes.size(), at + key->bytes.size() + parametersOf(*key)) : at + 1;
+        at = key ? std::min(bytes.size(), at + key->bytes.size() + key->parameters) : at + 1;
     }
     return starts;
 }

@@ -8,18 +8,22 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace table {
 
 namespace {
 
-// A table text as the user reads it in a message: UTF-8, in quotes, the
-// control bytes as <$XX> so that a message stays on its line.
+// A table text as the user reads it in a message: UTF-8, in quotes, a line
+// break as "\n" (as the table writes it), the other control bytes as <$XX>,
+// so that a message stays on its line.
 std::string quoted(std::string_view text, Encoding encoding)
 {
     std::string shown = "„";
     for (const char c : ToUtf8(text, encoding)) {
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (c == '\n')
+            shown += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20)
             shown += EscapedByte(static_cast<unsigned char>(c));
         else
             shown += c;
@@ -30,18 +34,70 @@ std::string quoted(std::string_view text, Encoding encoding)
 struct Definition
 {
     std::size_t line;
-    std::string text;
+    std::string text;   // as decoding gives it and encoding looks for it
+    bool end = false;
+    bool empty = false; // an entry with no text: no key
+    bool cell = false;  // a line of a grid cell: an entry or a marker
 };
-
-// The text encoding looks for: a line break for the line-break marker.
-std::string_view encodedText(std::string_view text)
-{
-    return text == LineBreakMarker ? std::string_view("\n") : text;
-}
 
 std::string lineOf(std::size_t line)
 {
     return "wiersz " + std::to_string(line);
+}
+
+// The notes that repeat on many lines, by what the line is.
+struct LineNote
+{
+    TableProblem::Kind kind;
+    std::string_view message;
+};
+
+constexpr LineNote OtherLineNote{TableProblem::Kind::OtherLine,
+                                 "wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, "
+                                 "ale tablica go nie używa"};
+constexpr LineNote CommentNote{TableProblem::Kind::Comment, "komentarz; zostaje w pliku"};
+constexpr LineNote TableSwitchNote{TableProblem::Kind::TableSwitch,
+                                   "przełączenie tablicy (wiersz „!XX=”); zostaje w pliku, "
+                                   "ale odczyt i zapis tekstu go nie stosują"};
+
+// The number of hex digits a text starts with.
+std::size_t hexRun(std::string_view text)
+{
+    std::size_t digits = 0;
+    while (digits < text.size() && HexDigitOf(text[digits]) >= 0)
+        ++digits;
+    return digits;
+}
+
+// The number of hex digits a line starts with, when "=" follows them.
+std::size_t keyDigits(std::string_view line)
+{
+    const std::size_t digits = hexRun(line);
+    return digits < line.size() && line[digits] == '=' ? digits : 0;
+}
+
+const LineNote &noteOf(std::string_view line)
+{
+    if (line.starts_with('#') || line.starts_with(';') || line.starts_with("//"))
+        return CommentNote;
+    if (line.starts_with('!') && keyDigits(line.substr(1)) >= 2)
+        return TableSwitchNote;
+    return OtherLineNote;
+}
+
+// One note for all the lines of one kind: on the first line, with the count
+// and the first few lines.
+TableProblem grouped(const LineNote &note, const std::vector<std::size_t> &lines)
+{
+    TableProblem problem{note.kind, lines.front(), {}, std::string(note.message), lines.size()};
+    if (lines.size() == 1)
+        return problem;
+    constexpr std::size_t Listed = 5;
+    problem.message += " — takich wierszy: " + std::to_string(lines.size()) + " (";
+    for (std::size_t i = 0; i < lines.size() && i < Listed; ++i)
+        problem.message += (i ? ", " : "") + std::to_string(lines[i]);
+    problem.message += lines.size() > Listed ? ", …)" : ")";
+    return problem;
 }
 
 } // namespace
@@ -52,32 +108,62 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::vector<TableProblem> problems;
     // The lines that set each key, in file order.
     std::map<std::string, std::vector<Definition>> keys;
+    const auto define = [&keys](const TableKey &key, std::size_t line, bool cell) {
+        const std::string text = KeyText(key);
+        keys[key.bytes].push_back({line, text, IsEndKey(key), key.text.empty(), cell});
+    };
+    std::map<const LineNote *, std::vector<std::size_t>> noteLines;
 
     std::size_t number = 0;
     ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) {
         ++number;
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
-        case LineKind::Marker:
-            keys[std::string(1, static_cast<char>(parsed.byte))].push_back(
-                {number, std::string{'{', parsed.marker, '}'}});
+        case LineKind::Marker: {
+            TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
+            key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
+            if (const auto label = MarkerLabel(line); label && !label->empty())
+                key.text = *label;
+            define(key, number, true);
+            // "/FF00=<END>": the cell takes FF alone, and the rest is no
+            // label but text after the marker.
+            if (const std::size_t more = hexRun(parsed.text);
+                more > 0 && (more == parsed.text.size() || parsed.text[more] == '=')) {
+                const std::string_view digits = line.substr(line.size() - parsed.text.size() - 2, more + 2);
+                problems.push_back({Kind::LongMarker, number, key.bytes,
+                                    "znacznik ma klucz dłuższy niż jeden bajt („" + std::string(digits)
+                                        + "”); tablica bierze za znacznik tylko pierwszy bajt"});
+            }
             break;
+        }
         case LineKind::Entry:
-            keys[std::string(1, static_cast<char>(parsed.byte))].push_back({number, std::string(parsed.text)});
+            define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number, true);
+            break;
+        case LineKind::Bookmark:
+            if (parsed.text.empty())
+                problems.push_back({Kind::LostBookmark, number, {},
+                                    "zakładka bez treści; zapis jej nie zachowa"});
             break;
         case LineKind::Other:
-            if (auto entry = ParseMultiByteLine(line))
-                keys[std::move(entry->key)].push_back({number, std::move(entry->text)});
-            else
-                problems.push_back({Kind::OtherLine, number, {},
-                                    "wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, "
-                                    "ale tablica go nie używa"});
+            if (auto control = ParseControlLine(line)) {
+                define(*control, number, false);
+            } else if (auto entry = ParseMultiByteLine(line)) {
+                define({std::move(entry->key), std::move(entry->text)}, number, false);
+            } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
+                problems.push_back({Kind::NotWholeBytes, number, {},
+                                    "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), encoding)
+                                        + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
+                                          "wiersz zostaje w pliku, ale nie daje klucza"});
+            } else {
+                noteLines[&noteOf(line)].push_back(number);
+            }
             break;
         case LineKind::Blank:
-        case LineKind::Bookmark:
             break;
         }
     });
+    for (const auto &[note, lines] : noteLines)
+        problems.push_back(grouped(*note, lines));
 
     // The texts the keys end with; an empty text is no entry.
     struct Final
@@ -89,19 +175,28 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     std::vector<Final> finals;
     bool endMarker = false;
     for (const auto &[key, definitions] : keys) {
-        const Definition &last = definitions.back();
-        for (std::size_t i = 0; i + 1 < definitions.size(); ++i) {
-            const std::string lost = key.size() == 1
-                ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
-                : "; obowiązuje późniejszy";
-            problems.push_back({Kind::KeyTwice, definitions[i].line, key,
+        // A line kept among the other lines (a control code on one byte)
+        // is read after the cells, so it wins over them wherever it is.
+        const auto kept = std::find_if(definitions.rbegin(), definitions.rend(),
+                                       [](const Definition &d) { return !d.cell; });
+        const Definition &last = kept != definitions.rend() ? *kept : definitions.back();
+        const auto lastCell = std::find_if(definitions.rbegin(), definitions.rend(),
+                                           [](const Definition &d) { return d.cell; });
+        for (const Definition &definition : definitions) {
+            if (&definition == &last)
+                continue;
+            // Only a cell read again loses its earlier text on a save.
+            const bool lost = definition.cell && &definition != &*lastCell;
+            problems.push_back({lost ? Kind::KeyTwice : Kind::KeyTwiceKept, definition.line, key,
                                 "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
-                                    + std::to_string(last.line) + lost});
+                                    + std::to_string(lost ? lastCell->line : last.line)
+                                    + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
+                                            : "; obowiązuje późniejszy")});
         }
-        if (last.text.empty())
+        if (last.empty)
             continue;
-        finals.push_back({key, last.line, encodedText(last.text)});
-        endMarker = endMarker || last.text == EndMarker;
+        finals.push_back({key, last.line, last.text});
+        endMarker = endMarker || last.end;
     }
 
     const auto shown = [&](std::string_view text) {
@@ -154,11 +249,15 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                                 + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
     }
 
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const TableProblem &a, const TableProblem &b) { return a.line < b.line; });
     if (!endMarker)
         problems.push_back({Kind::NoEndMarker, 0, {},
-                            "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”)"});
+                            "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
+                            "potrzebny tylko, gdy napisy kończy bajt"});
+    // Problems first, then notes; each by line, the table's own last.
+    std::stable_sort(problems.begin(), problems.end(), [](const TableProblem &a, const TableProblem &b) {
+        const auto order = [](const TableProblem &p) { return std::tuple(p.isNote(), p.line == 0, p.line); };
+        return order(a) < order(b);
+    });
     return problems;
 }
 

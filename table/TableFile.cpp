@@ -116,7 +116,7 @@ private:
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
         case LineKind::Marker:
-            setCell(parsed.byte, parsed.marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
+            markerRead(parsed.byte, parsed.marker, !parsed.text.empty(), line);
             return true;
         case LineKind::Bookmark:
             // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
@@ -134,6 +134,18 @@ private:
         return false;
     }
 
+    // Out of the line loop: markers are few, and the loop's counters stay
+    // in registers only while its body is small.
+    // The parsed line's fields come one by one: a struct passed to a call
+    // would have to be built in memory for every line.
+    [[gnu::noinline]] void markerRead(int byte, char marker, bool more, std::string_view line)
+    {
+        setCell(byte, marker == '/' ? std::string_view("{/}") : std::string_view("{*}"));
+        // A line with more than the marker goes back as it was read.
+        m_marked[byte / 64] |= std::uint64_t(1) << byte % 64;
+        m_markerLines[std::size_t(byte)].assign(more ? line : std::string_view());
+    }
+
     // A large table sets each cell thousands of times over, and only the
     // last text counts: a cell's text is noted as a view into the text being
     // read, and copied into the grid once, when the text is done.
@@ -142,13 +154,25 @@ private:
         m_texts[std::size_t(byte)] = text;
         m_written[byte / 64] |= std::uint64_t(1) << byte % 64;
     }
+    // A cell's marker line is the one it was last read from, none for a
+    // cell last read from an entry line, whatever it held before.
     void writeCells()
     {
-        for (int word = 0; word < 4; ++word)
+        for (int word = 0; word < 4; ++word) {
+            const std::uint64_t marked = std::exchange(m_marked[word], 0);
             for (std::uint64_t bits = std::exchange(m_written[word], 0); bits; bits &= bits - 1) {
                 const int byte = word * 64 + std::countr_zero(bits);
-                m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), m_texts[std::size_t(byte)]);
+                const std::string_view text = m_texts[std::size_t(byte)];
+                m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), text);
+                // An entry line read after the marker line left no marker
+                // (an entry line is not worth a mark of its own: there are
+                // millions of them).
+                const bool marker = (marked & (std::uint64_t(1) << byte % 64))
+                                    && (text == "{/}" || text == "{*}");
+                if (marker || !m_grid.markerLine(byte).empty())
+                    m_grid.setMarkerLine(byte, marker ? m_markerLines[std::size_t(byte)] : std::string());
             }
+        }
     }
 
     Grid &m_grid;
@@ -160,6 +184,10 @@ private:
     LineEnd m_lineEnd = LineEnd::Lf;
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
+    // The cells last read from a marker line, and those lines where they
+    // held more than the marker (copies: a line may live in m_withoutCr).
+    std::array<std::uint64_t, 4> m_marked{};
+    std::array<std::string, 256> m_markerLines;
 };
 
 // Produces the file's text piece by piece into `out` (anything with
@@ -189,6 +217,12 @@ void writeTableText(const Grid &grid, std::string_view otherLines,
         const char high = HexDigitText(static_cast<std::uint8_t>(byte / 16))[0];
         const char low = HexDigitText(static_cast<std::uint8_t>(byte % 16))[0];
         if (cell == "{/}" || cell == "{*}") {
+            const std::string &line = grid.markerLine(byte);
+            if (!line.empty() && line[0] == cell[1]) {
+                put(line);
+                put("\r\n");
+                continue;
+            }
             const char marker[] = {cell[1], '=', high, low, '\r', '\n'};
             put({marker, sizeof marker});
         } else {
@@ -218,7 +252,7 @@ std::size_t bufferSize(const Grid &grid, std::string_view otherLines, const Book
 {
     std::size_t size = ByteOrderMark.size() + otherLines.size();
     for (int byte = 0; byte < 256; ++byte)
-        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + 5;
+        size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + grid.markerLine(byte).size() + 5;
     for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end() && size < enough; ++bookmark)
         size += bookmark->address.size() + bookmark->content.size() + 4;
     return std::min(size, enough);

@@ -28,10 +28,10 @@ public:
     bool byteOrderMark = false;
     // Whether the file's bytes (the mark aside) are UTF-8.
     Utf8Check utf8;
-    // Where given, the multi-byte entries among the other lines are listed
-    // into it as the lines are read, sparing a second pass over them. The
-    // list stands for the other lines only when they were empty before the
-    // read.
+    // Where given, the multi-byte entries and control codes among the other
+    // lines are listed into it as the lines are read, sparing a second pass
+    // over them. The list stands for the other lines only when they were
+    // empty before the read.
     MultiByteList *entries = nullptr;
 
     // The encoding the file is shown in: UTF-8 when it began with a byte

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,8 @@ struct TableLine
     LineKind kind = LineKind::Other;
     int byte = -1;              // Marker, Entry: the byte of the cell
     char marker = 0;            // Marker: '/' or '*'
-    std::string_view text;      // Entry: the cell's text; Bookmark: the content
+    std::string_view text;      // Entry: the cell's text; Bookmark: the content;
+                                // Marker: whatever follows its digits
     std::string_view address;   // Bookmark
 };
 
@@ -60,6 +62,7 @@ struct TableLine
         if (line.size() >= at + 2 && (parsed.byte = byteOf(line[at], line[at + 1])) >= 0) {
             parsed.kind = LineKind::Marker;
             parsed.marker = first;
+            parsed.text = line.substr(at + 2);
         }
         return parsed;
     }
@@ -78,6 +81,17 @@ struct TableLine
         parsed.text = TextFrom(4, line);
     }
     return parsed;
+}
+
+// The label of a marker line: what follows "=" right after its digits
+// ("/FF=<END>" gives "<END>"). None for a line with nothing or anything
+// else after its digits ("/FF", "/=FF junk").
+inline std::optional<std::string_view> MarkerLabel(std::string_view line)
+{
+    const TableLine parsed = ParseLine(line);
+    if (parsed.kind != LineKind::Marker || !parsed.text.starts_with('='))
+        return std::nullopt;
+    return parsed.text.substr(1);
 }
 
 namespace detail {

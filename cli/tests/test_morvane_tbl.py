@@ -23,6 +23,11 @@ CP1250_TABLE = (b"41=A\r\n42=B\r\n43=C\r\n20= \r\nB9=\xb9\r\n/FF\r\n*=FE\r\n81=X
 # UTF-8 with a byte order mark: the same letters, and "ż" on 01.
 UTF8_TABLE = "\ufeff41=A\n42=B\n01=ż\n/=FF\n".encode("utf-8")
 DATA = b"\x41\x42\xb9\x20\x81\x40\x07\xfe\x43\xff\x42\x41\xff\x43"
+# The community's forms: labelled end and line-break tokens, "\n", a control
+# code with a parameter, a table switch and a comment.
+COMMUNITY_TABLE = b"41=A\n42=B\n/FF=<END>\n*FE=<LINE>\nFD=\\n\n$F0=[area],%2X\n!F8=KATA,0\n#c\n"
+COMMUNITY_DATA = b"\x41\xf0\x07\x42\xfe\x41\xfd\x42\xff\x41\xf8"
+
 ATLAS_HEADER = '#VAR(Table, TABLE)\n#ADDTBL("{}", Table)\n#ACTIVETBL(Table)\n\n'
 # Too long for its room, a character with no entry, a command not kept.
 BAD_SCRIPT = "#JMP($A,$C)\nBAAB\n#JMP($D)\nż\n\n#W16($20)\n".encode("utf-8")
@@ -101,7 +106,18 @@ def cases(d, corpus):
     dup = os.path.join(d, "dup.tbl")
     polish = os.path.join(d, "zażółć", "gęślą jaźń.tbl")
     lines = os.path.join(d, "lines.tbl")
+    com = os.path.join(d, "community.tbl")
+    comdata = os.path.join(d, "community.bin")
     return [
+        # The community's forms: labels where they stand, parameters as <$XX>.
+        (["decode", com, comdata], None, 0, "A[area]<$07>B<LINE>\nA\nB<END>\n", ""),
+        (["decode", com, comdata, "--length", "11"], None, 0, "A[area]<$07>B<LINE>\nA\nB<END>\nA<$F8>\n", ""),
+        (["encode", com, "A[area]<$07>B<LINE>\nA\nB<END>"], None, 0, COMMUNITY_DATA[:9], ""),
+        (["encode", com, "[area]A"], None, 1, b"\xf0\x41", "„[area]<$41>”"),
+        (["check", com], None, 0,
+         f"{com}:7: uwaga: przełączenie tablicy (wiersz „!XX=”); zostaje w pliku, "
+         "ale odczyt i zapis tekstu go nie stosują\n"
+         f"{com}:8: uwaga: komentarz; zostaje w pliku\n", ""),
         # decode: longest key, unmapped byte, line break, the end marker.
         (["decode", cp, data], None, 0, "ABą AB<$07>\nC\n", ""),
         (["decode", cp, data, "--offset", "10"], None, 0, "BA\n", ""),
@@ -118,18 +134,19 @@ def cases(d, corpus):
         (["encode", cp, "AżQ"], None, 1, b"", "znak 2 („ż”)"),
         (["encode", cp, "AżQ"], None, 1, b"", "znak 3 („Q”)"),
         (["encode", cp, "X@"], None, 1, b"\x81\x40", "„AB”"),  # bytes written, round trip fails
-        # check: one line a problem, "file:line: message"; nothing wrong, nothing said.
-        (["check", cp], None, 1,
-         f"{cp}:1: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
+        # check: one line a problem, "file:line: message", then the notes,
+        # "file:line: uwaga: message"; notes alone leave the status 0.
+        (["check", cp], None, 0,
+         f"{cp}:1: uwaga: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
          "kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst\n"
-         f"{cp}:11: wiersz nie jest wpisem, znacznikiem ani zakładką; "
-         "zostaje w pliku, ale tablica go nie używa\n", ""),
+         f"{cp}:11: uwaga: komentarz; zostaje w pliku\n", ""),
         (["check", u8], None, 0, "", ""),
         (["check", dup], None, 1,
          f"{dup}:1: klucz 41 jest wpisany jeszcze raz w wierszu 3; komórka mieści jeden tekst, "
          "więc ten zginie przy zapisie\n"
-         f"{dup}:2: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
-         f"{dup}: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”)\n", ""),
+         f"{dup}:2: uwaga: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
+         f"{dup}: uwaga: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”); "
+         "potrzebny tylko, gdy napisy kończy bajt\n", ""),
         (["check", missing], None, 2, "", missing),
         # relsearch: the word planted at 0x10 with A = 80.
         (["relsearch", planted, "HELLO"], None, 0, "00000010  A=80  ........HELLO..\n", ""),
@@ -151,7 +168,8 @@ def cases(d, corpus):
         # Names and texts with Polish letters, whatever the system's code page.
         (["encode", polish, "żółw"], None, 0, b"\x01\x02\x03\x04", ""),
         (["decode", polish, polish, "--length", "4"], None, 0, "<$30><$31><$3D><$C5>\n", ""),
-        (["check", polish], None, 1, f"{polish}: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”)\n", ""),
+        (["check", polish], None, 0, f"{polish}: uwaga: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”); "
+         "potrzebny tylko, gdy napisy kończy bajt\n", ""),
         (["decode", cp, os.path.join(d, "zażółć", "brak.bin")], None, 2, "", "brak.bin"),
         # Bytes 0A and 0D go out as they are, never as a line end of the system.
         (["encode", lines, "A\nxA"], None, 0, b"\x41\x0a\x0d\x41", ""),
@@ -193,6 +211,7 @@ def main():
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
                  "bad.txt": BAD_SCRIPT,
+                 "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",
                  os.path.join("zażółć", "gęślą jaźń.tbl"): "01=ż\n02=ó\n03=ł\n04=w\n".encode("utf-8")}

@@ -234,6 +234,28 @@ private slots:
         QCOMPARE(cellIndex(0x81).data(CellRole::MultiByteEntries).toInt(), 0);
     }
 
+    // A marker read with a label shows the label in the markers' look, and
+    // its hint names the line it was read from.
+    void markersShowTheirLabels()
+    {
+        open(corpus(QStringLiteral("mgsgbLz--table.tbl")));
+        const QModelIndex end = cellIndex(0xFF);
+        QCOMPARE(end.data().toString(), QStringLiteral("[end]\\n\\n"));
+        QVERIFY(end.data(CellRole::Marker).toBool());
+        QCOMPARE(end.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Znacznik końca napisu\nWiersz w pliku: /ff=[end]\\n\\n\nBajty: 7B 2F 7D"));
+        QCOMPARE(end.data(Qt::EditRole).toString(), QStringLiteral("{/}"));   // the cell's own text
+        QVERIFY(!cellIndex(0x0A).data(CellRole::Marker).toBool());
+
+        f->setCell(0xFE, "{*}");   // typed: no line, no label; FE also begins a control code
+        QCOMPARE(cellIndex(0xFE).data().toString(), QStringLiteral("{*}"));
+        QVERIFY(cellIndex(0xFE).data(CellRole::Marker).toBool());
+        QCOMPARE(cellIndex(0xFE).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Znacznik końca wiersza\nBajty: 7B 2A 7D\nWpisy wielobajtowe: 1"));
+        // The control codes' lead bytes are marked as multi-byte lead bytes are.
+        QCOMPARE(cellIndex(0xF0).data(CellRole::MultiByteEntries).toInt(), 1);
+    }
+
 private:
     static QString corpus(const QString &name)
     {

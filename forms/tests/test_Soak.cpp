@@ -30,6 +30,7 @@
 #include "TableFile.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "TableLines.h"
 #include "TextCodec.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -102,15 +103,13 @@ struct State
 void fill(table::Grid &grid, const table::Snapshot &cells)
 {
     table::FillHeaders(grid);
-    for (int byte = 0; byte < 256; ++byte)
-        grid.setCell(table::Grid::colOf(byte), table::Grid::rowOf(byte), cells[std::size_t(byte)]);
+    table::RestoreSnapshot(grid, cells);
 }
 
 table::Snapshot cellsOf(const table::Grid &grid)
 {
     table::Snapshot cells;
-    for (int byte = 0; byte < 256; ++byte)
-        cells[std::size_t(byte)] = grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte));
+    table::TakeSnapshot(grid, cells);
     return cells;
 }
 
@@ -1533,9 +1532,18 @@ void Soak::checkInvariants()
         if (core.Cells(i, 0) != digit || core.Cells(0, i) != digit)
             fault(QStringLiteral("label %1 changed").arg(i));
     }
+    // A marker read with a label shows the label.
+    const auto shownText = [&core](int col, int row) {
+        const std::string &text = core.Cells(col, row);
+        if (table::Grid::isDataCell(col, row) && (text == "{/}" || text == "{*}"))
+            if (const auto label = table::MarkerLabel(core.markerLine(table::Grid::byteOf(col, row)));
+                label && !label->empty())
+                return std::string(*label);
+        return text;
+    };
     for (int row = 0; row < 17 && !m_failed; ++row)
         for (int col = 0; col < 17 && !m_failed; ++col)
-            if (model.index(row, col).data().toString() != TextCodec::toDisplay(core.Cells(col, row), f.encoding()))
+            if (model.index(row, col).data().toString() != TextCodec::toDisplay(shownText(col, row), f.encoding()))
                 fault(QStringLiteral("the model shows another text than the core in (%1, %2)").arg(col).arg(row));
 
     // The remembered cell is the selected one, and the editor is open on it.
@@ -1550,7 +1558,9 @@ void Soak::checkInvariants()
     QLineEdit *editor = m_f.editor();
     if (!editor)
         return static_cast<void>(fault(QStringLiteral("no editor open on the current cell")));
-    const QString text = current.data().toString();
+    // The editor edits the cell's own text: a marker read with a label
+    // shows the label in the grid but "{/}" or "{*}" in the editor.
+    const QString text = current.data(Qt::EditRole).toString();
     if (text.size() <= editor->maxLength() && editor->text() != text)
         fault(QStringLiteral("the editor shows \"%1\", the cell holds \"%2\"").arg(editor->text().left(60), text.left(60)));
     if (QApplication::activeWindow() == &f && QApplication::focusWidget() != editor)

@@ -174,7 +174,7 @@ private slots:
 
         f->trigger("Zapisz1");   // writes all.tab.tbl; the title keeps all.tab
         QCOMPARE(FormsFixture::readFile(name + ".tbl"),
-                 std::string("0A=\x81\r\n*=10\r\n4A=x\r\n/=FF\r\nfree text\r\n 4A=y\r\n(1A2B)Intro\r\n"));
+                 std::string("0A=\x81\r\n*=10\r\n4A=x\r\n/=FF junk\r\nfree text\r\n 4A=y\r\n(1A2B)Intro\r\n"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
     }
 

@@ -1,5 +1,6 @@
 #include "FormsFixture.h"
 
+#include "CellRoles.h"
 #include "MultiByteModel.h"
 #include "Unit4.h"
 
@@ -163,6 +164,30 @@ private slots:
         form.BitBtn2Click();
         QCOMPARE(f->form().OtherLines,
                  std::string("909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n"));
+    }
+
+    // Control codes are rows too, their key after a "$"; the corner marks
+    // count them, and an edit keeps the line a control code.
+    void controlCodesAreListedMarkedAndEdited()
+    {
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "41=A\n$F0=[area],%2X\n8140=x\n$f1=[fade],val\n/ff=[end]\\n\\n\n");
+        open(name);
+        const QModelIndex cell = f->grid().model()->index(0xF0 / 16 + 1, 0xF0 % 16 + 1);
+        QCOMPARE(cell.data(CellRole::MultiByteEntries).toInt(), 1);
+        TForm4 &form = showEditor();
+        QCOMPARE(rows(form), (QStringList{QStringLiteral("$F0=[area],%2X"), QStringLiteral("8140=x"),
+                                          QStringLiteral("$F1=[fade],val")}));
+        MultiByteModel *entries = form.entries();
+        QVERIFY(entries->setData(entries->index(0, MultiByteModel::TextColumn), QStringLiteral("[place],%2X")));
+        QVERIFY(entries->setData(entries->index(2, MultiByteModel::KeyColumn), QStringLiteral("$F2")));
+        QVERIFY(entries->setData(entries->index(1, MultiByteModel::KeyColumn), QStringLiteral("$8140")));
+        QVERIFY(!entries->setData(entries->index(1, MultiByteModel::KeyColumn), QStringLiteral("$8")));
+        form.BitBtn2Click();
+        QCOMPARE(f->grid().model()->index(0xF2 / 16 + 1, 0xF2 % 16 + 1).data(CellRole::MultiByteEntries).toInt(), 1);
+        f->trigger("Zapisz1");
+        QCOMPARE(FormsFixture::readFile(name),
+                 std::string("41=A\r\n/ff=[end]\\n\\n\r\n$F0=[place],%2X\r\n$8140=x\r\n$F2=[fade],val\r\n"));
     }
 
     void marksFollowTheChanges()

@@ -15,7 +15,7 @@ class TestUnit8 : public FormsTest
     {
         f->setCell(0x41, "A");
         f->setCell(0x61, "A");
-        f->form().OtherLines = "; a note\r\n8140=x\r\n8140=y\r\n";
+        f->form().OtherLines = "; a note\r\n8140=x\r\n8140=y\r\n123=x\r\n";
         f->trigger("Sprawdztablice1");
         c = f->form().findChild<TForm8 *>();
         QVERIFY(c);
@@ -23,15 +23,18 @@ class TestUnit8 : public FormsTest
     }
 
 private slots:
-    void listsTheProblemsByLine()
+    void listsTheProblemsThenTheNotesByLine()
     {
         QCOMPARE(items(), (QStringList{
-            QStringLiteral("1: tekst „A” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41"),
-            QStringLiteral("3: wiersz nie jest wpisem, znacznikiem ani zakładką; zostaje w pliku, ale tablica go nie używa"),
-            QStringLiteral("4: klucz 8140 jest wpisany jeszcze raz w wierszu 5; obowiązuje późniejszy"),
-            QStringLiteral("tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”)"),
+            QStringLiteral("6: klucz „123” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
+                           "wiersz zostaje w pliku, ale nie daje klucza"),
+            QStringLiteral("1: uwaga: tekst „A” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41"),
+            QStringLiteral("3: uwaga: komentarz; zostaje w pliku"),
+            QStringLiteral("4: uwaga: klucz 8140 jest wpisany jeszcze raz w wierszu 5; obowiązuje późniejszy"),
+            QStringLiteral("uwaga: tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
+                           "potrzebny tylko, gdy napisy kończy bajt"),
         }));
-        QCOMPARE(c->Wiersze->toPlainText(), QStringLiteral("41=A\n61=A\n; a note\n8140=x\n8140=y\n"));
+        QCOMPARE(c->Wiersze->toPlainText(), QStringLiteral("41=A\n61=A\n; a note\n8140=x\n8140=y\n123=x\n"));
     }
 
     void showingOrCheckingAgainLeavesTheCurrentCell()
@@ -49,12 +52,12 @@ private slots:
     void choosingAProblemSelectsItsCellAndLine()
     {
         f->select(0x00);
-        choose(0);
+        choose(1);
         QCOMPARE(f->form().CurCol, 2);   // byte 41
         QCOMPARE(f->form().CurRow, 5);
         QCOMPARE(c->Wiersze->textCursor().selectedText(), QStringLiteral("41=A"));
 
-        choose(1);
+        choose(2);
         QCOMPARE(c->Wiersze->textCursor().selectedText(), QStringLiteral("; a note"));
         QCOMPARE(f->form().CurCol, 2);   // a line with no cell leaves the grid as it is
     }

@@ -1,6 +1,7 @@
 #include "Codec.h"
 
 #include "Grid.h"
+#include "TableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,14 @@ TEST(Codec, KeysComeFromTheCellsAndTheMultiByteEntries)
     grid.setCell(Grid::colOf(0x41), Grid::rowOf(0x41), "A");
     grid.setCell(Grid::colOf(0xFF), Grid::rowOf(0xFF), "{/}");
     const std::string other = "; note\r\n8140=\xE3\x81\x82\r\n8141=a\r\n8140=later\r\n8141=\r\n";
-    EXPECT_EQ(TableKeys(grid, other),
-              keys({"41=A", "FF={/}", "8140=\xE3\x81\x82", "8141=a", "8140=later", "8141="}));
+    std::vector<TableKey> expected = keys({"41=A", "FF={/}", "8140=\xE3\x81\x82", "8141=a", "8140=later", "8141="});
+    expected[1].role = TableKey::Role::End;
+    EXPECT_EQ(TableKeys(grid, other), expected);
     // A later line for a key wins; an empty text leaves the key with none.
     const Codec codec(grid, other);
-    EXPECT_EQ(codec.keys(), keys({"41=A", "FF={/}", "8140=later"}));
+    expected = keys({"41=A", "FF={/}", "8140=later"});
+    expected[1].role = TableKey::Role::End;
+    EXPECT_EQ(codec.keys(), expected);
     EXPECT_EQ(codec.decode("\x81\x40\x81\x41\x41\xFF").text, "later<$81>AA");
 }
 
@@ -159,5 +163,116 @@ TEST(Codec, ReportsATextThatDoesNotComeBack)
         const Encoded encoded = Codec(c.keys).encode(c.text, Encoding::Windows1250);
         EXPECT_TRUE(encoded.unmapped.empty());
         EXPECT_EQ(encoded.decodedBack, c.decodedBack);
+    }
+}
+
+namespace {
+
+// A table in the community's forms: labelled end and line-break tokens, a
+// line break written "\n", control codes with and without a label.
+const Codec &community()
+{
+    static const Codec codec = [] {
+        Grid grid;
+        std::string otherLines;
+        BookmarkList bookmarks;
+        ReadTable("41=A\n42=B\n/FF=<END>\n/fc=[end]\\n\\n\n*FE=<LINE>\nFD=\\n\n5C=\\\n"
+                  "$F0=[area],%2X\n$f1=[fade],val,id\n$F2=2\n$F3=[nl]\\n\n!F8=KATA,0\n",
+                  grid, otherLines, bookmarks);
+        return Codec(grid, otherLines);
+    }();
+    return codec;
+}
+
+} // namespace
+
+TEST(Codec, DecodesTheCommunityForms)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string text;       // stopping at an end token
+        std::size_t consumed;
+        std::string onPast;     // going on past it
+    };
+    const Case cases[] = {
+        {"\x41\xFF\x42", "A<END>", 2, "A<END>B"},              // the label, then the end
+        {"\x41\xFC\x42", "A[end]\n\n", 2, "A[end]\n\nB"},
+        {"\x41\xFE\x42", "A<LINE>\nB", 3, "A<LINE>\nB"},       // the label and a line break
+        {"\x41\xFD\x42", "A\nB", 3, "A\nB"},                   // "\n" is a line break
+        {"\x5C\x41", "\\A", 2, "\\A"},                        // any other backslash is itself
+        {"\xF0\x07\x41", "[area]<$07>A", 3, "[area]<$07>A"},   // parameters as <$XX>
+        {"\xF1\xFF\x02\x41", "[fade]<$FF><$02>A", 4, "[fade]<$FF><$02>A"},
+        {"\xF2\x0A\xFF", "<$F2><$0A><$FF>", 3, "<$F2><$0A><$FF>"},   // a count alone
+        {"\xF3\x41", "[nl]\nA", 2, "[nl]\nA"},
+        {"\x41\xF0", "A[area]", 2, "A[area]"},                 // parameters cut by the end of the bytes
+        {"\xF8\x41", "<$F8>A", 2, "<$F8>A"},                   // a table switch is not applied
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const Decoded decoded = community().decode(c.bytes);
+        EXPECT_EQ(decoded.text, c.text);
+        EXPECT_EQ(decoded.consumed, c.consumed);
+        EXPECT_EQ(community().decode(c.bytes, {.stopAtEnd = false, .unmapped = {}}).text, c.onPast);
+    }
+    EXPECT_TRUE(community().decode("\xFF").endLabelled);
+    EXPECT_FALSE(sample().decode("\xFF").endLabelled);
+}
+
+TEST(Codec, EncodesTheCommunityFormsBackFromTheirText)
+{
+    struct Case
+    {
+        std::string text;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"A<END>", "\x41\xFF", true},
+        {"A{/}", "\x41\xFC", true},   // "{/}" is the lowest end key: read back as its label
+        {"A[end]\n\n", "\x41\xFC", true},
+        {"A[end]B", "\x41\xFC\x42", true},        // its line breaks left out: read back with them
+        {"A<LINE>B", "\x41\xFE\x42", true},
+        {"A[nl]", "\x41\xF3", true},
+        {"A<LINE>\nB", "\x41\xFE\x42", true},
+        {"A\nB", "\x41\xFD\x42", true},
+        {"\\", "\x5C", true},
+        {"[area]<$07>A", "\xF0\x07\x41", true},
+        {"[fade]<$ff><$02>", "\xF1\xFF\x02", true},
+        {"<$F2><$0A><$0B>", "\xF2\x0A\x0B", true},
+        // A control code without its parameters takes the next bytes as them.
+        {"[area]A", "\xF0\x41", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Encoded encoded = community().encode(c.text, Encoding::Windows1250);
+        EXPECT_TRUE(encoded.unmapped.empty());
+        EXPECT_EQ(encoded.bytes, c.bytes);
+        EXPECT_EQ(encoded.ok(), c.ok);
+    }
+}
+
+TEST(Codec, ControlCodeLines)
+{
+    struct Case
+    {
+        std::string_view line;
+        std::optional<TableKey> key;
+    };
+    using Role = TableKey::Role;
+    const Case cases[] = {
+        {"$F0=[area],%2X", TableKey{"\xF0", "[area]", Role::Control, 1}},
+        {"$f6=[person]\\n,id", TableKey{"\xF6", "[person]\\n", Role::Control, 1}},
+        {"$F0F1=x,%D,%B,3", TableKey{"\xF0\xF1", "x", Role::Control, 5}},
+        {"$F8=[clr]", TableKey{"\xF8", "[clr]", Role::Control, 0}},
+        {"$02=1", TableKey{"\x02", "<$02>", Role::Control, 1}},
+        {"$F=x", std::nullopt},     // not whole bytes
+        {"$F0x=y", std::nullopt},
+        {"$F0", std::nullopt},
+        {"F0=x", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        EXPECT_EQ(ParseControlLine(c.line), c.key);
     }
 }

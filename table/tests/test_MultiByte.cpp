@@ -14,8 +14,13 @@ TEST(MultiByte, WhichLinesAreEntries)
         const char *line;
         std::optional<std::string> key;
         std::string text;
+        bool control = false;
     };
     const Case cases[] = {
+        {"$F0=[area],%2X", "\xF0"s, "[area],%2X", true},   // control codes: one byte or more
+        {"$f0f1=x", "\xF0\xF1"s, "x", true},
+        {"$F=x", std::nullopt, ""},
+        {"$F0", std::nullopt, ""},
         {"8140=\xE3\x81\x82", "\x81\x40"s, "\xE3\x81\x82"},
         {"0012A4=x", "\x00\x12\xA4"s, "x"},
         {"8bd5=", "\x8B\xD5"s, ""},
@@ -35,6 +40,7 @@ TEST(MultiByte, WhichLinesAreEntries)
         if (entry) {
             EXPECT_EQ(entry->key, *c.key);
             EXPECT_EQ(entry->text, c.text);
+            EXPECT_EQ(entry->control, c.control);
         }
     }
 }
@@ -57,6 +63,28 @@ TEST(MultiByte, LineForAnEntry)
     EXPECT_FALSE(MultiByteLine("A", "x"));            // one byte is the grid's
     EXPECT_FALSE(MultiByteLine("\x81\x40", "a\nb"));  // would cut the line
     EXPECT_FALSE(MultiByteLine("\x81\x40", "a\rb"));
+    EXPECT_EQ(MultiByteLine("\xF0", "[area],%2X", true), "$F0=[area],%2X");
+    EXPECT_FALSE(MultiByteLine("", "x", true));
+}
+
+TEST(MultiByte, ControlCodesAreRowsOfTheList)
+{
+    std::string lines = "8140=a\r\n$F0=[area],id\r\n; c\r\n$8142=x\r\n";
+    MultiByteList list(lines);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_TRUE(list.entry(1, lines).control);
+    EXPECT_EQ(list.leadByte(1, lines), 0xF0);
+    EXPECT_EQ(list.leadCounts(lines)[0x81], 2u);
+    EXPECT_EQ(list.leadCounts(lines)[0xF0], 1u);
+    EXPECT_EQ(list.rowsWithLeadByte(0x81, lines), (std::vector<std::size_t>{0, 2}));
+
+    // An edit keeps the row a control code only when told so.
+    ASSERT_TRUE(list.set(1, "\xF1", "[fade],val", true));
+    ASSERT_TRUE(list.append("\xF2", "[nl]\\n", true));
+    EXPECT_FALSE(list.append("\xF3", "x"));   // one byte is the grid's
+    list.apply(lines);
+    EXPECT_EQ(lines, "8140=a\r\n$F1=[fade],val\r\n; c\r\n$8142=x\r\n$F2=[nl]\\n\r\n");
+    EXPECT_EQ(list.leadCounts(lines)[0xF1], 1u);
 }
 
 // Each case starts from the same lines, makes its changes to the list and

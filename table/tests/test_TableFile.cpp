@@ -1,5 +1,9 @@
 #include "TableFileOnDisk.h"
 
+#include "HexDigits.h"
+#include "TableCheck.h"
+#include "TableLines.h"
+
 #include "FileAccess.h"
 
 #include <array>
@@ -99,12 +103,16 @@ TEST(ReadTable, LaterLinesWinAndAnEmptyValueEmptiesTheCell)
 
 TEST(ReadTable, MarkerLines)
 {
+    // A line with nothing after its digits is written in the writer's form;
+    // one with a label or any other text after them, as it was read.
     struct Case { std::string line; int byte; std::string cell; std::string saved; };
     const Case cases[] = {
         {"/FF", 0xFF, "{/}", "/=FF\r\n"},
         {"/=FF", 0xFF, "{/}", "/=FF\r\n"},
-        {"/=FF junk", 0xFF, "{/}", "/=FF\r\n"},
-        {"/ff=[end]", 0xFF, "{/}", "/=FF\r\n"},
+        {"/=FF junk", 0xFF, "{/}", "/=FF junk\r\n"},
+        {"/ff=[end]\\n\\n", 0xFF, "{/}", "/ff=[end]\\n\\n\r\n"},
+        {"/FF=<END>", 0xFF, "{/}", "/FF=<END>\r\n"},
+        {"*FE=<LINE>", 0xFE, "{*}", "*FE=<LINE>\r\n"},
         {"*=0a", 0x0A, "{*}", "*=0A\r\n"},
         {"*7F", 0x7F, "{*}", "*=7F\r\n"},
     };
@@ -114,6 +122,37 @@ TEST(ReadTable, MarkerLines)
         EXPECT_EQ(table.otherLines, "") << c.line;
         EXPECT_EQ(table.text(), c.saved) << c.line;
     }
+}
+
+TEST(ReadTable, MarkerLineGoesBackOnlyWhileItsCellHoldsTheMarker)
+{
+    // The last line for a cell decides, also when the lines come in pieces.
+    const std::string labelled = "/FF=<END>\n";
+    for (const std::string &later : {"/FF\n"s, "FF=x\n"s, "*FF=<LINE>\n"s}) {
+        Table whole = read(labelled + later);
+        Table pieces;
+        ReadTable(labelled, pieces.grid, pieces.otherLines, pieces.bookmarks);
+        ReadTable(later, pieces.grid, pieces.otherLines, pieces.bookmarks);
+        const std::string expected = later == "/FF\n" ? "/=FF\r\n" : later == "FF=x\n" ? "FF=x\r\n" : "*FF=<LINE>\r\n";
+        EXPECT_EQ(whole.text(), expected) << later;
+        EXPECT_EQ(pieces.text(), expected) << later;
+    }
+
+    // Another text forgets the line: a marker typed again is the user's own.
+    Table table = read(labelled);
+    table.setCell(0xFF, "{/}");
+    EXPECT_EQ(table.text(), "/FF=<END>\r\n");
+    table.setCell(0xFF, "x");
+    table.setCell(0xFF, "{/}");
+    EXPECT_EQ(table.text(), "/=FF\r\n");
+
+    // Clearing the table and undoing the clear gives the line back.
+    table = read(labelled + "41=A\n");
+    Snapshot snapshot;
+    ClearTable(table.grid, snapshot);
+    EXPECT_EQ(table.text(), "");
+    RestoreSnapshot(table.grid, snapshot);
+    EXPECT_EQ(table.text(), "41=A\r\n/FF=<END>\r\n");
 }
 
 TEST(ReadTable, BookmarkLines)
@@ -278,6 +317,8 @@ TEST(ReadTable, MultiByteEntriesListedAsRead)
         "8140=a\n8141=b\n; c\n8142=d\n81G0=e\n81405=f\n814041=g\n8143=h\nA440=i\n8144=j\n",
         "a1a1=x\nA1A2=y\na1A3=z\nA1a4=w\n00000=v\n0000=u\n\x00\x00" "00=t\n"s,
         "\x00\x00" "00=t\n8140=a\n"s,
+        // Control codes are listed too; none goes on a run of entries.
+        "8140=a\n$81=b\n8141=c\n$F0=[area],%2X\n$F0A=x\n$F0A0=y\n$=z\n$f1=w\n8142=d\n",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
@@ -617,6 +658,71 @@ TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)
         EXPECT_EQ(text1, text2);
     }
     EXPECT_GE(files, 19);
+}
+
+// Every line of every table in the corpus comes back from a save, in the
+// writer's form (upper-case digits, a bare marker as "/=XX"), except what
+// the check calls a problem; and the check finds problems only in the
+// tables that have them.
+TEST(Corpus, SavedWithNothingLostAndCheckedClean)
+{
+    const std::map<std::string, std::set<TableProblem::Kind>> withProblems = {
+        {"Sanqui-romhacking--patch.tbl", {TableProblem::Kind::KeyTwice}},   // 27 twice
+        {"own--duplicate-keys.tbl", {TableProblem::Kind::KeyTwice}},
+        {"asar--table-old.tbl", {TableProblem::Kind::NotWholeBytes}},       // "A=12345678"
+    };
+    for (const auto &entry : fs::directory_iterator(MORVANE_CORPUS_DIR)) {
+        if (entry.path().extension() != ".tbl")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        Table table;
+        FileLayout layout;
+        ReadTable(file, table.grid, table.otherLines, table.bookmarks, &layout);
+        const std::string_view text = std::string_view(file).substr(layout.byteOrderMark ? 3 : 0);
+
+        std::set<std::size_t> problemLines;
+        std::set<TableProblem::Kind> problemKinds;
+        for (const TableProblem &problem : CheckTable(text, layout.encoding()))
+            if (!problem.isNote()) {
+                problemLines.insert(problem.line);
+                problemKinds.insert(problem.kind);
+            }
+        const auto expected = withProblems.find(name);
+        EXPECT_EQ(problemKinds, expected == withProblems.end() ? std::set<TableProblem::Kind>() : expected->second);
+
+        std::multiset<std::string> saved;
+        std::string scratch;
+        ForEachLine(table.text(), scratch, [&](std::string_view line) { saved.emplace(line); });
+        std::size_t number = 0;
+        ForEachLine(text, scratch, [&](std::string_view line) {
+            ++number;
+            const TableLine parsed = ParseLine(line);
+            std::string written(line);
+            switch (parsed.kind) {
+            case LineKind::Blank:
+                return;
+            case LineKind::Entry:
+                written = HexBytes(std::string(1, char(parsed.byte))) + "=" + std::string(parsed.text);
+                break;
+            case LineKind::Marker:
+                if (parsed.text.empty())
+                    written = std::string{parsed.marker, '='} + HexBytes(std::string(1, char(parsed.byte)));
+                break;
+            case LineKind::Bookmark:
+            case LineKind::Other:
+                break;
+            }
+            if (problemLines.contains(number))
+                return;
+            const auto found = saved.find(written);
+            EXPECT_NE(found, saved.end()) << "line " << number << " " << written;
+            if (found != saved.end())
+                saved.erase(found);
+        });
+    }
 }
 
 TEST(Corpus, RealTablesLoadAsExpected)
