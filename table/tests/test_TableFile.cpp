@@ -694,10 +694,10 @@ TEST(Corpus, SavedWithNothingLostAndCheckedClean)
         EXPECT_EQ(problemKinds, expected == withProblems.end() ? std::set<TableProblem::Kind>() : expected->second);
 
         std::multiset<std::string> saved;
-        std::string scratch;
-        ForEachLine(table.text(), scratch, [&](std::string_view line) { saved.emplace(line); });
+        const std::string savedText = table.text();
+        ForEachLine(savedText, LineEndOf(savedText), [&](std::string_view line) { saved.emplace(line); });
         std::size_t number = 0;
-        ForEachLine(text, scratch, [&](std::string_view line) {
+        ForEachLine(text, LineEndOf(text), [&](std::string_view line) {
             ++number;
             const TableLine parsed = ParseLine(line);
             std::string written(line);
