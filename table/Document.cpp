@@ -83,21 +83,15 @@ const std::vector<TableKey> &Document::entryKeys() const
     return m_entryKeys.keys;
 }
 
-const std::vector<TableKey> &Document::keys() const
+std::vector<TableKey> Document::keys() const
 {
-    // Both counts only grow, so their sum names the pair.
-    const std::uint64_t generation = m_cellsGeneration + m_otherLinesGeneration;
-    if (m_keys.generation != generation) {
-        const std::vector<TableKey> &cells = cellKeys();
-        const std::vector<TableKey> &entries = entryKeys();
-        std::vector<TableKey> keys;
-        keys.reserve(cells.size() + entries.size());
-        keys.insert(keys.end(), cells.begin(), cells.end());
-        keys.insert(keys.end(), entries.begin(), entries.end());
-        m_keys.keys = std::move(keys);
-        m_keys.generation = generation;
-    }
-    return m_keys.keys;
+    const std::vector<TableKey> &cells = cellKeys();
+    const std::vector<TableKey> &entries = entryKeys();
+    std::vector<TableKey> keys;
+    keys.reserve(cells.size() + entries.size());
+    keys.insert(keys.end(), cells.begin(), cells.end());
+    keys.insert(keys.end(), entries.begin(), entries.end());
+    return keys;
 }
 
 std::string Document::tableText() const

@@ -106,12 +106,15 @@ public:
     // entries, in their order: what neither the cells nor the entries show.
     const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
 
-    // The keys of the table (TableKeys): the cells' keys, then the
-    // multi-byte entries' keys. Each part is read again only when asked for
-    // after it changed.
-    const std::vector<TableKey> &keys() const;
+    // The keys of the table (TableKeys) in two parts: the cells' keys and
+    // the multi-byte entries' keys. Each part is read again only when asked
+    // for after it changed, so that typing into a cell never reads the
+    // millions of entries of a large table again.
     const std::vector<TableKey> &cellKeys() const;
     const std::vector<TableKey> &entryKeys() const;
+    // Both parts in one list, made at each call from the parts kept: a copy
+    // of the whole kept as well would double what a large table's keys take.
+    std::vector<TableKey> keys() const;
     // Counts of the changes to the cells and to the other lines: a view that
     // keeps something made of them (a codec) knows by these when to make it
     // again, and which part changed.
@@ -222,7 +225,6 @@ private:
         std::optional<std::uint64_t> generation;
     };
     mutable Keys m_cellKeys, m_entryKeys;
-    mutable Keys m_keys;   // made at the sum of both generations
 
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 0;

@@ -298,7 +298,6 @@ TEST(Document, KeysAreReadAgainOnlyWhenTheirPartChanged)
     EXPECT_EQ(document.keys(), expected);
     const table::TableKey *cells = document.cellKeys().data();
     const table::TableKey *entries = document.entryKeys().data();
-    const table::TableKey *all = document.keys().data();
 
     // Neither the bookmarks, the encoding, the file name nor the undo offer
     // are keys.
@@ -307,7 +306,6 @@ TEST(Document, KeysAreReadAgainOnlyWhenTheirPartChanged)
     document.setFileName("x.tbl");
     EXPECT_EQ(document.cellKeys().data(), cells);
     EXPECT_EQ(document.entryKeys().data(), entries);
-    EXPECT_EQ(document.keys().data(), all);
 
     // A cell: the cells' keys are read again, the entries' are not.
     const std::uint64_t lines = document.otherLinesGeneration();
