@@ -6,6 +6,7 @@
 #include "CommandError.h"
 #include "CommandLine.h"
 #include "Codec.h"
+#include "Document.h"
 #include "FileAccess.h"
 #include "RelativeSearch.h"
 #include "Script.h"
@@ -153,26 +154,22 @@ void report(const std::string &message)
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
 }
 
-// A table as the commands use it: its keys with their texts in UTF-8.
+// A table as the commands use it: the document read from the file, the
+// file's text for the check, and the keys with their texts in UTF-8.
 struct Table
 {
     explicit Table(const std::string &name) : file(name)
     {
-        table::FileLayout layout;
-        table::ReadTable(file.bytes(), grid, otherLines, bookmarks, &layout);
-        encoding = layout.encoding();
+        document.loadText(file.bytes());
         text = file.bytes();
-        if (layout.byteOrderMark)
+        if (document.byteOrderMark())
             text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::Utf8TableKeys(grid, otherLines, encoding);
+        keys = table::Utf8TableKeys(document.grid(), document.OtherLines(), document.encoding());
     }
 
     table::MappedFile file;
     std::string_view text;   // without a byte order mark
-    table::Grid grid;
-    std::string otherLines;
-    table::BookmarkList bookmarks;
-    table::Encoding encoding = table::Encoding::Windows1250;
+    table::Document document;
     std::vector<table::TableKey> keys;
 };
 
@@ -254,7 +251,7 @@ int check(const Arguments &arguments)
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
     const Table table(name);
-    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.encoding);
+    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.document.encoding());
     bool faults = false;
     for (const table::TableProblem &problem : problems) {
         std::string line = name;

@@ -1,0 +1,387 @@
+#include "Document.h"
+
+#include "Unicode.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace table {
+
+Document::Document()
+{
+    FillHeaders(m_grid);
+    m_grid.setOnCellsChanged([this](int firstCol, int firstRow, int lastCol, int lastRow) {
+        cellsChanged(firstCol, firstRow, lastCol, lastRow);
+    });
+}
+
+// ---- Notices
+
+Document::Command::~Command()
+{
+    if (--m_document.m_commandDepth == 0)
+        m_document.notify();
+}
+
+int Document::addObserver(Observer observer)
+{
+    m_observers.emplace_back(m_nextObserver, std::move(observer));
+    return m_nextObserver++;
+}
+
+void Document::removeObserver(int id)
+{
+    std::erase_if(m_observers, [id](const auto &observer) { return observer.first == id; });
+}
+
+void Document::changed(unsigned what)
+{
+    const Command command(*this);
+    m_pending.what |= what;
+}
+
+void Document::cellsChanged(int firstCol, int firstRow, int lastCol, int lastRow)
+{
+    const Command command(*this);
+    ++m_cellsGeneration;
+    m_pending.what |= DocumentChange::Cells;
+    m_pending.firstCol = std::min(m_pending.firstCol, firstCol);
+    m_pending.firstRow = std::min(m_pending.firstRow, firstRow);
+    m_pending.lastCol = std::max(m_pending.lastCol, lastCol);
+    m_pending.lastRow = std::max(m_pending.lastRow, lastRow);
+}
+
+void Document::notify()
+{
+    if (m_pending.what == 0)
+        return;
+    const DocumentChange change = std::exchange(m_pending, {});
+    // An observer may add or remove observers as it is told.
+    const auto observers = m_observers;
+    for (const auto &[id, observer] : observers)
+        observer(change);
+}
+
+// ---- Keys
+
+const std::vector<TableKey> &Document::cellKeys() const
+{
+    if (m_cellKeys.generation != m_cellsGeneration) {
+        m_cellKeys.keys = TableKeys(m_grid, {});
+        m_cellKeys.generation = m_cellsGeneration;
+    }
+    return m_cellKeys.keys;
+}
+
+const std::vector<TableKey> &Document::entryKeys() const
+{
+    if (m_entryKeys.generation != m_otherLinesGeneration) {
+        // A grid with no cells gives the entries' keys alone.
+        m_entryKeys.keys = TableKeys(Grid(), m_otherLines);
+        m_entryKeys.generation = m_otherLinesGeneration;
+    }
+    return m_entryKeys.keys;
+}
+
+std::vector<TableKey> Document::keys() const
+{
+    const std::vector<TableKey> &cells = cellKeys();
+    const std::vector<TableKey> &entries = entryKeys();
+    std::vector<TableKey> keys;
+    keys.reserve(cells.size() + entries.size());
+    keys.insert(keys.end(), cells.begin(), cells.end());
+    keys.insert(keys.end(), entries.begin(), entries.end());
+    return keys;
+}
+
+std::string Document::tableText() const
+{
+    return TableText(m_grid, m_otherLines, m_bookmarks);
+}
+
+// ---- File commands
+
+void Document::newTable()
+{
+    const Command command(*this);
+    ClearTable();
+    ClearBookmarks();
+    clearOtherLines();
+    setFileName({});
+    tableRead(FileLayout(), nullptr);
+}
+
+void Document::open(const std::string &name)
+{
+    // What is not a file is refused before the table is touched.
+    CheckTableFile(name);
+    const Command command(*this);
+    ClearBookmarks();
+    ClearTable();
+    clearOtherLines();
+    setFileName(name);
+    try {
+        loadTable(name);
+    } catch (...) {
+        // A file that failed to load is not the one a plain save should
+        // write.
+        setFileName({});
+        throw;
+    }
+}
+
+template <typename Read>
+void Document::read(Read &&readInto)
+{
+    const Command command(*this);
+    BookmarkList rows;
+    MultiByteList entries;
+    FileLayout layout;
+    // Listed as the lines are read, the entries stand for the other lines
+    // only when there were none before.
+    if (m_otherLines.empty())
+        layout.entries = &entries;
+    // What was read before a failure stays, and is taken in as any read is.
+    const auto takeIn = [&] {
+        appendBookmarks(std::move(rows));
+        tableRead(layout, layout.entries ? &entries : nullptr);
+    };
+    try {
+        readInto(rows, layout);
+    } catch (...) {
+        takeIn();
+        throw;
+    }
+    takeIn();
+}
+
+void Document::loadTable(const std::string &name)
+{
+    if (name.empty())
+        return;
+    read([&](BookmarkList &rows, FileLayout &layout) {
+        LoadTable(name, m_grid, m_otherLines, rows, &layout);
+    });
+}
+
+void Document::loadText(std::string_view text)
+{
+    read([&](BookmarkList &rows, FileLayout &layout) {
+        ReadTable(text, m_grid, m_otherLines, rows, &layout);
+    });
+}
+
+void Document::tableRead(const FileLayout &layout, MultiByteList *entries)
+{
+    const Command command(*this);
+    m_multiByte = entries ? std::move(*entries) : MultiByteList(m_otherLines);
+    m_hiddenLineNumbers = layout.linesOfOtherLines(m_multiByte.otherThanEntries());
+    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
+    ++m_otherLinesGeneration;
+    changed(DocumentChange::OtherLines);
+    if (m_byteOrderMark != layout.byteOrderMark) {
+        m_byteOrderMark = layout.byteOrderMark;
+        changed(DocumentChange::Encoding);
+    }
+    setEncoding(layout.encoding());
+}
+
+void Document::save() const
+{
+    if (m_fileName.empty())
+        throw std::logic_error("Document::save: no file name");
+    SaveTable(TblFileName(m_fileName), m_grid, m_otherLines, m_bookmarks, m_byteOrderMark);
+}
+
+void Document::saveAs(const std::string &name)
+{
+    const Command command(*this);
+    setFileName(name);
+    save();
+}
+
+void Document::setFileName(std::string name)
+{
+    if (name == m_fileName)
+        return;
+    m_fileName = std::move(name);
+    changed(DocumentChange::FileName);
+}
+
+// ---- Cells
+
+void Document::setCell(int col, int row, std::string_view text)
+{
+    m_grid.setCell(col, row, text);
+}
+
+void Document::setCells(const table::Snapshot &cells)
+{
+    const Command command(*this);
+    table::RestoreSnapshot(m_grid, cells);
+}
+
+void Document::ClearTable()
+{
+    const Command command(*this);
+    table::ClearTable(m_grid, m_snapshot);
+}
+
+void Document::clearAll()
+{
+    const Command command(*this);
+    ClearTable();
+    setUndo(true);
+}
+
+void Document::RestoreSnapshot()
+{
+    const Command command(*this);
+    table::RestoreSnapshot(m_grid, m_snapshot);
+    setUndo(false);
+}
+
+void Document::setUndo(bool offered)
+{
+    if (offered == m_canUndo)
+        return;
+    m_canUndo = offered;
+    changed(DocumentChange::Undo);
+}
+
+void Document::FillSequence(int col, int row, std::uint8_t first, std::uint8_t count)
+{
+    const Command command(*this);
+    table::FillSequence(m_grid, col, row, first, count);
+}
+
+void Document::DeleteRun(int col, int row, int count, RunDirection direction)
+{
+    const Command command(*this);
+    table::DeleteRun(m_grid, col, row, count, direction);
+}
+
+void Document::numberToChar(int col, int row)
+{
+    if (const auto text = NumberToChar(m_grid.Cells(col, row)))
+        setCell(col, row, *text);
+}
+
+void Document::writeAlphabet(const RelativeHit &hit, bool overwrite)
+{
+    const Command command(*this);
+    TakeSnapshot(m_grid, m_snapshot);
+    setUndo(true);
+    WriteAlphabet(m_grid, hit, overwrite);
+}
+
+// ---- Other lines and multi-byte entries
+
+void Document::clearOtherLines()
+{
+    const Command command(*this);
+    m_otherLines.clear();
+    otherLinesRewritten();
+}
+
+void Document::setOtherLines(std::string otherLines)
+{
+    const Command command(*this);
+    m_otherLines = std::move(otherLines);
+    otherLinesRewritten();
+}
+
+void Document::otherLinesRewritten()
+{
+    m_multiByte = MultiByteList(m_otherLines);
+    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
+    m_hiddenLineNumbers.clear();
+    for (const std::size_t place : m_multiByte.otherThanEntries())
+        m_hiddenLineNumbers.push_back(place + 1);
+    ++m_otherLinesGeneration;
+    changed(DocumentChange::OtherLines);
+}
+
+void Document::setMultiByteEntries(MultiByteList entries)
+{
+    if (!entries.changed())
+        return;
+    const Command command(*this);
+    entries.apply(m_otherLines);
+    m_multiByte = std::move(entries);
+    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
+    // The lines that are not entries keep their places and their numbers in
+    // the file as read: an edit rewrites entries, a removal takes out
+    // entries, an added entry goes after all other lines.
+    ++m_otherLinesGeneration;
+    changed(DocumentChange::OtherLines);
+}
+
+// ---- Bookmarks
+
+void Document::ClearBookmarks()
+{
+    if (m_bookmarks.empty())
+        return;
+    m_bookmarks.clear();
+    changed(DocumentChange::Bookmarks);
+}
+
+void Document::appendBookmarks(BookmarkList rows)
+{
+    if (rows.empty())
+        return;
+    m_bookmarks.insert(m_bookmarks.end(), std::make_move_iterator(rows.begin()),
+                       std::make_move_iterator(rows.end()));
+    changed(DocumentChange::Bookmarks);
+}
+
+void Document::setBookmarks(BookmarkList rows)
+{
+    if (rows == m_bookmarks)
+        return;
+    m_bookmarks = std::move(rows);
+    changed(DocumentChange::Bookmarks);
+}
+
+void Document::setBookmark(std::size_t row, Bookmark bookmark)
+{
+    Bookmark &at = m_bookmarks.at(row);
+    if (at == bookmark)
+        return;
+    at = std::move(bookmark);
+    changed(DocumentChange::Bookmarks);
+}
+
+void Document::insertBookmarks(std::size_t row, std::size_t count)
+{
+    if (row > m_bookmarks.size())
+        throw std::out_of_range("Document::insertBookmarks: row past the end");
+    if (count == 0)
+        return;
+    m_bookmarks.insert(m_bookmarks.begin() + std::ptrdiff_t(row), count, Bookmark{});
+    changed(DocumentChange::Bookmarks);
+}
+
+void Document::removeBookmarks(std::size_t row, std::size_t count)
+{
+    if (row > m_bookmarks.size() || count > m_bookmarks.size() - row)
+        throw std::out_of_range("Document::removeBookmarks: rows past the end");
+    if (count == 0)
+        return;
+    const auto first = m_bookmarks.begin() + std::ptrdiff_t(row);
+    m_bookmarks.erase(first, first + std::ptrdiff_t(count));
+    changed(DocumentChange::Bookmarks);
+}
+
+// ---- Encoding
+
+void Document::setEncoding(table::Encoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    changed(DocumentChange::Encoding);
+}
+
+} // namespace table

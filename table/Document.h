@@ -1,0 +1,235 @@
+#pragma once
+
+#include "Bookmarks.h"
+#include "Codec.h"
+#include "Editing.h"
+#include "Grid.h"
+#include "MultiByte.h"
+#include "RelativeSearch.h"
+#include "TableFile.h"
+#include "Utf8.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace table {
+
+// What one command changed in a document, sent once when the command ends.
+struct DocumentChange
+{
+    enum What : unsigned {
+        Cells = 1u << 0,        // see the rectangle below
+        OtherLines = 1u << 1,   // the multi-byte entries and hidden lines with them
+        Bookmarks = 1u << 2,
+        Encoding = 1u << 3,     // the encoding or the byte order mark
+        FileName = 1u << 4,
+        Undo = 1u << 5,         // whether undo is offered
+    };
+
+    unsigned what = 0;
+    // Every cell written lies from (firstCol, firstRow) to (lastCol, lastRow).
+    int firstCol = Grid::Size, firstRow = Grid::Size, lastCol = -1, lastRow = -1;
+
+    bool has(What part) const { return (what & part) != 0; }
+};
+
+// The table as the user sees it: the cells, the other lines with the
+// multi-byte entries among them, the bookmarks, the encoding, the undo
+// snapshot and the file name. Every change goes through its methods, which
+// keep the rules that tie these together, so that no caller has to:
+//  - one notice for each command, sent when it ends, also when it ends by
+//    an exception (what it had changed by then stays changed);
+//  - the snapshot that undo restores, taken by the commands that empty or
+//    rewrite the table;
+//  - the entries list, the entry counts of each lead byte and the hidden
+//    lines' numbers follow the other lines;
+//  - the keys decoding uses are read again only after the cells or the
+//    other lines changed, and the entries among millions of other lines only
+//    after the other lines did.
+// The document reads and writes no file but through the table file layer,
+// and knows nothing of windows.
+class Document
+{
+public:
+    using Observer = std::function<void(const DocumentChange &)>;
+
+    // While a Command lives, the document gathers every change into one
+    // notice, sent when the outermost Command ends. Each method runs as its
+    // own command; a caller that makes one user command of several methods
+    // holds one around them.
+    class Command
+    {
+    public:
+        explicit Command(Document &document) : m_document(document) { ++m_document.m_commandDepth; }
+        ~Command();
+        Command(const Command &) = delete;
+        Command &operator=(const Command &) = delete;
+
+    private:
+        Document &m_document;
+    };
+
+    Document();
+    // Observers and the caches point into the document.
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // Observers are told in the order they were added; an observer must not
+    // throw. The id removes it again.
+    int addObserver(Observer observer);
+    void removeObserver(int id);
+
+    // ---- Reading the table
+
+    const Grid &grid() const { return m_grid; }
+    const std::string &Cells(int col, int row) const { return m_grid.Cells(col, row); }
+    const std::string &OtherLines() const { return m_otherLines; }
+    const BookmarkList &bookmarks() const { return m_bookmarks; }
+    const table::Snapshot &Snapshot() const { return m_snapshot; }
+    const std::string &FileName() const { return m_fileName; }
+    table::Encoding encoding() const { return m_encoding; }
+    bool byteOrderMark() const { return m_byteOrderMark; }
+    bool canUndo() const { return m_canUndo; }
+
+    // The multi-byte entries among the other lines.
+    const MultiByteList &multiByteEntries() const { return m_multiByte; }
+    // How many multi-byte entries begin with each byte.
+    const std::array<std::size_t, 256> &multiByteCounts() const { return m_multiByteCounts; }
+    // The file line numbers of the other lines that are not multi-byte
+    // entries, in their order: what neither the cells nor the entries show.
+    const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
+
+    // The keys of the table (TableKeys) in two parts: the cells' keys and
+    // the multi-byte entries' keys. Each part is read again only when asked
+    // for after it changed, so that typing into a cell never reads the
+    // millions of entries of a large table again.
+    const std::vector<TableKey> &cellKeys() const;
+    const std::vector<TableKey> &entryKeys() const;
+    // Both parts in one list, made at each call from the parts kept: a copy
+    // of the whole kept as well would double what a large table's keys take.
+    std::vector<TableKey> keys() const;
+    // Counts of the changes to the cells and to the other lines: a view that
+    // keeps something made of them (a codec) knows by these when to make it
+    // again, and which part changed.
+    std::uint64_t cellsGeneration() const { return m_cellsGeneration; }
+    std::uint64_t otherLinesGeneration() const { return m_otherLinesGeneration; }
+
+    // The table as a save writes it, less any byte order mark.
+    std::string tableText() const;
+
+    // ---- File commands
+
+    // A new, empty table: the snapshot is taken, the bookmarks, the other
+    // lines and the file name are emptied; Windows-1250 with no mark.
+    void newTable();
+    // Opens the named file in place of the table (after the snapshot). What
+    // is not a regular file is refused before anything changes. When the
+    // read fails, what was read stays and the file name is left empty, so
+    // that the next save asks for one; the error goes on to the caller.
+    void open(const std::string &name);
+    // Reads the named file (nothing for an empty name) or a table's text
+    // into the table, adding to what is there, as LoadTable reads it. The
+    // encoding and the mark become those of what was read.
+    void loadTable(const std::string &name);
+    void loadText(std::string_view text);
+    // Writes the table to TblFileName(FileName); the file name must not be
+    // empty.
+    void save() const;
+    // Takes `name` as the file name, then saves.
+    void saveAs(const std::string &name);
+    void setFileName(std::string name);
+
+    // ---- Cells
+
+    void setCell(int col, int row, std::string_view text);
+    // Every data cell at once, byte 00 first.
+    void setCells(const table::Snapshot &cells);
+    // Takes the snapshot, then empties every data cell.
+    void ClearTable();
+    // Clear all: ClearTable, and undo is offered.
+    void clearAll();
+    // Undo: the snapshot goes back into the cells; undo is no longer offered.
+    void RestoreSnapshot();
+    // The editing commands, at data cell (col, row).
+    void FillSequence(int col, int row, std::uint8_t first, std::uint8_t count);
+    void DeleteRun(int col, int row, int count, RunDirection direction);
+    // The number-to-character command on one cell; see NumberToChar.
+    void numberToChar(int col, int row);
+    // Writes a relative search's letters into the cells (WriteAlphabet),
+    // after taking the snapshot: undo is offered.
+    void writeAlphabet(const RelativeHit &hit, bool overwrite);
+
+    // ---- Other lines and multi-byte entries
+
+    // The other lines replaced: the entries are listed from them, and the
+    // lines that are not entries are numbered as if they were the file.
+    void setOtherLines(std::string otherLines);
+    // A changed list of the entries, made from multiByteEntries(), written
+    // into the other lines.
+    void setMultiByteEntries(MultiByteList entries);
+
+    // ---- Bookmarks
+
+    void ClearBookmarks();
+    void appendBookmarks(BookmarkList rows);
+    void setBookmarks(BookmarkList rows);
+    void setBookmark(std::size_t row, Bookmark bookmark);
+    void insertBookmarks(std::size_t row, std::size_t count);
+    void removeBookmarks(std::size_t row, std::size_t count);
+
+    // ---- Encoding
+
+    // How the table's bytes are shown and typed; no byte changes.
+    void setEncoding(table::Encoding encoding);
+
+private:
+    void changed(unsigned what);
+    void cellsChanged(int firstCol, int firstRow, int lastCol, int lastRow);
+    void notify();
+    void clearOtherLines();
+    // After a read: the encoding, the mark, the entries and the hidden
+    // lines as the read found them.
+    void tableRead(const FileLayout &layout, MultiByteList *entries);
+    // After the other lines changed by other means than a read.
+    void otherLinesRewritten();
+    template <typename Read>
+    void read(Read &&readInto);
+    void setUndo(bool offered);
+
+    Grid m_grid;
+    std::string m_otherLines;
+    BookmarkList m_bookmarks;
+    table::Snapshot m_snapshot;
+    std::string m_fileName;
+    table::Encoding m_encoding = table::Encoding::Windows1250;
+    bool m_byteOrderMark = false;
+    bool m_canUndo = false;
+
+    MultiByteList m_multiByte;
+    std::array<std::size_t, 256> m_multiByteCounts{};
+    std::vector<std::size_t> m_hiddenLineNumbers;
+
+    std::uint64_t m_cellsGeneration = 0;
+    std::uint64_t m_otherLinesGeneration = 0;
+    // The keys' parts, each with the generation it was made at.
+    struct Keys
+    {
+        std::vector<TableKey> keys;
+        std::optional<std::uint64_t> generation;
+    };
+    mutable Keys m_cellKeys, m_entryKeys;
+
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_nextObserver = 0;
+    int m_commandDepth = 0;
+    DocumentChange m_pending;
+};
+
+} // namespace table

@@ -1,0 +1,365 @@
+#include "Document.h"
+
+#include "TableError.h"
+#include "TableFileOnDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using table::Document;
+using table::DocumentChange;
+using table::Grid;
+
+namespace {
+
+// A table with cells, a multi-byte entry among other lines and a bookmark.
+constexpr std::string_view Sample = "41=A\r\n"
+                                    "42=B\r\n"
+                                    "/=FF\r\n"
+                                    "; a comment\r\n"
+                                    "8140=AB\r\n"
+                                    "(1A2B)Intro\r\n"
+                                    "8141=X\r\n";
+
+const std::string &cell(const Document &document, int byte)
+{
+    return document.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+}
+
+// Every notice a document sends, in order.
+struct Notices
+{
+    explicit Notices(Document &document)
+    {
+        document.addObserver([this](const DocumentChange &change) { received.push_back(change); });
+    }
+
+    std::vector<DocumentChange> received;
+};
+
+// The multi-byte entries, as "key=text" in hex digits.
+std::vector<std::string> entryLines(const Document &document)
+{
+    std::vector<std::string> lines;
+    for (std::size_t row = 0; row < document.multiByteEntries().size(); ++row)
+        lines.emplace_back(document.multiByteEntries().line(row, document.OtherLines()));
+    return lines;
+}
+
+void setEntryText(Document &document, std::size_t row, std::string_view text)
+{
+    table::MultiByteList entries = document.multiByteEntries();
+    const table::MultiByteEntry entry = entries.entry(row, document.OtherLines());
+    ASSERT_TRUE(entries.set(row, entry.key, text));
+    document.setMultiByteEntries(std::move(entries));
+}
+
+} // namespace
+
+TEST(Document, EachCommandSendsOneNoticeOfWhatItChanged)
+{
+    using What = DocumentChange::What;
+    const table::RelativeHit hit{0, std::uint8_t(0x10), std::nullopt};
+    const struct
+    {
+        const char *name;
+        std::function<void(Document &)> command;
+        unsigned what;
+    } cases[] = {
+        {"set a cell", [](Document &d) { d.setCell(3, 2, "x"); }, What::Cells},
+        {"set every cell", [](Document &d) { d.setCells({}); }, What::Cells},
+        {"fill", [](Document &d) { d.FillSequence(1, 1, 48, 9); }, What::Cells},
+        {"delete a run", [](Document &d) { d.DeleteRun(1, 5, 4, table::RunDirection::AlongRow); }, What::Cells},
+        {"number to character", [](Document &d) { d.numberToChar(1, 1); }, What::Cells},
+        {"clear all", [](Document &d) { d.clearAll(); }, What::Cells | What::Undo},
+        {"write an alphabet", [&](Document &d) { d.writeAlphabet(hit, true); }, What::Cells | What::Undo},
+        {"new table", [](Document &d) { d.newTable(); },
+         What::Cells | What::OtherLines | What::Bookmarks | What::FileName},
+        {"read more lines", [](Document &d) { d.loadText("43=C\r\n"); }, What::Cells | What::OtherLines},
+        {"replace the other lines", [](Document &d) { d.setOtherLines("8142=Y\r\n"); }, What::OtherLines},
+        {"edit an entry", [](Document &d) { setEntryText(d, 0, "CD"); }, What::OtherLines},
+        {"append bookmarks", [](Document &d) { d.appendBookmarks({{"1", "a"}, {"2", "b"}}); }, What::Bookmarks},
+        {"edit a bookmark", [](Document &d) { d.setBookmark(0, {"1A2B", "Outro"}); }, What::Bookmarks},
+        {"insert bookmarks", [](Document &d) { d.insertBookmarks(1, 2); }, What::Bookmarks},
+        {"remove a bookmark", [](Document &d) { d.removeBookmarks(0, 1); }, What::Bookmarks},
+        {"replace the bookmarks", [](Document &d) { d.setBookmarks({}); }, What::Bookmarks},
+        {"clear the bookmarks", [](Document &d) { d.ClearBookmarks(); }, What::Bookmarks},
+        {"switch the encoding", [](Document &d) { d.setEncoding(table::Encoding::Utf8); }, What::Encoding},
+        {"name the file", [](Document &d) { d.setFileName("b.tbl"); }, What::FileName},
+    };
+    for (const auto &c : cases)
+        for (const bool withinCallersCommand : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withinCallersCommand ? ", within a caller's command" : ""));
+            Document document;
+            document.loadText(Sample);
+            document.setFileName("a.tbl");
+            document.setCell(1, 1, "65");
+            Notices notices(document);
+            if (withinCallersCommand) {
+                const Document::Command command(document);
+                c.command(document);
+                EXPECT_TRUE(notices.received.empty());
+            } else {
+                c.command(document);
+            }
+            ASSERT_EQ(notices.received.size(), 1u);
+            EXPECT_EQ(notices.received[0].what, c.what);
+        }
+}
+
+TEST(Document, ACommandThatChangesNothingSendsNoNotice)
+{
+    Document document;
+    document.loadText(Sample);
+    Notices notices(document);
+    document.setEncoding(document.encoding());
+    document.setBookmarks(document.bookmarks());
+    document.setBookmark(0, document.bookmarks()[0]);
+    document.setMultiByteEntries(document.multiByteEntries());
+    document.setFileName(document.FileName());
+    document.insertBookmarks(1, 0);
+    document.removeBookmarks(0, 0);
+    EXPECT_TRUE(notices.received.empty());
+}
+
+TEST(Document, TheNoticeNamesTheCellsWritten)
+{
+    Document document;
+    Notices notices(document);
+    document.FillSequence(3, 2, 48, 9);   // ten digits from (3, 2): to (12, 2)
+    ASSERT_EQ(notices.received.size(), 1u);
+    const DocumentChange &change = notices.received[0];
+    EXPECT_EQ(change.firstCol, 3);
+    EXPECT_EQ(change.firstRow, 2);
+    EXPECT_EQ(change.lastCol, 12);
+    EXPECT_EQ(change.lastRow, 2);
+}
+
+TEST(Document, ACommandThatFailsSendsOneNoticeOfWhatItHadChanged)
+{
+    Document document;
+    document.loadText(Sample);
+    document.setFileName("a.tbl");
+    Notices notices(document);
+
+    // Open clears the table, names the file, fails to read it and forgets
+    // the name again.
+    EXPECT_THROW(document.open("no such file.tbl"), table::TableError);
+    ASSERT_EQ(notices.received.size(), 1u);
+    EXPECT_EQ(notices.received[0].what, DocumentChange::Cells | DocumentChange::OtherLines
+                                            | DocumentChange::Bookmarks | DocumentChange::FileName);
+    EXPECT_EQ(document.FileName(), "");
+    EXPECT_EQ(cell(document, 0x41), "");
+    EXPECT_TRUE(document.bookmarks().empty());
+    EXPECT_EQ(document.multiByteEntries().size(), 0u);
+
+    // A caller's command whose second step fails: the first one's change is
+    // told once.
+    notices.received.clear();
+    document.setCell(1, 1, "not a number");
+    notices.received.clear();
+    EXPECT_THROW(
+        {
+            const Document::Command command(document);
+            document.setCell(2, 1, "x");
+            document.numberToChar(1, 1);
+        },
+        table::TableError);
+    ASSERT_EQ(notices.received.size(), 1u);
+    EXPECT_EQ(notices.received[0].what, DocumentChange::Cells);
+    EXPECT_EQ(document.Cells(2, 1), "x");
+}
+
+TEST(Document, ObserversComeAndGo)
+{
+    Document document;
+    int first = 0, second = 0;
+    int firstId = 0;
+    firstId = document.addObserver([&](const DocumentChange &) {
+        ++first;
+        document.removeObserver(firstId);   // while being told
+    });
+    document.addObserver([&](const DocumentChange &) { ++second; });
+    document.setCell(1, 1, "a");
+    document.setCell(1, 1, "b");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+// ---- Undo
+
+TEST(Document, ClearAllAndUndoBringBackEveryCell)
+{
+    Document document;
+    document.loadText(Sample);
+    const table::Snapshot before = [&] {
+        table::Snapshot cells;
+        table::TakeSnapshot(document.grid(), cells);
+        return cells;
+    }();
+    EXPECT_FALSE(document.canUndo());
+    document.clearAll();
+    EXPECT_TRUE(document.canUndo());
+    EXPECT_EQ(document.Snapshot(), before);
+    EXPECT_EQ(cell(document, 0x41), "");
+    EXPECT_EQ(document.Cells(11, 0), "A");   // the labels stay
+    document.RestoreSnapshot();
+    EXPECT_FALSE(document.canUndo());
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(cell(document, byte), before[std::size_t(byte)]) << byte;
+}
+
+TEST(Document, OnlyTheCommandsThatEmptyOrRewriteTheTableTakeTheSnapshot)
+{
+    Document document;
+    document.loadText(Sample);
+    document.clearAll();
+    const table::Snapshot taken = document.Snapshot();
+
+    // Editing commands neither take a snapshot nor change whether undo is
+    // offered.
+    document.setCell(1, 1, "x");
+    document.FillSequence(1, 2, 65, 25);
+    document.DeleteRun(1, 2, 3, table::RunDirection::DownColumn);
+    document.setCells({});
+    EXPECT_EQ(document.Snapshot(), taken);
+    EXPECT_TRUE(document.canUndo());
+
+    // Writing a search's letters takes it and offers undo.
+    document.RestoreSnapshot();
+    document.writeAlphabet({0, std::uint8_t(0x10), std::nullopt}, true);
+    EXPECT_TRUE(document.canUndo());
+    EXPECT_EQ(document.Snapshot(), taken);
+    EXPECT_EQ(cell(document, 0x10), "A");
+    document.RestoreSnapshot();
+    EXPECT_EQ(cell(document, 0x10), "");
+    EXPECT_EQ(cell(document, 0x41), "A");
+}
+
+TEST_F(TableFileOnDisk, Document_OpenTakesTheSnapshotWithoutOfferingUndo)
+{
+    const std::string name = path("b.tbl");
+    write(name, "61=a\r\n(1)x\r\n; kept\r\n");
+    Document document;
+    document.loadText(Sample);
+    document.clearAll();
+    document.open(name);
+    EXPECT_EQ(document.FileName(), name);
+    EXPECT_EQ(cell(document, 0x61), "a");
+    // Undo is still offered from the clear all, and brings back the cells
+    // as the open found them: empty. What the file brought stays.
+    EXPECT_TRUE(document.canUndo());
+    document.RestoreSnapshot();
+    EXPECT_EQ(cell(document, 0x61), "");
+    EXPECT_EQ(cell(document, 0x41), "");
+    EXPECT_EQ(document.OtherLines(), "; kept\r\n");
+    EXPECT_EQ(document.bookmarks(), (table::BookmarkList{{"1", "x"}}));
+
+    document.setCell(Grid::colOf(0x62), Grid::rowOf(0x62), "q");
+    document.newTable();
+    EXPECT_EQ(document.Snapshot()[0x62], "q");
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_EQ(document.FileName(), "");
+    EXPECT_TRUE(document.OtherLines().empty());
+}
+
+TEST_F(TableFileOnDisk, Document_SavesWhatItOpened)
+{
+    const std::string name = path("c.tab");
+    write(name, std::string(table::ByteOrderMark) + "41=ą\r\n8140=あ\r\n(1)x\r\n");
+    Document document;
+    document.open(name);
+    EXPECT_EQ(document.encoding(), table::Encoding::Utf8);
+    EXPECT_TRUE(document.byteOrderMark());
+    document.setCell(Grid::colOf(0x42), Grid::rowOf(0x42), "b");
+    document.save();
+    EXPECT_EQ(contents(name + ".tbl"),
+              std::string(table::ByteOrderMark) + "41=ą\r\n42=b\r\n8140=あ\r\n(1)x\r\n");
+
+    Notices notices(document);
+    document.saveAs(path("d"));
+    EXPECT_EQ(document.FileName(), path("d"));
+    EXPECT_EQ(contents(path("d.tbl")), contents(name + ".tbl"));
+    ASSERT_EQ(notices.received.size(), 1u);
+    EXPECT_EQ(notices.received[0].what, DocumentChange::FileName);
+}
+
+// ---- The keys and the entries follow the cells and the other lines
+
+TEST(Document, KeysAreReadAgainOnlyWhenTheirPartChanged)
+{
+    Document document;
+    document.loadText(Sample);
+    const std::vector<table::TableKey> expected = {
+        {"A", "A"}, {"B", "B"}, {"\xFF", "{/}", table::TableKey::Role::End}, {"\x81\x40", "AB"}, {"\x81\x41", "X"}};
+    EXPECT_EQ(document.keys(), expected);
+    const table::TableKey *cells = document.cellKeys().data();
+    const table::TableKey *entries = document.entryKeys().data();
+
+    // Neither the bookmarks, the encoding, the file name nor the undo offer
+    // are keys.
+    document.appendBookmarks({{"2", "y"}});
+    document.setEncoding(table::Encoding::Utf8);
+    document.setFileName("x.tbl");
+    EXPECT_EQ(document.cellKeys().data(), cells);
+    EXPECT_EQ(document.entryKeys().data(), entries);
+
+    // A cell: the cells' keys are read again, the entries' are not.
+    const std::uint64_t lines = document.otherLinesGeneration();
+    document.setCell(Grid::colOf(0x41), Grid::rowOf(0x41), "Q");
+    EXPECT_EQ(document.otherLinesGeneration(), lines);
+    EXPECT_EQ(document.entryKeys().data(), entries);
+    EXPECT_EQ(document.keys()[0], (table::TableKey{"A", "Q"}));
+
+    // An entry's text alone (the per-byte counts stay as they were): the
+    // entries' keys are read again.
+    const std::uint64_t cellsGeneration = document.cellsGeneration();
+    cells = document.cellKeys().data();
+    const auto counts = document.multiByteCounts();
+    setEntryText(document, 0, "CD");
+    EXPECT_EQ(document.multiByteCounts(), counts);
+    EXPECT_EQ(document.cellsGeneration(), cellsGeneration);
+    EXPECT_EQ(document.cellKeys().data(), cells);
+    EXPECT_EQ(document.entryKeys()[0], (table::TableKey{"\x81\x40", "CD"}));
+    EXPECT_EQ(document.keys()[3], (table::TableKey{"\x81\x40", "CD"}));
+}
+
+TEST(Document, TheEntriesFollowTheOtherLines)
+{
+    Document document;
+    document.loadText(Sample);
+    EXPECT_EQ(entryLines(document), (std::vector<std::string>{"8140=AB", "8141=X"}));
+    EXPECT_EQ(document.multiByteCounts()[0x81], 2u);
+    // The comment is line 4 of the text read.
+    EXPECT_EQ(document.hiddenLineNumbers(), (std::vector<std::size_t>{4}));
+
+    // An entry removed and one added: the lines, the counts and the list
+    // follow; the comment keeps its number in the file.
+    table::MultiByteList entries = document.multiByteEntries();
+    entries.remove(0);
+    ASSERT_TRUE(entries.append("\x82\x40", "Z"));
+    document.setMultiByteEntries(std::move(entries));
+    EXPECT_EQ(document.OtherLines(), "; a comment\r\n8141=X\r\n8240=Z\r\n");
+    EXPECT_EQ(entryLines(document), (std::vector<std::string>{"8141=X", "8240=Z"}));
+    EXPECT_EQ(document.multiByteCounts()[0x81], 1u);
+    EXPECT_EQ(document.multiByteCounts()[0x82], 1u);
+    EXPECT_EQ(document.hiddenLineNumbers(), (std::vector<std::size_t>{4}));
+
+    // Other lines given whole: the lines that are not entries are numbered
+    // among them.
+    document.setOtherLines("A0A1=p\r\n# one\r\n# two\r\n");
+    EXPECT_EQ(entryLines(document), (std::vector<std::string>{"A0A1=p"}));
+    EXPECT_EQ(document.multiByteCounts()[0x81], 0u);
+    EXPECT_EQ(document.multiByteCounts()[0xA0], 1u);
+    EXPECT_EQ(document.hiddenLineNumbers(), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(document.entryKeys(), (std::vector<table::TableKey>{{"\xA0\xA1", "p"}}));
+
+    document.newTable();
+    EXPECT_EQ(document.multiByteEntries().size(), 0u);
+    EXPECT_EQ(document.multiByteCounts()[0xA0], 0u);
+    EXPECT_TRUE(document.hiddenLineNumbers().empty());
+    EXPECT_TRUE(document.keys().empty());
+}
