@@ -230,6 +230,13 @@ void TForm4::Poprzedni1Click()
         find((Lista->currentIndex().row() - 1 + rows) % rows, false);
 }
 
+TForm4::~TForm4()
+{
+    // An editor still open in the list is closed with it, and its key
+    // checked once more, which reports to this window: while it is whole.
+    delete Lista;
+}
+
 void TForm4::keyRefused(const QString &reason)
 {
     Uwagi->setText(reason);

@@ -29,6 +29,7 @@ class TForm4 : public ToolWindow
 
 public:
     explicit TForm4(TForm1 *form1);
+    ~TForm4() override;
 
     MultiByteModel *entries() const { return m_entries; }
 
