@@ -10,7 +10,7 @@
 
 std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
 {
-    return table::Utf8TableKeys(form.grid(), form.OtherLines, form.encoding());
+    return table::Utf8TableKeys(form.grid(), form.OtherLines(), form.encoding());
 }
 
 QString FileBytes::open(const QString &name)

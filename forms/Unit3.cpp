@@ -14,7 +14,7 @@ TForm3::TForm3(TForm1 *form1)
     : ToolWindow(form1, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
       m_form1(form1)
 {
-    m_bookmarks = new BookmarkModel(this);
+    m_bookmarks = new BookmarkModel(form1->document(), this);
     Tablica = new ValueListEditor(m_bookmarks, this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
     Tablica->setGeometry(0, 0, 312, 188);
@@ -42,16 +42,6 @@ QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle:
 const table::BookmarkList &TForm3::bookmarkList() const
 {
     return m_bookmarks->list();
-}
-
-void TForm3::appendBookmarks(table::BookmarkList &&rows)
-{
-    m_bookmarks->append(std::move(rows));
-}
-
-void TForm3::clearBookmarks()
-{
-    m_bookmarks->clear();
 }
 
 void TForm3::aboutToShow()

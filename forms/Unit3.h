@@ -26,10 +26,8 @@ public:
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
-    // What the main window's file commands do with the list.
+    // The table's bookmarks.
     const table::BookmarkList &bookmarkList() const;
-    void appendBookmarks(table::BookmarkList &&rows);
-    void clearBookmarks();
 
     ValueListEditor *Tablica = nullptr;
     // The list as it was when the window was last shown, for "Anuluj".

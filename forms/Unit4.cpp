@@ -253,7 +253,7 @@ void TForm4::aboutToShow()
 
 void TForm4::showTable()
 {
-    m_entries->reset(&m_form1->multiByteEntries(), &m_form1->OtherLines, m_form1->encoding());
+    m_entries->reset(&m_form1->multiByteEntries(), &m_form1->OtherLines(), m_form1->encoding());
     applyFilter();
     if (m_entries->rowCount() > 0)
         Lista->setCurrentIndex(m_entries->index(0, MultiByteModel::KeyColumn));
@@ -318,7 +318,7 @@ void TForm4::acceptChanges()
 void TForm4::forget()
 {
     // Hidden, the list holds nothing: it is read afresh when next shown.
-    m_entries->reset(nullptr, &m_form1->OtherLines, m_form1->encoding());
+    m_entries->reset(nullptr, &m_form1->OtherLines(), m_form1->encoding());
 }
 
 void TForm4::BitBtn3Click()

@@ -105,7 +105,7 @@ void TForm5::tableReplaced()
 void TForm5::readLines(bool shown)
 {
     // Hidden, the list holds nothing: it is read afresh when next shown.
-    m_lines->reset(&m_form1->OtherLines,
-                   shown ? table::LinesOtherThanEntries(m_form1->OtherLines) : std::vector<table::LinePlace>{},
+    m_lines->reset(&m_form1->OtherLines(),
+                   shown ? table::LinesOtherThanEntries(m_form1->OtherLines()) : std::vector<table::LinePlace>{},
                    &m_form1->hiddenLineNumbers(), m_form1->encoding());
 }

@@ -167,7 +167,6 @@ void TForm7::ZastosujClick()
         overwrite = answer == QMessageBox::Yes;
     }
     m_form1->guarded([&] {
-        m_form1->SnapshotForUndo();
-        table::WriteAlphabet(m_form1->grid(), hit, overwrite);
+        m_form1->document()->writeAlphabet(hit, overwrite);
     });
 }

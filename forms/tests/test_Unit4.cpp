@@ -162,7 +162,7 @@ private slots:
         open(QStringLiteral(MORVANE_CORPUS_DIR "/armips--encoding.tbl"));
         QCOMPARE(form.Lista->model()->rowCount(), 3);
         form.BitBtn2Click();
-        QCOMPARE(f->form().OtherLines,
+        QCOMPARE(f->form().OtherLines(),
                  std::string("909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n"));
     }
 

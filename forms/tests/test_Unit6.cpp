@@ -23,7 +23,7 @@ class TestUnit6 : public FormsTest
         f->setCell(0xFF, "{/}");
         f->setCell(0x81, "X");
         f->setCell(0x40, "@");
-        f->form().OtherLines = "; a note\r\n8140=AB\r\n";
+        f->form().document()->setOtherLines("; a note\r\n8140=AB\r\n");
         f->trigger("Podglad1");
         p = f->form().findChild<TForm6 *>();
         QVERIFY(p);
