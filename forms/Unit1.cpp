@@ -652,7 +652,7 @@ void TForm1::Usu1Click()
 void TForm1::Podglad1Click()
 {
     if (!m_preview)
-        m_preview = new TForm6(this);
+        m_preview = new TForm6(document(), this);
     m_preview->show();
 }
 

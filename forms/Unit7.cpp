@@ -123,7 +123,7 @@ void TForm7::SzukajClick()
         if (more)
             m_hits.pop_back();
 
-        const std::vector<table::TableKey> keys = Utf8Keys(*m_form1);
+        const std::vector<table::TableKey> keys = Utf8Keys(m_form1->document().document());
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
