@@ -291,6 +291,11 @@ void TForm1::guarded(const std::function<void()> &command)
     }
 }
 
+CommandRunner TForm1::commandRunner()
+{
+    return [this](const std::function<void()> &command) { guarded(command); };
+}
+
 void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
                                    const QString &text, const QString &detail)
 {
@@ -389,12 +394,6 @@ void TForm1::otherLinesChanged()
     m_model->setMultiByteCounts(doc().multiByteCounts());
     Wierszeniepokazane1->setText(
         QStringLiteral("Wiersze &niepokazane (%1)...").arg(doc().hiddenLineNumbers().size()));
-    // The entries editor's rows point into the old lines: it takes the new
-    // ones before the encoding changes how they are shown.
-    if (m_multiByteEditor)
-        m_multiByteEditor->tableReplaced();
-    if (m_hiddenLines)
-        m_hiddenLines->tableReplaced();
 }
 
 void TForm1::encodingChanged()
@@ -404,10 +403,6 @@ void TForm1::encodingChanged()
     m_bookmarks->bookmarks()->setEncoding(encoding);
     Windows12501->setChecked(encoding == table::Encoding::Windows1250);
     UTF81->setChecked(encoding == table::Encoding::Utf8);
-    if (m_multiByteEditor)
-        m_multiByteEditor->setEncoding(encoding);
-    if (m_hiddenLines)
-        m_hiddenLines->tableReplaced();
     if (!m_positionText.isEmpty())
         showPosition();
 }
@@ -659,14 +654,14 @@ void TForm1::Podglad1Click()
 void TForm1::Szukaniewzgledne1Click()
 {
     if (!m_search)
-        m_search = new TForm7(this);
+        m_search = new TForm7(document(), this, commandRunner());
     m_search->show();
 }
 
 void TForm1::Sprawdztablice1Click()
 {
     if (!m_check)
-        m_check = new TForm8(this);
+        m_check = new TForm8(document(), this, *Tablica);
     // Shown again, it checks the table as it is now.
     m_check->hide();
     m_check->show();
@@ -739,7 +734,7 @@ void TForm1::UTF81Click()
 void TForm1::Wpisywielobajtowe1Click()
 {
     if (!m_multiByteEditor)
-        m_multiByteEditor = new TForm4(this);
+        m_multiByteEditor = new TForm4(document(), this, commandRunner(), [this] { return currentByte(); });
     m_multiByteEditor->show();
     m_multiByteEditor->raise();
 }
@@ -747,7 +742,7 @@ void TForm1::Wpisywielobajtowe1Click()
 void TForm1::Wierszeniepokazane1Click()
 {
     if (!m_hiddenLines)
-        m_hiddenLines = new TForm5(this);
+        m_hiddenLines = new TForm5(document(), this);
     m_hiddenLines->show();
     m_hiddenLines->raise();
 }

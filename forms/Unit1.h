@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TableDocument.h"
+#include "ToolWindow.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -129,6 +130,8 @@ public:
     // Runs a command the way every command runs: an error it raises is shown
     // in one error box, and the state it had reached stays.
     void guarded(const std::function<void()> &command);
+    // guarded, for the tool windows' commands.
+    CommandRunner commandRunner();
 
 protected:
     bool event(QEvent *event) override;

@@ -7,13 +7,14 @@
 #include <QStyle>
 
 #include <cstdint>
+#include <functional>
 
 class MultiByteModel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class TableDocument;
 
 // The multi-byte entries editor: the table's entries with keys of two or
 // more bytes, in file order, with add, delete, OK and cancel in the manner
@@ -28,7 +29,9 @@ class TForm4 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm4(TForm1 *form1);
+    // Over the main window, editing `document`'s entries; `run` runs the
+    // buttons' commands, and `currentByte` tells the grid's current cell.
+    TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte);
 
     MultiByteModel *entries() const { return m_entries; }
 
@@ -75,7 +78,9 @@ private:
     // The key being typed is one another entry has (or no longer is).
     void keyRefused(const QString &reason);
 
-    TForm1 *m_form1;
+    TableDocument &m_document;
+    CommandRunner m_run;
+    std::function<int()> m_currentByteOfGrid;
     MultiByteModel *m_entries = nullptr;
     std::uint8_t m_currentByte = 0;
 };
