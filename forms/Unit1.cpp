@@ -367,21 +367,6 @@ void TForm1::RestoreSnapshot()
     doc().RestoreSnapshot();
 }
 
-void TForm1::ClearTable()
-{
-    doc().ClearTable();
-}
-
-void TForm1::ClearBookmarks()
-{
-    doc().ClearBookmarks();
-}
-
-void TForm1::LoadTable(const QString &name)
-{
-    doc().loadTable(encodeName(name));
-}
-
 void TForm1::connectDocument()
 {
     connect(&document(), &TableDocument::otherLinesChanged, this, &TForm1::otherLinesChanged);
@@ -410,11 +395,6 @@ void TForm1::encodingChanged()
 void TForm1::FillSequence(std::uint8_t first, std::uint8_t count)
 {
     doc().FillSequence(CurCol, CurRow, first, count);
-}
-
-void TForm1::DeleteRun(int count, table::RunDirection direction)
-{
-    doc().DeleteRun(CurCol, CurRow, count, direction);
 }
 
 void TForm1::TablicaSelectCell(int ACol, int ARow)

@@ -106,10 +106,8 @@ public:
     // The byte of the current cell.
     int currentByte() const { return table::Grid::byteOf(CurCol, CurRow); }
 
-    // The multi-byte entries among OtherLines, as last read or changed.
+    // The multi-byte entries among OtherLines.
     const table::MultiByteList &multiByteEntries() const { return doc().multiByteEntries(); }
-    // Writes a changed list of them into OtherLines.
-    void setMultiByteEntries(table::MultiByteList entries) { doc().setMultiByteEntries(std::move(entries)); }
     // The file line numbers of the other lines that are not multi-byte
     // entries, in their order: what neither the grid nor the entries show.
     const std::vector<std::size_t> &hiddenLineNumbers() const { return doc().hiddenLineNumbers(); }
@@ -119,12 +117,7 @@ public:
 
     // The shared routines the commands are made of.
     void RestoreSnapshot();
-    void ClearTable();
-    void ClearBookmarks();
-    void LoadTable(const QString &name);
     void FillSequence(std::uint8_t first, std::uint8_t count);
-    // Empties up to count cells from the current cell (the delete dialog).
-    void DeleteRun(int count, table::RunDirection direction);
     void ApplyZoom(int level);
 
     // Runs a command the way every command runs: an error it raises is shown

@@ -11,7 +11,7 @@
 
 class BookmarkModel;
 class QPushButton;
-class TForm1;
+class TableDocument;
 class ValueListEditor;
 
 // The bookmark editor. Its list editor holds the bookmark list for the whole
@@ -22,7 +22,9 @@ class TForm3 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm3(TForm1 *form1);
+    // Over the main window, editing `document`'s bookmarks; `run` runs the
+    // buttons' commands.
+    TForm3(TableDocument &document, QWidget *mainWindow, CommandRunner run);
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
@@ -51,6 +53,6 @@ private:
                            const QRect &place,
                            void (TForm3::*handler)());
 
-    TForm1 *m_form1;
+    CommandRunner m_run;
     BookmarkModel *m_bookmarks = nullptr;
 };
