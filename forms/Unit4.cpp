@@ -342,5 +342,8 @@ void TForm4::closeEvent(QCloseEvent *event)
     // The title bar's close keeps the changes, as "OK" does, like the
     // bookmark editor.
     m_run([this] { acceptChanges(); });
+    // The table's notice of the change came while the window was still
+    // shown, and read the list again: closed, it holds nothing.
+    forget();
     event->accept();
 }

@@ -149,6 +149,12 @@ private slots:
             showEditor();
             QCOMPARE(rows(form), (QStringList{QStringLiteral("82A0=あ"), QStringLiteral("82A2=い")}));
         }
+        // Closed by its title bar with a change, which reaches the table.
+        form.Lista->setCurrentIndex(form.Lista->model()->index(0, 0));
+        form.BitBtn4Click();
+        form.close();
+        QCOMPARE(form.Lista->model()->rowCount(), 0);
+        QVERIFY(f->form().OtherLines().find("82A0=") == std::string::npos);
     }
 
     // A table opened while the editor is open replaces what it shows; the
