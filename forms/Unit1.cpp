@@ -277,9 +277,10 @@ void TForm1::addSeparator(QMenu *menu, const char *name)
 
 void TForm1::guarded(const std::function<void()> &command)
 {
+    ++m_commandDepth;
     try {
         // The windows hear of the command's changes once, as a whole, and
-        // before an error box shows.
+        // before an error box or a notice shows.
         const table::Document::Command whole(doc());
         command();
     } catch (const table::TableError &error) {
@@ -289,6 +290,18 @@ void TForm1::guarded(const std::function<void()> &command)
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
                        QString::fromLocal8Bit(error.what()), QString());
     }
+    if (--m_commandDepth > 0)
+        return;
+    for (const auto &[text, detail] : std::exchange(m_notices, {}))
+        showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"), text, detail);
+}
+
+void TForm1::noticeAfterCommand(const QString &text, const QString &detail)
+{
+    if (m_commandDepth > 0)
+        m_notices.emplace_back(text, detail);
+    else
+        showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"), text, detail);
 }
 
 CommandRunner TForm1::commandRunner()
@@ -513,10 +526,9 @@ void TForm1::noticeWhenNotATable()
             return holdsNul(b.address) || holdsNul(b.content);
         }))
         return;
-    showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"),
-                   QStringLiteral("Ten plik nie wygląda na tablicę znaków: nic w nim nie zostało odczytane "
-                                  "jako wpis, a zawiera bajty, których nie ma w plikach tekstowych (NUL)."),
-                   QStringLiteral("Jego wiersze są zachowane bez zmian i zapis odda je takie, jakie były."));
+    noticeAfterCommand(QStringLiteral("Ten plik nie wygląda na tablicę znaków: nic w nim nie zostało odczytane "
+                                      "jako wpis, a zawiera bajty, których nie ma w plikach tekstowych (NUL)."),
+                       QStringLiteral("Jego wiersze są zachowane bez zmian i zapis odda je takie, jakie były."));
 }
 
 void TForm1::Zapisz1Click()

@@ -150,6 +150,9 @@ private:
     void addSeparator(QMenu *menu, const char *name);
     void setTitleFileName();
     void noticeWhenNotATable();
+    // A notice a command gives: shown when the command has ended and every
+    // window shows what it changed (at once when no command runs).
+    void noticeAfterCommand(const QString &text, const QString &detail);
     void setOuterSize(int width, int height);
     void fitOuterSize();
     void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
@@ -165,6 +168,8 @@ private:
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
     TForm2 *m_deleteCells = nullptr;
+    int m_commandDepth = 0;   // guarded commands running
+    std::vector<std::pair<QString, QString>> m_notices;   // to show when they end
     QString m_positionText;
     std::string m_positionBytes;   // as selected, shown again in another encoding
     QSize m_outerSize;   // frame included

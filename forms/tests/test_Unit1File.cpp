@@ -415,10 +415,20 @@ private slots:
         QFETCH(bool, notice);
         const QString name = f->path("opened.bin");
         FormsFixture::writeFile(name, bytes.toStdString());
+        // While the notice is up, the window already shows the file.
+        auto *hiddenLines = f->form().findChild<QAction *>(QStringLiteral("Wierszeniepokazane1"));
+        QStringList shownWithTheNotice;
+        const auto record = f->form().showMessageBox;
+        f->form().showMessageBox = [&](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                       const QString &detail) {
+            shownWithTheNotice << hiddenLines->text();
+            record(icon, caption, text, detail);
+        };
         for (const bool byDrop : {false, true}) {
             f->messages.clear();
+            shownWithTheNotice.clear();
             if (byDrop) {
-                f->form().WMDropFiles({name});
+                f->form().guarded([&] { f->form().WMDropFiles({name}); });
             } else {
                 f->openAnswers = {name};
                 f->trigger("Otw1");
@@ -426,6 +436,7 @@ private slots:
             QCOMPARE(f->form().FileName(), name);
             QCOMPARE(f->messages.size(), std::size_t(notice ? 1 : 0));
             if (notice) {
+                QCOMPARE(shownWithTheNotice, QStringList{hiddenLines->text()});
                 QCOMPARE(f->messages[0].icon, QMessageBox::Information);
                 QVERIFY(f->messages[0].text.startsWith(QStringLiteral("Ten plik nie wygląda na tablicę znaków")));
             }
