@@ -14,9 +14,8 @@ class QPushButton;
 class TableDocument;
 class ValueListEditor;
 
-// The bookmark editor. Its list editor holds the bookmark list for the whole
-// run, also while the window is hidden: the main window's file commands
-// read, fill and empty that same list.
+// The bookmark editor: the table's bookmarks, edited in place in the
+// document; "Anuluj" puts back the list as it was when the window was shown.
 class TForm3 : public ToolWindow
 {
     Q_OBJECT

@@ -53,8 +53,8 @@ public:
     void Nastepny1Click();  // the next entry found
     void Poprzedni1Click(); // the one before
 
-    // The main window's table was replaced or its lines rewritten: the list
-    // shows them afresh, and changes not yet accepted are dropped.
+    // The table's lines changed (another table, or lines rewritten): the
+    // list shows them afresh, and changes not yet accepted are dropped.
     void tableReplaced();
     void setEncoding(table::Encoding encoding);
 

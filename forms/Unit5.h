@@ -20,7 +20,7 @@ public:
 
     FixedRowTableView *Lista = nullptr;
 
-    // The main window's lines changed: a shown list reads them afresh.
+    // The table's lines or encoding changed: a shown list reads them afresh.
     void tableReplaced();
 
 protected:
