@@ -4,11 +4,41 @@
 #include "ShownText.h"
 #include "TextCodec.h"
 
-#include <iterator>
+#include <QScopedValueRollback>
+
+BookmarkModel::BookmarkModel(TableDocument &document, QObject *parent)
+    : QAbstractTableModel(parent), m_document(document), m_rows(int(document->bookmarks().size()))
+{
+    connect(&m_document, &TableDocument::bookmarksChanged, this, &BookmarkModel::bookmarksChanged);
+}
+
+void BookmarkModel::bookmarksChanged()
+{
+    if (m_writing)
+        return;
+    const int rows = int(list().size());
+    if (rows == m_rows) {
+        if (rows > 0)
+            emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
+        return;
+    }
+    // Another list (an open, a new table): the old rows go, then the new
+    // ones come, as the views would see the list emptied and filled.
+    if (m_rows > 0) {
+        beginResetModel();
+        m_rows = 0;
+        endResetModel();
+    }
+    if (rows > 0) {
+        beginInsertRows({}, 0, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+}
 
 int BookmarkModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_list.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int BookmarkModel::columnCount(const QModelIndex &parent) const
@@ -18,9 +48,9 @@ int BookmarkModel::columnCount(const QModelIndex &parent) const
 
 QVariant BookmarkModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || std::size_t(index.row()) >= list().size())
         return {};
-    const table::Bookmark &row = m_list[std::size_t(index.row())];
+    const table::Bookmark &row = list()[std::size_t(index.row())];
     const std::string &field = index.column() == 0 ? row.address : row.content;
     switch (role) {
     case Qt::DisplayRole:
@@ -57,9 +87,10 @@ QVariant BookmarkModel::headerData(int section, Qt::Orientation orientation, int
 
 bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
+        || std::size_t(index.row()) >= list().size())
         return false;
-    table::Bookmark &row = m_list[std::size_t(index.row())];
+    table::Bookmark row = list()[std::size_t(index.row())];
     std::string &field = index.column() == 0 ? row.address : row.content;
     if (!TextCodec::isEditable(field, m_encoding))
         return false;
@@ -72,6 +103,10 @@ bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     if (field != *bytes) {
         field = std::move(*bytes);
+        {
+            const QScopedValueRollback writing(m_writing, true);
+            m_document->setBookmark(std::size_t(index.row()), std::move(row));
+        }
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     }
     return true;
@@ -89,7 +124,11 @@ bool BookmarkModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || row > rowCount() || count < 1)
         return false;
     beginInsertRows(parent, row, row + count - 1);
-    m_list.insert(m_list.begin() + row, std::size_t(count), table::Bookmark{});
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_document->insertBookmarks(std::size_t(row), std::size_t(count));
+    }
+    m_rows += count;
     endInsertRows();
     return true;
 }
@@ -99,7 +138,11 @@ bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
         return false;
     beginRemoveRows(parent, row, row + count - 1);
-    m_list.erase(m_list.begin() + row, m_list.begin() + row + count);
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_document->removeBookmarks(std::size_t(row), std::size_t(count));
+    }
+    m_rows -= count;
     endRemoveRows();
     return true;
 }
@@ -109,14 +152,13 @@ void BookmarkModel::append(table::BookmarkList &&rows)
     if (rows.empty())
         return;
     const int first = rowCount();
-    beginInsertRows({}, first, first + int(rows.size()) - 1);
-    // A file read into an empty list, the usual case, hands its rows over
-    // whole: a large file's bookmarks are never copied.
-    if (m_list.empty())
-        m_list = std::move(rows);
-    else
-        m_list.insert(m_list.end(), std::make_move_iterator(rows.begin()),
-                      std::make_move_iterator(rows.end()));
+    const int count = int(rows.size());
+    beginInsertRows({}, first, first + count - 1);
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_document->appendBookmarks(std::move(rows));
+    }
+    m_rows += count;
     endInsertRows();
 }
 
@@ -128,15 +170,22 @@ void BookmarkModel::clear()
 void BookmarkModel::replace(const table::BookmarkList &rows)
 {
     beginResetModel();
-    m_list = rows;
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_document->setBookmarks(rows);
+    }
+    m_rows = int(rows.size());
     endResetModel();
 }
 
 void BookmarkModel::setRow(int row, const table::Bookmark &bookmark)
 {
-    if (row < 0 || row >= rowCount() || m_list[std::size_t(row)] == bookmark)
+    if (row < 0 || row >= rowCount() || std::size_t(row) >= list().size() || list()[std::size_t(row)] == bookmark)
         return;
-    m_list[std::size_t(row)] = bookmark;
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_document->setBookmark(std::size_t(row), bookmark);
+    }
     emit dataChanged(index(row, 0), index(row, 1), {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -145,7 +194,7 @@ void BookmarkModel::setEncoding(table::Encoding encoding)
     if (encoding == m_encoding)
         return;
     m_encoding = encoding;
-    if (!m_list.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::DisplayRole, Qt::EditRole, CellRole::Encoding, CellRole::ReadOnly});
     emit encodingChanged();

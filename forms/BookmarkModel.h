@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Bookmarks.h"
-#include "Utf8.h"
+#include "TableDocument.h"
 
 #include <QAbstractTableModel>
 
-// The bookmark list, as two columns: address and content. It is the one
-// store of the bookmarks; the file commands fill and read it directly.
+// The document's bookmark list, as two columns: address and content. It
+// writes through the document and follows the document's changes to it,
+// whoever makes them.
 class BookmarkModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit BookmarkModel(TableDocument &document, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -23,7 +23,7 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
-    const table::BookmarkList &list() const { return m_list; }
+    const table::BookmarkList &list() const { return m_document->bookmarks(); }
     void append(table::BookmarkList &&rows);
     void clear();
     void replace(const table::BookmarkList &rows);
@@ -43,6 +43,14 @@ signals:
     void encodingChanged();
 
 private:
-    table::BookmarkList m_list;
+    // The document's bookmarks changed: by this model (which told its views
+    // already) or by another hand.
+    void bookmarksChanged();
+
+    TableDocument &m_document;
+    // The rows the views know of; the document's list may have more or
+    // fewer until its notice comes.
+    int m_rows = 0;
+    bool m_writing = false;
     table::Encoding m_encoding = table::Encoding::Windows1250;
 };

@@ -13,8 +13,9 @@
 Forms::Forms()
     : Form1(std::make_unique<TForm1>())
 {
-    Form3 = new TForm3(Form1.get());
-    Form2 = new TForm2(Form1.get());
+    TForm1 *form1 = Form1.get();
+    Form3 = new TForm3(form1->document(), form1, form1->commandRunner());
+    Form2 = new TForm2(form1->document(), form1, form1->commandRunner(), [form1] { return form1->currentByte(); });
     Form1->setToolWindows(Form3, Form2);
 }
 

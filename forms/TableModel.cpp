@@ -49,20 +49,14 @@ QString cellHint(const std::string &bytes, const std::string &markerLine, std::s
 
 } // namespace
 
-TableModel::TableModel(table::Grid &grid, QObject *parent)
-    : QAbstractTableModel(parent), m_grid(grid)
+TableModel::TableModel(TableDocument &document, QObject *parent)
+    : QAbstractTableModel(parent), m_document(document), m_grid(document->grid())
 {
-    // The grid sends one notice per command (see Grid::Batch), which
-    // becomes one dataChanged over the cells it wrote.
-    m_grid.setOnCellsChanged([this](int firstCol, int firstRow, int lastCol, int lastRow) {
-        emit dataChanged(index(firstRow, firstCol), index(lastRow, lastCol),
+    // One notice per command, over the cells it wrote.
+    connect(&m_document, &TableDocument::cellsChanged, this, [this](const QRect &cells) {
+        emit dataChanged(index(cells.top(), cells.left()), index(cells.bottom(), cells.right()),
                          {Qt::DisplayRole, Qt::EditRole});
     });
-}
-
-TableModel::~TableModel()
-{
-    m_grid.setOnCellsChanged({});
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const
@@ -134,7 +128,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (!bytes)
         return false;
     if (*bytes != m_grid.Cells(index.column(), index.row()))
-        m_grid.setCell(index.column(), index.row(), *bytes);
+        m_document->setCell(index.column(), index.row(), *bytes);
     return true;
 }
 

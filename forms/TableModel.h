@@ -1,23 +1,21 @@
 #pragma once
 
-#include "Grid.h"
-#include "Utf8.h"
+#include "TableDocument.h"
 
 #include <QAbstractTableModel>
 
 #include <array>
 #include <cstddef>
 
-// Shows the core's grid to a view. The grid stays the one store of the table:
-// this model copies nothing, and follows every write to the grid, whoever
-// makes it, through the grid's change notice.
+// Shows the document's cells to a view. The document stays the one store of
+// the table: this model copies nothing, writes through the document, and
+// follows every change to the cells, whoever makes it, through its notice.
 class TableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit TableModel(table::Grid &grid, QObject *parent = nullptr);
-    ~TableModel() override;
+    explicit TableModel(TableDocument &document, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -35,7 +33,8 @@ public:
 private:
     void allDataChanged(const QList<int> &roles);
 
-    table::Grid &m_grid;
+    TableDocument &m_document;
+    const table::Grid &m_grid;
     table::Encoding m_encoding = table::Encoding::Windows1250;
     std::array<std::size_t, 256> m_multiByteCounts{};
 };

@@ -1,16 +1,21 @@
 #include "ToolSupport.h"
 
+#include "Document.h"
 #include "HexDigits.h"
 #include "Unicode.h"
-#include "Unit1.h"
 
 #include <QFileInfo>
 #include <QEvent>
 #include <QPushButton>
 
-std::vector<table::TableKey> Utf8Keys(const TForm1 &form)
+std::vector<table::TableKey> Utf8Keys(const table::Document &document)
 {
-    return table::Utf8TableKeys(form.grid(), form.OtherLines, form.encoding());
+    // The document's keys as kept, read again only where they changed.
+    std::vector<table::TableKey> keys = document.keys();
+    if (document.encoding() != table::Encoding::Utf8)
+        for (table::TableKey &key : keys)
+            key.text = table::ToUtf8(key.text, document.encoding());
+    return keys;
 }
 
 QString FileBytes::open(const QString &name)

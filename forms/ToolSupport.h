@@ -1,6 +1,6 @@
 #pragma once
 
-// What the preview, search and check windows share: the main window's table
+// What the preview, search and check windows share: the table's document
 // as keys with UTF-8 texts (the windows show text as Qt strings, whatever
 // the table's encoding), and the bytes of a file opened to look into.
 
@@ -12,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+namespace table {
+class Document;
+}
 class QPushButton;
 class QWidget;
-class TForm1;
 
 // The table's keys, cells and multi-byte entries, with their texts in UTF-8.
-std::vector<table::TableKey> Utf8Keys(const TForm1 &form);
+std::vector<table::TableKey> Utf8Keys(const table::Document &document);
 
 // The bytes of a file, mapped read-only: a game image of any size costs no
 // copy. An empty file has no bytes and needs no map.

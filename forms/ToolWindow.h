@@ -11,6 +11,10 @@
 
 class QPushButton;
 
+// Runs a user's command as the main window runs its own: as one command of
+// the table, with an error it raises shown in the main window's error box.
+using CommandRunner = std::function<void(const std::function<void()> &command)>;
+
 // The face every window is laid out for: MS Sans Serif, 11 pixels high, or
 // where it is missing a face of the same width.
 QFont WindowFont();

@@ -96,9 +96,10 @@ TForm1::TForm1(QWidget *parent)
     createGrid();
     createDialogs();
     createMenu();
+    connectDocument();
 
-    // FormCreate: the labels, and the first data cell as the current one.
-    FillHeaders();
+    // FormCreate: the first data cell as the current one (the document's
+    // grid has its labels from the start).
     Tablica->setCurrentIndex(m_model->index(CurRow, CurCol));
     connect(Tablica, &StringGrid::cellSelected, this, &TForm1::TablicaSelectCell);
     connect(Tablica, &StringGrid::keyDown, this, &TForm1::TablicaKeyDown);
@@ -110,7 +111,7 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::createGrid()
 {
-    m_model = new TableModel(m_grid, this);
+    m_model = new TableModel(document(), this);
     Tablica = new StringGrid(this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
     Tablica->setModel(m_model);
@@ -129,7 +130,7 @@ void TForm1::createDialogs()
     };
     askSaveFileName = [this] {
         return ChooseFile(this, "SaveD", QFileDialog::AcceptSave,
-                          {QStringLiteral("Tablica znaków (*.tbl)")}, FileName);
+                          {QStringLiteral("Tablica znaków (*.tbl)")}, FileName());
     };
     askFont = [this](QFont &font) {
         QFontDialog FontD(this);
@@ -240,7 +241,17 @@ void TForm1::createToolsMenu()
     otherLinesChanged();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The windows and models that show the document go while it is still
+    // there, which a QWidget's own deletion of its children, after this
+    // class's members, would not give them.
+    for (QWidget *window : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow())
+            delete window;
+    delete Tablica;
+    delete m_model;
+}
 
 void TForm1::setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells)
 {
@@ -266,10 +277,11 @@ void TForm1::addSeparator(QMenu *menu, const char *name)
 
 void TForm1::guarded(const std::function<void()> &command)
 {
+    ++m_commandDepth;
     try {
-        // The view hears of the command's writes once, as a whole, and
-        // before an error box shows.
-        const table::Grid::Batch batch(m_grid);
+        // The windows hear of the command's changes once, as a whole, and
+        // before an error box or a notice shows.
+        const table::Document::Command whole(doc());
         command();
     } catch (const table::TableError &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
@@ -278,6 +290,23 @@ void TForm1::guarded(const std::function<void()> &command)
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
                        QString::fromLocal8Bit(error.what()), QString());
     }
+    if (--m_commandDepth > 0)
+        return;
+    for (const auto &[text, detail] : std::exchange(m_notices, {}))
+        showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"), text, detail);
+}
+
+void TForm1::noticeAfterCommand(const QString &text, const QString &detail)
+{
+    if (m_commandDepth > 0)
+        m_notices.emplace_back(text, detail);
+    else
+        showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"), text, detail);
+}
+
+CommandRunner TForm1::commandRunner()
+{
+    return [this](const std::function<void()> &command) { guarded(command); };
 }
 
 void TForm1::showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
@@ -335,116 +364,57 @@ void TForm1::setTitleFileName()
 {
     // "[*]" in a title is Qt's placeholder for the modified mark; doubled, it
     // shows as itself.
-    QString title = QStringLiteral("Morvane -") + FileName;
+    QString title = QStringLiteral("Morvane -") + FileName();
     setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 // ---- The table's routines
 
-void TForm1::FillHeaders()
+QString TForm1::FileName() const
 {
-    table::FillHeaders(m_grid);
+    return decodeName(doc().FileName());
 }
 
 void TForm1::RestoreSnapshot()
 {
-    table::RestoreSnapshot(m_grid, Snapshot);
+    doc().RestoreSnapshot();
 }
 
-void TForm1::ClearTable()
+void TForm1::connectDocument()
 {
-    table::ClearTable(m_grid, Snapshot);
-}
-
-void TForm1::ClearBookmarks()
-{
-    m_bookmarks->clearBookmarks();
-}
-
-void TForm1::LoadTable(const QString &name)
-{
-    if (name.isEmpty())
-        return;
-    table::BookmarkList read;
-    table::MultiByteList entries;
-    table::FileLayout layout;
-    // The other lines are empty here (every caller clears them), so the
-    // entries listed as they are read are those of the table.
-    if (OtherLines.empty())
-        layout.entries = &entries;
-    // What was read before a failure stays, as the grid's cells do, and is
-    // shown as any table read is.
-    const auto keep = qScopeGuard([&] {
-        m_bookmarks->appendBookmarks(std::move(read));
-        tableRead(layout, layout.entries ? &entries : nullptr);
-    });
-    table::LoadTable(encodeName(name), m_grid, OtherLines, read, &layout);
-}
-
-void TForm1::SaveTable(const QString &name)
-{
-    table::SaveTable(encodeName(name), m_grid, OtherLines, m_bookmarks->bookmarkList(), m_byteOrderMark);
-}
-
-void TForm1::tableRead(const table::FileLayout &layout, table::MultiByteList *entries)
-{
-    m_byteOrderMark = layout.byteOrderMark;
-    m_multiByte = entries ? std::move(*entries) : table::MultiByteList(OtherLines);
-    m_hiddenLineNumbers = layout.linesOfOtherLines(m_multiByte.otherThanEntries());
-    // The entries editor's rows point into the old lines: it takes the new
-    // ones before the encoding changes how they are shown.
-    if (m_multiByteEditor)
-        m_multiByteEditor->tableReplaced();
-    setEncoding(layout.encoding());
-    otherLinesChanged();
-}
-
-void TForm1::setMultiByteEntries(table::MultiByteList entries)
-{
-    entries.apply(OtherLines);
-    m_multiByte = std::move(entries);
-    otherLinesChanged();
+    connect(&document(), &TableDocument::otherLinesChanged, this, &TForm1::otherLinesChanged);
+    connect(&document(), &TableDocument::encodingChanged, this, &TForm1::encodingChanged);
+    connect(&document(), &TableDocument::undoChanged, this, [this] { Cofnij1->setEnabled(doc().canUndo()); });
 }
 
 void TForm1::otherLinesChanged()
 {
-    m_model->setMultiByteCounts(m_multiByte.leadCounts(OtherLines));
+    m_model->setMultiByteCounts(doc().multiByteCounts());
     Wierszeniepokazane1->setText(
-        QStringLiteral("Wiersze &niepokazane (%1)...").arg(m_hiddenLineNumbers.size()));
-    if (m_hiddenLines)
-        m_hiddenLines->tableReplaced();
+        QStringLiteral("Wiersze &niepokazane (%1)...").arg(doc().hiddenLineNumbers().size()));
 }
 
-void TForm1::setEncoding(table::Encoding encoding)
+void TForm1::encodingChanged()
 {
-    m_encoding = encoding;
+    const table::Encoding encoding = doc().encoding();
     m_model->setEncoding(encoding);
     m_bookmarks->bookmarks()->setEncoding(encoding);
     Windows12501->setChecked(encoding == table::Encoding::Windows1250);
     UTF81->setChecked(encoding == table::Encoding::Utf8);
-    if (m_multiByteEditor)
-        m_multiByteEditor->setEncoding(encoding);
-    if (m_hiddenLines)
-        m_hiddenLines->tableReplaced();
     if (!m_positionText.isEmpty())
         showPosition();
 }
 
 void TForm1::FillSequence(std::uint8_t first, std::uint8_t count)
 {
-    table::FillSequence(m_grid, CurCol, CurRow, first, count);
-}
-
-void TForm1::DeleteRun(int count, table::RunDirection direction)
-{
-    table::DeleteRun(m_grid, CurCol, CurRow, count, direction);
+    doc().FillSequence(CurCol, CurRow, first, count);
 }
 
 void TForm1::TablicaSelectCell(int ACol, int ARow)
 {
     CurCol = static_cast<std::int8_t>(ACol);
     CurRow = static_cast<std::int8_t>(ARow);
-    m_positionBytes = table::PositionText(m_grid, ACol, ARow);
+    m_positionBytes = table::PositionText(grid(), ACol, ARow);
     showPosition();
 }
 
@@ -455,7 +425,7 @@ void TForm1::showPosition()
     const std::string_view bytes = m_positionBytes;
     constexpr std::size_t Head = 13 + 5;   // spaces, "$", two digits, "=", "°"
     m_positionText = TextCodec::toDisplay(bytes.substr(0, Head), table::Encoding::Windows1250)
-                     + TextCodec::toDisplay(bytes.substr(Head, bytes.size() - Head - 1), m_encoding)
+                     + TextCodec::toDisplay(bytes.substr(Head, bytes.size() - Head - 1), encoding())
                      + TextCodec::toDisplay(bytes.substr(bytes.size() - 1), table::Encoding::Windows1250);
     fitPosition();
 }
@@ -509,11 +479,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::Nowy1Click()
 {
-    ClearTable();
-    ClearBookmarks();
-    OtherLines.clear();
-    FileName.clear();
-    tableRead({});   // a new table is Windows-1250, with no mark
+    doc().newTable();
 }
 
 void TForm1::Otw1Click()
@@ -521,18 +487,7 @@ void TForm1::Otw1Click()
     const QString name = askOpenFileName();
     if (name.isEmpty())
         return;
-    // What is not a file is refused before the table is touched.
-    table::CheckTableFile(encodeName(name));
-    ClearBookmarks();
-    ClearTable();
-    OtherLines.clear();
-    FileName = name;
-    // A file that failed to load is not the one a plain save should write:
-    // the next save asks for a name.
-    auto forget = qScopeGuard([this] { FileName.clear(); });
-    LoadTable(FileName);
-    forget.dismiss();
-    setTitleFileName();
+    open(name);
     Wyczysc1->setEnabled(true);
     noticeWhenNotATable();
 }
@@ -541,16 +496,16 @@ void TForm1::WMDropFiles(const QStringList &names)
 {
     if (names.isEmpty())
         return;
-    table::CheckTableFile(encodeName(names.constFirst()));
-    ClearTable();
-    ClearBookmarks();
-    OtherLines.clear();
-    FileName = names.constFirst();
-    auto forget = qScopeGuard([this] { FileName.clear(); });
-    LoadTable(FileName);
-    forget.dismiss();
-    setTitleFileName();
+    open(names.constFirst());
     noticeWhenNotATable();
+}
+
+void TForm1::open(const QString &name)
+{
+    // What is not a file is refused before the table is touched; a file
+    // that failed to load leaves no name, so that the next save asks for one.
+    doc().open(encodeName(name));
+    setTitleFileName();
 }
 
 void TForm1::noticeWhenNotATable()
@@ -561,29 +516,28 @@ void TForm1::noticeWhenNotATable()
     // tells such a file. Only a word: its lines are kept, and a save
     // writes them back.
     for (int byte = 0; byte < 256; ++byte)
-        if (!m_grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte)).empty())
+        if (!grid().Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte)).empty())
             return;
-    if (m_multiByte.size() > 0)
+    if (doc().multiByteEntries().size() > 0)
         return;
     const auto holdsNul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
-    const table::BookmarkList &bookmarks = m_bookmarks->bookmarkList();
-    if (!holdsNul(OtherLines) && std::ranges::none_of(bookmarks, [&](const table::Bookmark &b) {
+    const table::BookmarkList &bookmarks = doc().bookmarks();
+    if (!holdsNul(OtherLines()) && std::ranges::none_of(bookmarks, [&](const table::Bookmark &b) {
             return holdsNul(b.address) || holdsNul(b.content);
         }))
         return;
-    showMessageBox(QMessageBox::Information, QStringLiteral("Morvane"),
-                   QStringLiteral("Ten plik nie wygląda na tablicę znaków: nic w nim nie zostało odczytane "
-                                  "jako wpis, a zawiera bajty, których nie ma w plikach tekstowych (NUL)."),
-                   QStringLiteral("Jego wiersze są zachowane bez zmian i zapis odda je takie, jakie były."));
+    noticeAfterCommand(QStringLiteral("Ten plik nie wygląda na tablicę znaków: nic w nim nie zostało odczytane "
+                                      "jako wpis, a zawiera bajty, których nie ma w plikach tekstowych (NUL)."),
+                       QStringLiteral("Jego wiersze są zachowane bez zmian i zapis odda je takie, jakie były."));
 }
 
 void TForm1::Zapisz1Click()
 {
-    if (FileName.isEmpty()) {
+    if (doc().FileName().empty()) {
         Zapiszjako1Click();
         return;
     }
-    SaveTable(QString::fromStdString(table::TblFileName(FileName.toStdString())));
+    doc().save();
 }
 
 void TForm1::Zapiszjako1Click()
@@ -594,8 +548,7 @@ void TForm1::Zapiszjako1Click()
     const QString written = QString::fromStdString(table::TblFileName(name.toStdString()));
     if (QFileInfo::exists(written) && !askOverwrite(written))
         return;
-    FileName = name;
-    SaveTable(written);
+    doc().saveAs(encodeName(name));
     setTitleFileName();
 }
 
@@ -623,8 +576,7 @@ void TForm1::dropEvent(QDropEvent *event)
 
 void TForm1::Wyczysc1Click()
 {
-    ClearTable();
-    Cofnij1->setEnabled(true);
+    doc().clearAll();
     Wyczysc1->setEnabled(false);
 }
 
@@ -632,7 +584,6 @@ void TForm1::Cofnij1Click()
 {
     RestoreSnapshot();
     Wyczysc1->setEnabled(true);
-    Cofnij1->setEnabled(false);
 }
 
 // ---- Fill and number to character
@@ -670,8 +621,7 @@ void TForm1::TablicaKeyDown(int key, Qt::KeyboardModifiers shift)
     Q_UNUSED(shift);
     if (ConvertMode != 1)
         return;
-    if (const auto text = table::NumberToChar(m_grid.Cells(CurCol, CurRow)))
-        m_grid.setCell(CurCol, CurRow, *text);
+    doc().numberToChar(CurCol, CurRow);
 }
 
 // ---- Tool windows
@@ -689,35 +639,24 @@ void TForm1::Usu1Click()
 void TForm1::Podglad1Click()
 {
     if (!m_preview)
-        m_preview = new TForm6(this);
+        m_preview = new TForm6(document(), this);
     m_preview->show();
 }
 
 void TForm1::Szukaniewzgledne1Click()
 {
     if (!m_search)
-        m_search = new TForm7(this);
+        m_search = new TForm7(document(), this, commandRunner());
     m_search->show();
 }
 
 void TForm1::Sprawdztablice1Click()
 {
     if (!m_check)
-        m_check = new TForm8(this);
+        m_check = new TForm8(document(), this, *Tablica);
     // Shown again, it checks the table as it is now.
     m_check->hide();
     m_check->show();
-}
-
-void TForm1::SnapshotForUndo()
-{
-    table::TakeSnapshot(m_grid, Snapshot);
-    Cofnij1->setEnabled(true);
-}
-
-std::string TForm1::tableText() const
-{
-    return table::TableText(m_grid, OtherLines, m_bookmarks->bookmarkList());
 }
 
 // ---- View and information
@@ -758,7 +697,7 @@ void TForm1::Czcionka1Click()
 
 void TForm1::LiczznakiDTE1Click()
 {
-    const int count = table::CountEntries(m_grid);
+    const int count = table::CountEntries(grid());
     const std::string_view word = table::EntryWord(count);
     showMessageBox(QMessageBox::NoIcon, QStringLiteral("liczenie"),
                    QStringLiteral("Znaleziono ") + QString::number(count)
@@ -787,7 +726,7 @@ void TForm1::UTF81Click()
 void TForm1::Wpisywielobajtowe1Click()
 {
     if (!m_multiByteEditor)
-        m_multiByteEditor = new TForm4(this);
+        m_multiByteEditor = new TForm4(document(), this, commandRunner(), [this] { return currentByte(); });
     m_multiByteEditor->show();
     m_multiByteEditor->raise();
 }
@@ -795,7 +734,7 @@ void TForm1::Wpisywielobajtowe1Click()
 void TForm1::Wierszeniepokazane1Click()
 {
     if (!m_hiddenLines)
-        m_hiddenLines = new TForm5(this);
+        m_hiddenLines = new TForm5(document(), this);
     m_hiddenLines->show();
     m_hiddenLines->raise();
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Editing.h"
-#include "Grid.h"
-#include "MultiByte.h"
-#include "TableFile.h"
-#include "Utf8.h"
+#include "TableDocument.h"
+#include "ToolWindow.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -39,13 +36,12 @@ public:
     // The two tool windows, created after this one.
     void setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells);
 
-    table::Grid &grid() { return m_grid; }
-    const table::Grid &grid() const { return m_grid; }
+    // The table this window shows; every change to it goes through it.
+    TableDocument &document() { return m_document; }
+    const TableDocument &document() const { return m_document; }
+    const table::Grid &grid() const { return doc().grid(); }
     // The table as a save writes it, less any byte order mark.
-    std::string tableText() const;
-    // Takes the snapshot that undo restores, as clear all does, and offers
-    // undo: for a command that writes many cells at once.
-    void SnapshotForUndo();
+    std::string tableText() const { return doc().tableText(); }
     StringGrid *Tablica = nullptr;
 
     // What the position read-out shows, exactly (the menu caption itself
@@ -55,9 +51,10 @@ public:
     // Window state that lives for the whole run.
     std::int8_t CurCol = 1;
     std::int8_t CurRow = 1;
-    table::Snapshot Snapshot;
-    QString FileName;
-    std::string OtherLines;
+    // What undo restores.
+    const table::Snapshot &Snapshot() const { return doc().Snapshot(); }
+    QString FileName() const;
+    const std::string &OtherLines() const { return doc().OtherLines(); }
     std::uint8_t ConvertMode = 0;
     std::int8_t ZoomLevel = 0;
 
@@ -101,40 +98,33 @@ public:
 
     // The table's encoding: how its bytes are shown and typed. Switching it
     // changes no byte.
-    table::Encoding encoding() const { return m_encoding; }
-    void setEncoding(table::Encoding encoding);
+    table::Encoding encoding() const { return doc().encoding(); }
+    void setEncoding(table::Encoding encoding) { doc().setEncoding(encoding); }
     // The file began with a byte order mark, which a save writes back.
-    bool byteOrderMark() const { return m_byteOrderMark; }
+    bool byteOrderMark() const { return doc().byteOrderMark(); }
 
     // The byte of the current cell.
     int currentByte() const { return table::Grid::byteOf(CurCol, CurRow); }
 
-    // The multi-byte entries among OtherLines, as last read or changed.
-    const table::MultiByteList &multiByteEntries() const { return m_multiByte; }
-    // Writes a changed list of them into OtherLines.
-    void setMultiByteEntries(table::MultiByteList entries);
+    // The multi-byte entries among OtherLines.
+    const table::MultiByteList &multiByteEntries() const { return doc().multiByteEntries(); }
     // The file line numbers of the other lines that are not multi-byte
     // entries, in their order: what neither the grid nor the entries show.
-    const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
+    const std::vector<std::size_t> &hiddenLineNumbers() const { return doc().hiddenLineNumbers(); }
 
     void TablicaSelectCell(int ACol, int ARow);
     void TablicaKeyDown(int key, Qt::KeyboardModifiers shift);
 
     // The shared routines the commands are made of.
-    void FillHeaders();
     void RestoreSnapshot();
-    void ClearTable();
-    void ClearBookmarks();
-    void LoadTable(const QString &name);
-    void SaveTable(const QString &name);
     void FillSequence(std::uint8_t first, std::uint8_t count);
-    // Empties up to count cells from the current cell (the delete dialog).
-    void DeleteRun(int count, table::RunDirection direction);
     void ApplyZoom(int level);
 
     // Runs a command the way every command runs: an error it raises is shown
     // in one error box, and the state it had reached stays.
     void guarded(const std::function<void()> &command);
+    // guarded, for the tool windows' commands.
+    CommandRunner commandRunner();
 
 protected:
     bool event(QEvent *event) override;
@@ -147,11 +137,12 @@ private:
     void createDialogs();
     void createMenu();
     void createToolsMenu();
-    // After OtherLines were read, rewritten or emptied.
-    // `entries`: the multi-byte entries listed as the table was read; null
-    // when they are to be found in the other lines.
-    void tableRead(const table::FileLayout &layout, table::MultiByteList *entries = nullptr);
+    void connectDocument();
     void otherLinesChanged();
+    void encodingChanged();
+    table::Document &doc() { return m_document.document(); }
+    const table::Document &doc() const { return m_document.document(); }
+    void open(const QString &name);
     void showPosition();
     void fitPosition();
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption,
@@ -159,12 +150,17 @@ private:
     void addSeparator(QMenu *menu, const char *name);
     void setTitleFileName();
     void noticeWhenNotATable();
+    // A notice a command gives: shown when the command has ended and every
+    // window shows what it changed (at once when no command runs).
+    void noticeAfterCommand(const QString &text, const QString &detail);
     void setOuterSize(int width, int height);
     void fitOuterSize();
     void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
                                const QString &text, const QString &detail);
 
-    table::Grid m_grid;
+    // Not a child: the windows that show it, children, go first (see the
+    // destructor).
+    TableDocument m_document;
     TableModel *m_model = nullptr;
     TForm3 *m_bookmarks = nullptr;
     // The tools' windows, made when first used.
@@ -172,6 +168,8 @@ private:
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
     TForm2 *m_deleteCells = nullptr;
+    int m_commandDepth = 0;   // guarded commands running
+    std::vector<std::pair<QString, QString>> m_notices;   // to show when they end
     QString m_positionText;
     std::string m_positionBytes;   // as selected, shown again in another encoding
     QSize m_outerSize;   // frame included
@@ -184,10 +182,6 @@ private:
     QAction *UTF81 = nullptr;
     QAction *Wierszeniepokazane1 = nullptr;
 
-    table::Encoding m_encoding = table::Encoding::Windows1250;
-    bool m_byteOrderMark = false;
-    table::MultiByteList m_multiByte;
-    std::vector<std::size_t> m_hiddenLineNumbers;
     TForm4 *m_multiByteEditor = nullptr;   // made when first used
     TForm5 *m_hiddenLines = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
 #include "Editing.h"
-#include "Unit1.h"
+#include "TableDocument.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -59,8 +59,9 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
     QSpinBox::keyPressEvent(event);
 }
 
-TForm2::TForm2(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}), m_form1(form1)
+TForm2::TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte)
+    : ToolWindow(mainWindow, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}),
+      m_document(document), m_run(std::move(run)), m_currentByte(std::move(currentByte))
 {
     GroupBox1 = new QGroupBox(QStringLiteral("Liczba Komórek do Usunięcia:"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -87,19 +88,20 @@ TForm2::TForm2(TForm1 *form1)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(6, 88, 67, 22);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { m_form1->guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { m_run([this] { Button1Click(); }); });
     Button2 = new QPushButton(QStringLiteral("&Anuluj"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(88, 88, 67, 22);
-    connect(Button2, &QPushButton::clicked, this, [this] { m_form1->guarded([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { m_run([this] { Button2Click(); }); });
 }
 
 
 void TForm2::Button1Click()
 {
     // "Kolumna" runs along the row, "Wiersz" down the column.
-    m_form1->DeleteRun(nr->typedValue(),
-                       RCol->isChecked() ? table::RunDirection::AlongRow : table::RunDirection::DownColumn);
+    const int byte = m_currentByte();
+    m_document->DeleteRun(table::Grid::colOf(byte), table::Grid::rowOf(byte), nr->typedValue(),
+                          RCol->isChecked() ? table::RunDirection::AlongRow : table::RunDirection::DownColumn);
 }
 
 void TForm2::Button2Click()

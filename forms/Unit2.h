@@ -4,10 +4,12 @@
 
 #include <QSpinBox>
 
+#include <functional>
+
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class TForm1;
+class TableDocument;
 
 // A spin field in the manner of a classic spin edit: while the user types,
 // any whole number may stand in it, one outside the range too; the field
@@ -38,7 +40,9 @@ class TForm2 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm2(TForm1 *form1);
+    // Over the main window, emptying cells of `document` from the grid's
+    // current byte; `run` runs the buttons' commands.
+    TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte);
 
     QGroupBox *GroupBox1 = nullptr;
     SpinEdit *nr = nullptr;
@@ -52,5 +56,7 @@ public:
     void Button2Click();
 
 private:
-    TForm1 *m_form1;
+    TableDocument &m_document;
+    CommandRunner m_run;
+    std::function<int()> m_currentByte;
 };

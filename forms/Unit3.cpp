@@ -2,7 +2,6 @@
 
 #include "BookmarkModel.h"
 #include "TableError.h"
-#include "Unit1.h"
 #include "ValueListEditor.h"
 
 #include <QCloseEvent>
@@ -10,11 +9,11 @@
 
 #include <string>
 
-TForm3::TForm3(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
-      m_form1(form1)
+TForm3::TForm3(TableDocument &document, QWidget *mainWindow, CommandRunner run)
+    : ToolWindow(mainWindow, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
+      m_run(std::move(run))
 {
-    m_bookmarks = new BookmarkModel(this);
+    m_bookmarks = new BookmarkModel(document, this);
     Tablica = new ValueListEditor(m_bookmarks, this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
     Tablica->setGeometry(0, 0, 312, 188);
@@ -36,22 +35,12 @@ QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle:
 {
     // An error goes to the main window's error box, as every command's does.
     return ToolWindow::addButton(name, caption, icon, place,
-                                 [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
+                                 [this, handler] { m_run([this, handler] { (this->*handler)(); }); });
 }
 
 const table::BookmarkList &TForm3::bookmarkList() const
 {
     return m_bookmarks->list();
-}
-
-void TForm3::appendBookmarks(table::BookmarkList &&rows)
-{
-    m_bookmarks->append(std::move(rows));
-}
-
-void TForm3::clearBookmarks()
-{
-    m_bookmarks->clear();
 }
 
 void TForm3::aboutToShow()

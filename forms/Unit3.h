@@ -11,25 +11,24 @@
 
 class BookmarkModel;
 class QPushButton;
-class TForm1;
+class TableDocument;
 class ValueListEditor;
 
-// The bookmark editor. Its list editor holds the bookmark list for the whole
-// run, also while the window is hidden: the main window's file commands
-// read, fill and empty that same list.
+// The bookmark editor: the table's bookmarks, edited in place in the
+// document; "Anuluj" puts back the list as it was when the window was shown.
 class TForm3 : public ToolWindow
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(TForm1 *form1);
+    // Over the main window, editing `document`'s bookmarks; `run` runs the
+    // buttons' commands.
+    TForm3(TableDocument &document, QWidget *mainWindow, CommandRunner run);
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
-    // What the main window's file commands do with the list.
+    // The table's bookmarks.
     const table::BookmarkList &bookmarkList() const;
-    void appendBookmarks(table::BookmarkList &&rows);
-    void clearBookmarks();
 
     ValueListEditor *Tablica = nullptr;
     // The list as it was when the window was last shown, for "Anuluj".
@@ -53,6 +52,6 @@ private:
                            const QRect &place,
                            void (TForm3::*handler)());
 
-    TForm1 *m_form1;
+    CommandRunner m_run;
     BookmarkModel *m_bookmarks = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "Unit4.h"
 
 #include "MultiByteModel.h"
+#include "TableDocument.h"
 #include "TextCodec.h"
 #include "ToolSupport.h"
-#include "Unit1.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -97,10 +97,15 @@ constexpr int RowHeight = 16;
 
 } // namespace
 
-TForm4::TForm4(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form4"), QStringLiteral("Wpisy wielobajtowe"), {360, 320}, Kind::Beside),
-      m_form1(form1)
+TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte)
+    : ToolWindow(mainWindow, QStringLiteral("Form4"), QStringLiteral("Wpisy wielobajtowe"), {360, 320},
+                 Kind::Beside),
+      m_document(document), m_run(std::move(run)), m_currentByteOfGrid(std::move(currentByte))
 {
+    // The list's rows point into the lines: it takes new ones before the
+    // encoding changes how they are shown.
+    connect(&document, &TableDocument::otherLinesChanged, this, &TForm4::tableReplaced);
+    connect(&document, &TableDocument::encodingChanged, this, [this] { setEncoding(m_document->encoding()); });
     Filtr1 = new QCheckBox(this);
     Filtr1->setObjectName(QStringLiteral("Filtr1"));
     connect(Filtr1, &QCheckBox::toggled, this, &TForm4::applyFilter);
@@ -246,12 +251,12 @@ QPushButton *TForm4::addButton(const char *name, const QString &caption, QStyle:
                                const QRect &place, void (TForm4::*handler)())
 {
     return ToolWindow::addButton(name, caption, icon, place,
-                                 [this, handler] { m_form1->guarded([this, handler] { (this->*handler)(); }); });
+                                 [this, handler] { m_run([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm4::aboutToShow()
 {
-    m_currentByte = std::uint8_t(m_form1->currentByte());
+    m_currentByte = std::uint8_t(m_currentByteOfGrid());
     Filtr1->setText(QStringLiteral("Tylko klucze od bajtu $")
                     + QString::number(m_currentByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());
     showTable();
@@ -260,7 +265,7 @@ void TForm4::aboutToShow()
 
 void TForm4::showTable()
 {
-    m_entries->reset(&m_form1->multiByteEntries(), &m_form1->OtherLines, m_form1->encoding());
+    m_entries->reset(&m_document->multiByteEntries(), &m_document->OtherLines(), m_document->encoding());
     applyFilter();
     if (m_entries->rowCount() > 0)
         Lista->setCurrentIndex(m_entries->index(0, MultiByteModel::KeyColumn));
@@ -318,14 +323,14 @@ void TForm4::acceptChanges()
     if (QWidget *editor = Lista->indexWidget(Lista->currentIndex()))
         emit Lista->itemDelegate()->commitData(editor);
     if (m_entries->list().changed())
-        m_form1->setMultiByteEntries(m_entries->list());
+        m_document->setMultiByteEntries(m_entries->list());
     forget();
 }
 
 void TForm4::forget()
 {
     // Hidden, the list holds nothing: it is read afresh when next shown.
-    m_entries->reset(nullptr, &m_form1->OtherLines, m_form1->encoding());
+    m_entries->reset(nullptr, &m_document->OtherLines(), m_document->encoding());
 }
 
 void TForm4::BitBtn3Click()
@@ -343,6 +348,9 @@ void TForm4::closeEvent(QCloseEvent *event)
 {
     // The title bar's close keeps the changes, as "OK" does, like the
     // bookmark editor.
-    m_form1->guarded([this] { acceptChanges(); });
+    m_run([this] { acceptChanges(); });
+    // The table's notice of the change came while the window was still
+    // shown, and read the list again: closed, it holds nothing.
+    forget();
     event->accept();
 }

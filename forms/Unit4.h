@@ -7,13 +7,14 @@
 #include <QStyle>
 
 #include <cstdint>
+#include <functional>
 
 class MultiByteModel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class TableDocument;
 
 // The multi-byte entries editor: the table's entries with keys of two or
 // more bytes, in file order, with add, delete, OK and cancel in the manner
@@ -28,7 +29,9 @@ class TForm4 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm4(TForm1 *form1);
+    // Over the main window, editing `document`'s entries; `run` runs the
+    // buttons' commands, and `currentByte` tells the grid's current cell.
+    TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte);
     ~TForm4() override;
 
     MultiByteModel *entries() const { return m_entries; }
@@ -51,8 +54,8 @@ public:
     void Nastepny1Click();  // the next entry found
     void Poprzedni1Click(); // the one before
 
-    // The main window's table was replaced or its lines rewritten: the list
-    // shows them afresh, and changes not yet accepted are dropped.
+    // The table's lines changed (another table, or lines rewritten): the
+    // list shows them afresh, and changes not yet accepted are dropped.
     void tableReplaced();
     void setEncoding(table::Encoding encoding);
 
@@ -76,7 +79,9 @@ private:
     // The key being typed is one another entry has (or no longer is).
     void keyRefused(const QString &reason);
 
-    TForm1 *m_form1;
+    TableDocument &m_document;
+    CommandRunner m_run;
+    std::function<int()> m_currentByteOfGrid;
     MultiByteModel *m_entries = nullptr;
     std::uint8_t m_currentByte = 0;
 };

@@ -1,8 +1,8 @@
 #include "Unit5.h"
 
 #include "MultiByte.h"
+#include "TableDocument.h"
 #include "TextCodec.h"
-#include "Unit1.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -66,10 +66,13 @@ private:
     table::Encoding m_encoding = table::Encoding::Windows1250;
 };
 
-TForm5::TForm5(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form5"), QStringLiteral("Wiersze niepokazane"), {360, 280}, Kind::Beside),
-      m_form1(form1)
+TForm5::TForm5(const TableDocument &document, QWidget *mainWindow)
+    : ToolWindow(mainWindow, QStringLiteral("Form5"), QStringLiteral("Wiersze niepokazane"), {360, 280},
+                 Kind::Beside),
+      m_document(document)
 {
+    connect(&document, &TableDocument::otherLinesChanged, this, &TForm5::tableReplaced);
+    connect(&document, &TableDocument::encodingChanged, this, &TForm5::tableReplaced);
     m_lines = new HiddenLinesModel(this);
     // A view that keeps nothing for each row: a file may hold millions of
     // lines that are not shown elsewhere.
@@ -105,7 +108,8 @@ void TForm5::tableReplaced()
 void TForm5::readLines(bool shown)
 {
     // Hidden, the list holds nothing: it is read afresh when next shown.
-    m_lines->reset(&m_form1->OtherLines,
-                   shown ? table::LinesOtherThanEntries(m_form1->OtherLines) : std::vector<table::LinePlace>{},
-                   &m_form1->hiddenLineNumbers(), m_form1->encoding());
+    const table::Document &document = m_document.document();
+    m_lines->reset(&document.OtherLines(),
+                   shown ? table::LinesOtherThanEntries(document.OtherLines()) : std::vector<table::LinePlace>{},
+                   &document.hiddenLineNumbers(), document.encoding());
 }

@@ -3,7 +3,7 @@
 #include "FixedRowTableView.h"
 #include "ToolWindow.h"
 
-class TForm1;
+class TableDocument;
 class HiddenLinesModel;
 
 // The lines of the table's file that neither the grid nor the multi-byte
@@ -15,11 +15,12 @@ class TForm5 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm5(TForm1 *form1);
+    // Over the main window, showing `document`'s lines as they change.
+    TForm5(const TableDocument &document, QWidget *mainWindow);
 
     FixedRowTableView *Lista = nullptr;
 
-    // The main window's lines changed: a shown list reads them afresh.
+    // The table's lines or encoding changed: a shown list reads them afresh.
     void tableReplaced();
 
 protected:
@@ -28,6 +29,6 @@ protected:
 private:
     void readLines(bool shown);
 
-    TForm1 *m_form1;
+    const TableDocument &m_document;
     HiddenLinesModel *m_lines = nullptr;
 };

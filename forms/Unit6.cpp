@@ -1,9 +1,7 @@
 #include "Unit6.h"
 
-#include "StringGrid.h"
-#include "Unit1.h"
+#include "TableDocument.h"
 
-#include <QAbstractItemModel>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,9 +60,9 @@ constexpr int HexRowCharacters = 8 + 2 + 16 * 3 - 1;
 
 } // namespace
 
-TForm6::TForm6(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(640, 460), Kind::Beside),
-      m_form1(form1)
+TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
+    : ToolWindow(mainWindow, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(640, 460), Kind::Beside),
+      m_document(document)
 {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
@@ -139,16 +137,15 @@ TForm6::TForm6(TForm1 *form1)
     connect(Wstecz, &QPushButton::clicked, this, &TForm6::WsteczClick);
     connect(Naprzod, &QPushButton::clicked, this, &TForm6::NaprzodClick);
     connect(Przesuniecie, &QSpinBox::valueChanged, this, &TForm6::showFile);
-    // Cells edited while the window is open show at once.
-    QAbstractItemModel *model = form1->Tablica->model();
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+    // A change to the keys while the window is open shows at once; hidden,
+    // the window reads the table when it is shown again.
+    const auto follow = [this] {
         if (isVisible())
             tableChanged();
-    });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (isVisible())
-            tableChanged();
-    });
+    };
+    connect(&document, &TableDocument::cellsChanged, this, follow);
+    connect(&document, &TableDocument::otherLinesChanged, this, follow);
+    connect(&document, &TableDocument::encodingChanged, this, follow);
 }
 
 void TForm6::aboutToShow()
@@ -158,7 +155,12 @@ void TForm6::aboutToShow()
 
 void TForm6::tableChanged()
 {
-    m_codec = table::Codec(Utf8Keys(*m_form1));
+    const table::Document &document = m_document.document();
+    const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
+    if (m_codecMadeFrom != madeFrom) {
+        m_codec = table::Codec(Utf8Keys(document));
+        m_codecMadeFrom = madeFrom;
+    }
     // The bytes stay what the user typed; the text follows the table.
     bytesEdited();
     showFile();

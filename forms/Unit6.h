@@ -4,14 +4,17 @@
 #include "ToolSupport.h"
 #include "ToolWindow.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class TForm1;
+class TableDocument;
 
 // "Podgląd": the table at work. Bytes typed in hexadecimal show as the text
 // they decode to, and text typed shows as the bytes it encodes to, each as
@@ -22,7 +25,8 @@ class TForm6 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm6(TForm1 *form1);
+    // Over the main window, showing `document` as it changes.
+    TForm6(const TableDocument &document, QWidget *mainWindow);
 
     QLineEdit *Bajty = nullptr;
     QPlainTextEdit *Tekst = nullptr;
@@ -46,7 +50,8 @@ public:
     // Shows the named file from its start. False, with the reason in Uwagi,
     // when it cannot be read.
     bool openFile(const QString &name);
-    // Reads the table again and shows everything through it.
+    // Shows everything through the table as it is now; the codec is made
+    // again only when the keys changed since it was made.
     void tableChanged();
 
     // How many bytes of the file are shown.
@@ -60,8 +65,11 @@ private:
     void textEdited();
     void showFile();
 
-    TForm1 *m_form1;
+    const TableDocument &m_document;
     table::Codec m_codec;   // texts in UTF-8
+    // What the codec was made from: the counts of the document's changes to
+    // the cells and to the other lines, and the encoding.
+    std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
     FileBytes m_file;
     bool m_updating = false;
 };

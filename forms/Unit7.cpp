@@ -1,8 +1,8 @@
 #include "Unit7.h"
 
+#include "TableDocument.h"
 #include "TableError.h"
 #include "Unicode.h"
-#include "Unit1.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -22,9 +22,10 @@ QString hexByte(std::optional<std::uint8_t> value)
 
 } // namespace
 
-TForm7::TForm7(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400), Kind::Beside),
-      m_form1(form1)
+TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
+    : ToolWindow(mainWindow, QStringLiteral("Form7"), QStringLiteral("Szukanie względne"), QSize(560, 400),
+                 Kind::Beside),
+      m_document(document), m_run(std::move(run))
 {
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
     NazwaPliku = new QLabel(this);
@@ -123,7 +124,7 @@ void TForm7::SzukajClick()
         if (more)
             m_hits.pop_back();
 
-        const std::vector<table::TableKey> keys = Utf8Keys(*m_form1);
+        const std::vector<table::TableKey> keys = Utf8Keys(m_document.document());
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
@@ -147,7 +148,7 @@ void TForm7::ZastosujClick()
     if (row < 0 || std::size_t(row) >= m_hits.size())
         return;
     const table::RelativeHit hit = m_hits[std::size_t(row)];
-    const table::Grid &grid = m_form1->grid();
+    const table::Grid &grid = m_document->grid();
 
     bool overwrite = false;
     const std::vector<std::uint8_t> conflicts = table::AlphabetConflicts(grid, hit);
@@ -157,7 +158,7 @@ void TForm7::ZastosujClick()
             const std::string &text = grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte));
             cells.append(QStringLiteral("%1 „%2”")
                              .arg(hexByte(byte))
-                             .arg(QString::fromUtf8(table::ToUtf8(text, m_form1->encoding()))));
+                             .arg(QString::fromUtf8(table::ToUtf8(text, m_document->encoding()))));
         }
         const QMessageBox::StandardButton answer = askOverwrite(
             QStringLiteral("Te komórki mają już inny tekst:\n%1\n\nZastąpić go literami?")
@@ -166,8 +167,5 @@ void TForm7::ZastosujClick()
             return;
         overwrite = answer == QMessageBox::Yes;
     }
-    m_form1->guarded([&] {
-        m_form1->SnapshotForUndo();
-        table::WriteAlphabet(m_form1->grid(), hit, overwrite);
-    });
+    m_run([&] { m_document->writeAlphabet(hit, overwrite); });
 }

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class TForm1;
+class TableDocument;
 
 // "Szukanie względne": finds where a file's bytes run as the letters of a
 // word the user knows is in it, and writes the alphabet such a place shows
@@ -23,7 +23,8 @@ class TForm7 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm7(TForm1 *form1);
+    // Over the main window, writing alphabets into `document` by `run`.
+    TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run);
 
     QPushButton *OtworzPlik = nullptr;
     QLabel *NazwaPliku = nullptr;
@@ -51,7 +52,8 @@ public:
     static constexpr std::size_t MaxHits = 10000;
 
 private:
-    TForm1 *m_form1;
+    TableDocument &m_document;
+    CommandRunner m_run;
     FileBytes m_file;
     std::vector<table::RelativeHit> m_hits;
 };

@@ -1,8 +1,8 @@
 #include "Unit8.h"
 
 #include "StringGrid.h"
+#include "TableDocument.h"
 #include "Unicode.h"
-#include "Unit1.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,9 +10,10 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-TForm8::TForm8(TForm1 *form1)
-    : ToolWindow(form1, QStringLiteral("Form8"), QStringLiteral("Sprawdź tablicę"), QSize(560, 420), Kind::Beside),
-      m_form1(form1)
+TForm8::TForm8(const TableDocument &document, QWidget *mainWindow, StringGrid &grid)
+    : ToolWindow(mainWindow, QStringLiteral("Form8"), QStringLiteral("Sprawdź tablicę"), QSize(560, 420),
+                 Kind::Beside),
+      m_document(document), m_grid(grid)
 {
     Problemy = new QListWidget(this);
     Problemy->setObjectName(QStringLiteral("Problemy"));
@@ -46,11 +47,11 @@ void TForm8::aboutToShow()
 
 void TForm8::SprawdzClick()
 {
-    const std::string text = m_form1->tableText();
-    m_problems = table::CheckTable(text, m_form1->encoding());
+    const std::string text = m_document->tableText();
+    m_problems = table::CheckTable(text, m_document->encoding());
 
     // Lines as the check counts them: a save ends every one with CR LF.
-    Wiersze->setPlainText(QString::fromUtf8(table::ToUtf8(text, m_form1->encoding())).remove(QLatin1Char('\r')));
+    Wiersze->setPlainText(QString::fromUtf8(table::ToUtf8(text, m_document->encoding())).remove(QLatin1Char('\r')));
 
     const QSignalBlocker quiet(Problemy);
     Problemy->clear();
@@ -88,7 +89,6 @@ void TForm8::problemChosen(int row)
     }
     if (problem.key.size() == 1) {
         const int byte = static_cast<unsigned char>(problem.key[0]);
-        StringGrid *grid = m_form1->Tablica;
-        grid->setCurrentIndex(grid->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
+        m_grid.setCurrentIndex(m_grid.model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
     }
 }

@@ -8,7 +8,8 @@
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class TForm1;
+class StringGrid;
+class TableDocument;
 
 // "Sprawdź tablicę": what in the table may not work as meant, each problem
 // with its line of the table's text as a save writes it. Choosing a problem
@@ -18,7 +19,9 @@ class TForm8 : public ToolWindow
     Q_OBJECT
 
 public:
-    explicit TForm8(TForm1 *form1);
+    // Over the main window, checking `document`; a problem of one cell
+    // selects it in `grid`.
+    TForm8(const TableDocument &document, QWidget *mainWindow, StringGrid &grid);
 
     QListWidget *Problemy = nullptr;
     QPlainTextEdit *Wiersze = nullptr;
@@ -38,6 +41,7 @@ protected:
 private:
     void problemChosen(int row);
 
-    TForm1 *m_form1;
+    const TableDocument &m_document;
+    StringGrid &m_grid;
     std::vector<table::TableProblem> m_problems;
 };

@@ -72,7 +72,7 @@ public:
     StringGrid &grid() { return *forms->Form1->Tablica; }
 
     const std::string &cell(int byte) { return form().grid().Cells(byte % 16 + 1, byte / 16 + 1); }
-    void setCell(int byte, const std::string &text) { form().grid().setCell(byte % 16 + 1, byte / 16 + 1, text); }
+    void setCell(int byte, const std::string &text) { form().document()->setCell(byte % 16 + 1, byte / 16 + 1, text); }
 
     QAction *action(const char *name)
     {

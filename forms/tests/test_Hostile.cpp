@@ -119,7 +119,7 @@ private slots:
         else if (head.startsWith('('))
             QCOMPARE(f->forms->Form3->bookmarks()->list().at(0).content.size(), line.size() - head.size());
         else
-            QCOMPARE(f->form().OtherLines.size(), line.size() + 2);
+            QCOMPARE(f->form().OtherLines().size(), line.size() + 2);
         // Painted, and shown from its start.
         f->form().grab();
         if (byte >= 0)
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(f->messages[0].text, message);
         QCOMPARE(f->messages[0].detail, name);
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));
-        QVERIFY(f->form().FileName.isEmpty());
+        QVERIFY(f->form().FileName().isEmpty());
 
         // A plain save asks for a name (the user cancels) and writes nothing.
         f->saveAnswers = {QString()};
@@ -261,7 +261,7 @@ private:
         QCOMPARE(FormsFixture::readFile(name), std::string(OldText));
         QCOMPARE(QFileInfo(name).dir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("old.tbl")});
-        QCOMPARE(f->form().FileName, name);
+        QCOMPARE(f->form().FileName(), name);
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
     }
 

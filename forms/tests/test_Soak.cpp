@@ -528,10 +528,10 @@ State Soak::capture()
     TForm1 &f = form();
     State s;
     s.table.cells = cellsOf(f.grid());
-    s.table.otherLines = f.OtherLines;
+    s.table.otherLines = f.OtherLines();
     s.table.bookmarks = bookmarkEditor().bookmarkList();
-    s.undo = f.Snapshot;
-    s.fileName = f.FileName;
+    s.undo = f.Snapshot();
+    s.fileName = f.FileName();
     s.title = f.windowTitle();
     s.position = f.positionText();
     s.current = m_f.grid().currentIndex();

@@ -1,11 +1,18 @@
 #include "FormsFixture.h"
 
+#include "BookmarkModel.h"
+#include "CellRoles.h"
+#include "FixedRowTableView.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 // The program's own tool windows: a window of the main window, not above
 // every program; resizable down to a least size at which they still work;
@@ -15,6 +22,44 @@ class TestToolWindows : public FormsTest
     Q_OBJECT
 
 private slots:
+    // A table opened with every window that shows it open: each shows the
+    // new table at once, told of it once.
+    void anOpenReachesEveryOpenWindowOnce()
+    {
+        for (const char *command : {"Podglad1", "Wpisywielobajtowe1", "Wierszeniepokazane1", "Zak1"})
+            f->trigger(command);
+        auto *preview = f->form().findChild<TForm6 *>();
+        auto *entries = f->form().findChild<TForm4 *>();
+        auto *hidden = f->form().findChild<TForm5 *>();
+        QVERIFY(preview && entries && hidden);
+        QTest::keyClicks(preview->Bajty, QStringLiteral("41 81 40"));
+        QCOMPARE(preview->Tekst->toPlainText(), QStringLiteral("<$41><$81><$40>"));
+
+        const TableDocument &document = f->form().document();
+        std::vector<std::unique_ptr<QSignalSpy>> told;
+        for (const auto signal : {&TableDocument::otherLinesChanged, &TableDocument::bookmarksChanged,
+                                  &TableDocument::fileNameChanged})
+            told.push_back(std::make_unique<QSignalSpy>(&document, signal));
+        told.push_back(std::make_unique<QSignalSpy>(&document, &TableDocument::cellsChanged));
+
+        const QString name = f->path(QStringLiteral("t.tbl"));
+        FormsFixture::writeFile(name, "41=A\r\n40=@\r\n; a note\r\n8140=AB\r\n(0100)start\r\n");
+        f->openAnswers = {name};
+        f->trigger("Otw1");
+        QVERIFY(f->messages.empty());
+
+        for (const auto &spy : told)
+            QCOMPARE(spy->count(), 1);
+        const QAbstractItemModel &grid = *f->grid().model();
+        QCOMPARE(grid.index(5, 2).data().toString(), QStringLiteral("A"));
+        QCOMPARE(grid.index(9, 2).data(CellRole::MultiByteEntries).toInt(), 1);   // byte 81's mark
+        QCOMPARE(preview->Tekst->toPlainText(), QStringLiteral("AAB"));
+        QCOMPARE(FormsFixture::rowsOf(*entries->Lista->model(), QStringLiteral("=")), QStringList{"8140=AB"});
+        QCOMPARE(hidden->Lista->model()->rowCount(), 1);
+        QCOMPARE(FormsFixture::rowsOf(*f->forms->Form3->bookmarks(), QStringLiteral(")")),
+                 QStringList{"0100)start"});
+    }
+
     void besideTheMainWindowAndResizable_data()
     {
         QTest::addColumn<QString>("command");

@@ -222,7 +222,7 @@ private slots:
 
         f->trigger("Cofnij1");   // back to the grid the open emptied: the cleared one
         QCOMPARE(table::CountEntries(f->form().grid()), 0);
-        QCOMPARE(f->form().OtherLines, std::string("kept\r\n"));
+        QCOMPARE(f->form().OtherLines(), std::string("kept\r\n"));
         QCOMPARE(f->forms->Form3->bookmarks()->list(), (table::BookmarkList{{"12", "mark"}}));
     }
 

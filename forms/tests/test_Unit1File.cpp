@@ -143,7 +143,7 @@ private slots:
         f->trigger("Zapisz1");   // no name yet: asks for one
         QCOMPARE(FormsFixture::readFile(f->path("typed.tbl")), std::string("41=\xA5\r\n"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("typed"));
-        QCOMPARE(f->form().FileName, f->path("typed"));
+        QCOMPARE(f->form().FileName(), f->path("typed"));
     }
 
     void everyByteSurvivesAnEdit()
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + name);
         QCOMPARE(f->cell(0x4A), std::string("x"));
         QCOMPARE(f->cell(0xFF), std::string("{/}"));
-        QCOMPARE(f->form().OtherLines, std::string("free text\r\n 4A=y\r\n"));
+        QCOMPARE(f->form().OtherLines(), std::string("free text\r\n 4A=y\r\n"));
         QCOMPARE(f->forms->Form3->bookmarks()->list(), (table::BookmarkList{{"1A2B", "Intro"}}));
 
         f->trigger("Zapisz1");   // writes all.tab.tbl; the title keeps all.tab
@@ -197,7 +197,7 @@ private slots:
         f->trigger("Nowy1");
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("one.tbl"));
         QCOMPARE(f->cell(0x00), std::string());
-        QVERIFY(f->form().OtherLines.empty());
+        QVERIFY(f->form().OtherLines().empty());
         QCOMPARE(f->forms->Form3->bookmarks()->rowCount(), 0);
 
         f->trigger("Zapisz1");   // asks for a name; cancelling writes nothing
@@ -211,7 +211,7 @@ private slots:
         f->trigger("Zapiszjako1");
         QCOMPARE(FormsFixture::readFile(f->path("game.tbl")), std::string("00=a\r\n"));
         QVERIFY(!QFile::exists(f->path("game")));
-        QCOMPARE(f->form().FileName, f->path("game"));
+        QCOMPARE(f->form().FileName(), f->path("game"));
 
         f->saveAnswers = {QString()};   // cancelled
         f->setCell(0x00, "b");
@@ -250,7 +250,7 @@ private slots:
         f->trigger("Zapiszjako1");
         QCOMPARE(f->overwriteQuestions, asked.isEmpty() ? QStringList() : QStringList{f->path(asked)});
         QCOMPARE(FormsFixture::readFile(target), written ? std::string("00=a\r\n") : std::string("old"));
-        QCOMPARE(f->form().FileName, written ? f->path(typed) : QString());
+        QCOMPARE(f->form().FileName(), written ? f->path(typed) : QString());
         QCOMPARE(f->form().windowTitle(), written ? QStringLiteral("Morvane -") + f->path(typed) : QStringLiteral("Morvane"));
         for (const QString &name : existing)
             if (f->path(name) != target)
@@ -263,7 +263,7 @@ private slots:
         FormsFixture::writeFile(f->path("sub/t1.tbl"), "old");
         Forms own;   // with the real dialogs
         TForm1 &form = *own.Form1;
-        form.FileName = f->path("sub/x.tab");
+        form.document()->setFileName(f->path("sub/x.tab").toStdString());
 
         QString folder, name, question;
         FormsFixture::answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(name, QStringLiteral("x.tab"));
         QVERIFY2(question.contains(f->path("sub/t1.tbl")), qPrintable(question));
         QCOMPARE(FormsFixture::readFile(f->path("sub/t1.tbl")), std::string("old"));
-        QCOMPARE(form.FileName, f->path("sub/x.tab"));
+        QCOMPARE(form.FileName(), f->path("sub/x.tab"));
 
         // After New there is no current file: no name is offered, not even
         // the one typed last time.
@@ -315,7 +315,7 @@ private slots:
         QCoreApplication::sendEvent(&f->form(), &drop);
 
         QCOMPARE(f->cell(0x00), std::string("1"));
-        QCOMPARE(f->form().FileName, f->path("first.tbl"));
+        QCOMPARE(f->form().FileName(), f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
     }
 
@@ -340,7 +340,7 @@ private slots:
 
         f->forms->openAtStart({QStringLiteral("first.tbl"), QStringLiteral("second.tbl")});
         QCOMPARE(f->cell(0x00), std::string("1"));
-        QCOMPARE(f->form().FileName, f->path("first.tbl"));
+        QCOMPARE(f->form().FileName(), f->path("first.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("first.tbl"));
     }
 
@@ -388,7 +388,7 @@ private slots:
             QCOMPARE(f->messages[0].text, QStringLiteral("Not a regular file"));
             QCOMPARE(f->messages[0].detail, name);
             QCOMPARE(f->form().tableText(), saved);
-            QCOMPARE(f->form().FileName, good);
+            QCOMPARE(f->form().FileName(), good);
             QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + good);
         }
     }
@@ -415,17 +415,28 @@ private slots:
         QFETCH(bool, notice);
         const QString name = f->path("opened.bin");
         FormsFixture::writeFile(name, bytes.toStdString());
+        // While the notice is up, the window already shows the file.
+        auto *hiddenLines = f->form().findChild<QAction *>(QStringLiteral("Wierszeniepokazane1"));
+        QStringList shownWithTheNotice;
+        const auto record = f->form().showMessageBox;
+        f->form().showMessageBox = [&](QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                       const QString &detail) {
+            shownWithTheNotice << hiddenLines->text();
+            record(icon, caption, text, detail);
+        };
         for (const bool byDrop : {false, true}) {
             f->messages.clear();
+            shownWithTheNotice.clear();
             if (byDrop) {
-                f->form().WMDropFiles({name});
+                f->form().guarded([&] { f->form().WMDropFiles({name}); });
             } else {
                 f->openAnswers = {name};
                 f->trigger("Otw1");
             }
-            QCOMPARE(f->form().FileName, name);
+            QCOMPARE(f->form().FileName(), name);
             QCOMPARE(f->messages.size(), std::size_t(notice ? 1 : 0));
             if (notice) {
+                QCOMPARE(shownWithTheNotice, QStringList{hiddenLines->text()});
                 QCOMPARE(f->messages[0].icon, QMessageBox::Information);
                 QVERIFY(f->messages[0].text.startsWith(QStringLiteral("Ten plik nie wygląda na tablicę znaków")));
             }
@@ -470,7 +481,7 @@ private slots:
         QCOMPARE(f->messages[0].detail, f->path("missing.tbl"));
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("good.tbl"));
         QVERIFY(!f->action("Wyczysc1")->isEnabled());   // not switched back on by a failed open
-        QVERIFY(f->form().FileName.isEmpty());
+        QVERIFY(f->form().FileName().isEmpty());
 
         f->trigger("Zapisz1");   // asks for a name instead of overwriting good.tbl
         QCOMPARE(FormsFixture::readFile(f->path("good.tbl")), std::string("00=a\n"));

@@ -149,6 +149,12 @@ private slots:
             showEditor();
             QCOMPARE(rows(form), (QStringList{QStringLiteral("82A0=あ"), QStringLiteral("82A2=い")}));
         }
+        // Closed by its title bar with a change, which reaches the table.
+        form.Lista->setCurrentIndex(form.Lista->model()->index(0, 0));
+        form.BitBtn4Click();
+        form.close();
+        QCOMPARE(form.Lista->model()->rowCount(), 0);
+        QVERIFY(f->form().OtherLines().find("82A0=") == std::string::npos);
     }
 
     // A table opened while the editor is open replaces what it shows; the
@@ -162,7 +168,7 @@ private slots:
         open(QStringLiteral(MORVANE_CORPUS_DIR "/armips--encoding.tbl"));
         QCOMPARE(form.Lista->model()->rowCount(), 3);
         form.BitBtn2Click();
-        QCOMPARE(f->form().OtherLines,
+        QCOMPARE(f->form().OtherLines(),
                  std::string("909192=w\xC3\xB6rl\r\nA0A1A2A3A4=w\xC3\xB6rld\r\nB0B1=\xC3\xB6rld\r\n"));
     }
 

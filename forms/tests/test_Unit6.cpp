@@ -1,5 +1,8 @@
 #include "FormsFixture.h"
 
+#include "FixedRowTableView.h"
+#include "MultiByteModel.h"
+#include "Unit4.h"
 #include "Unit6.h"
 
 #include <QLabel>
@@ -23,7 +26,7 @@ class TestUnit6 : public FormsTest
         f->setCell(0xFF, "{/}");
         f->setCell(0x81, "X");
         f->setCell(0x40, "@");
-        f->form().OtherLines = "; a note\r\n8140=AB\r\n";
+        f->form().document()->setOtherLines("; a note\r\n8140=AB\r\n");
         f->trigger("Podglad1");
         p = f->form().findChild<TForm6 *>();
         QVERIFY(p);
@@ -76,6 +79,32 @@ private slots:
         FormsFixture::type(f->editor(), QStringLiteral("C"));
         QTest::keyClick(f->editor(), Qt::Key_Return);
         QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("C"));
+    }
+
+    // Only an entry's text changes: how many entries each byte begins stays
+    // the same, and still the preview reads the new text at once.
+    void followsAnEntrysNewText()
+    {
+        QTest::keyClicks(p->Bajty, QStringLiteral("81 40"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("AB"));
+
+        f->trigger("Wpisywielobajtowe1");
+        auto *entries = f->form().findChild<TForm4 *>(QStringLiteral("Form4"));
+        QVERIFY(entries);
+        QVERIFY(QTest::qWaitForWindowExposed(entries));
+        FixedRowTableView *list = entries->Lista;
+        list->setCurrentIndex(list->model()->index(0, MultiByteModel::TextColumn));
+        QTest::keyClick(list, Qt::Key_F2);
+        QTRY_VERIFY(list->indexWidget(list->currentIndex()));
+        QWidget *editor = list->indexWidget(list->currentIndex());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        FormsFixture::type(editor, QStringLiteral("CD"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::mouseClick(entries->findChild<QPushButton *>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        QVERIFY(!entries->isVisible());
+
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("CD"));
+        QCOMPARE(p->Bajty->text(), QStringLiteral("81 40"));
     }
 
     void showsTextInTheTablesEncoding()

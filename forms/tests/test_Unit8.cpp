@@ -15,7 +15,7 @@ class TestUnit8 : public FormsTest
     {
         f->setCell(0x41, "A");
         f->setCell(0x61, "A");
-        f->form().OtherLines = "; a note\r\n8140=x\r\n8140=y\r\n123=x\r\n";
+        f->form().document()->setOtherLines("; a note\r\n8140=x\r\n8140=y\r\n123=x\r\n");
         f->trigger("Sprawdztablice1");
         c = f->form().findChild<TForm8 *>();
         QVERIFY(c);
@@ -66,7 +66,7 @@ private slots:
     {
         f->setCell(0x61, "a");
         f->setCell(0xFF, "{/}");
-        f->form().OtherLines.clear();
+        f->form().document()->setOtherLines({});
         QTest::mouseClick(c->Sprawdz, Qt::LeftButton);
         QCOMPARE(items(), QStringList{QStringLiteral("Tablica nie ma problemów.")});
         choose(0);   // nothing to select, nothing breaks
