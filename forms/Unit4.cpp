@@ -1,5 +1,7 @@
 #include "Unit4.h"
 
+#include "HexDigits.h"
+
 #include "MultiByteModel.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
@@ -42,7 +44,7 @@ public:
             return TextCodec::canEncode(input, m_model->encoding()) ? Acceptable : Invalid;
         // Hex digits, after a "$" for a control code.
         for (qsizetype i = 0; i < input.size(); ++i)
-            if (!isxdigit(input[i].toLatin1()) && !(i == 0 && input[i] == QLatin1Char('$')))
+            if (table::HexDigitOf(input[i].toLatin1()) < 0 && !(i == 0 && input[i] == QLatin1Char('$')))
                 return Invalid;
         const auto key = MultiByteModel::keyFromDigits(input);
         const QString own = m_model->index(m_row, MultiByteModel::KeyColumn).data().toString();

@@ -315,6 +315,24 @@ private slots:
         QCOMPARE(f->form().tableText(), before);
     }
 
+    // Only hex digits go into a key: a letter past "F", a Latin-1 letter or
+    // a "$" after the first place is refused as it is typed.
+    void keyTakesOnlyHexDigits()
+    {
+        open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
+        TForm4 &form = showEditor();
+        FixedRowTableView *list = form.Lista;
+        const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
+        list->setCurrentIndex(key);
+        QTest::keyClick(list, Qt::Key_F2);
+        QTRY_VERIFY(list->indexWidget(key));
+        auto *editor = qobject_cast<QLineEdit *>(list->indexWidget(key));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        FormsFixture::type(editor, QStringLiteral("8\u00E9G\u00FF$\u00C4a\u0661"));
+        QCOMPARE(editor->text(), QStringLiteral("8a"));
+    }
+
     // "Dodaj" gives the new entry the first key of the current byte that
     // no entry has, so that adding makes no second line for a key.
     void addedEntryTakesAFreeKey()
