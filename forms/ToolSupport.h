@@ -34,7 +34,6 @@ public:
     std::string_view bytes() const { return m_bytes; }
     // "name (size B)", for a label.
     QString caption() const;
-    const QString &fileName() const { return m_name; }
     bool isOpen() const { return !m_name.isEmpty(); }
 
 private:

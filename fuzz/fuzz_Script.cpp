@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string otherLines;
     table::BookmarkList bookmarks;
     table::ReadTable(g_table, grid, otherLines, bookmarks);
-    const table::Codec codec(grid, otherLines);
+    const table::Codec codec(table::TableKeys(grid, otherLines));
 
     std::string script;
     try {

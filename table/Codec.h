@@ -130,7 +130,6 @@ public:
     // A later key with the same bytes replaces an earlier one, as a later
     // line does in the grid; a key left with an empty text is no key.
     explicit Codec(const std::vector<TableKey> &keys);
-    Codec(const Grid &grid, std::string_view otherLines) : Codec(TableKeys(grid, otherLines)) {}
 
     // `encoding` says how characters are counted for UnmappedCharacter.
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;

@@ -203,11 +203,6 @@ MultiByteEntry MultiByteList::entry(std::size_t row, std::string_view otherLines
     return *ParseMultiByteLine(line(row, otherLines));
 }
 
-std::uint8_t MultiByteList::leadByte(std::size_t row, std::string_view otherLines) const
-{
-    return leadOf(line(row, otherLines));
-}
-
 void MultiByteList::forEachRow(std::string_view otherLines,
                                const std::function<bool(std::size_t, std::string_view)> &f) const
 {

@@ -202,10 +202,9 @@ public:
 
     std::string_view line(std::size_t row, std::string_view otherLines) const;
     MultiByteEntry entry(std::size_t row, std::string_view otherLines) const;
-    std::uint8_t leadByte(std::size_t row, std::string_view otherLines) const;
 
     // The rows whose key begins with `byte`, in order: one pass over the
-    // lines, where asking leadByte() of each row would walk to each.
+    // lines, where asking each row's entry would walk to each.
     std::vector<std::size_t> rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const;
 
     // Calls f(row, line) for the rows in order, each with its line, until f

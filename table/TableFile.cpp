@@ -300,14 +300,6 @@ private:
 
 } // namespace
 
-std::size_t FileLayout::lineOfOtherLine(std::size_t place) const
-{
-    const auto run = std::ranges::upper_bound(m_runs, place, {}, &std::pair<std::size_t, std::size_t>::first);
-    if (run == m_runs.begin())
-        return 0;
-    return std::prev(run)->second + (place - std::prev(run)->first);
-}
-
 std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::size_t> &places) const
 {
     std::vector<std::size_t> lines;

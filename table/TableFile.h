@@ -39,11 +39,9 @@ public:
     // more than one byte; Windows-1250 otherwise.
     Encoding encoding() const;
 
-    // The line number in the file (from 1) of an other line, given its place
-    // among the other lines (from 0).
-    std::size_t lineOfOtherLine(std::size_t place) const;
-    // The same for many other lines at once, given their places in rising
-    // order: one walk over the file's runs of other lines.
+    // The line numbers in the file (from 1) of other lines, given their
+    // places among the other lines (from 0) in rising order: one walk over
+    // the file's runs of other lines.
     std::vector<std::size_t> linesOfOtherLines(const std::vector<std::size_t> &places) const;
 
     // The reader's count, once for each text it reads: the lines read in

@@ -85,7 +85,7 @@ TEST(Codec, KeysComeFromTheCellsAndTheMultiByteEntries)
     expected[1].role = TableKey::Role::End;
     EXPECT_EQ(TableKeys(grid, other), expected);
     // A later line for a key wins; an empty text leaves the key with none.
-    const Codec codec(grid, other);
+    const Codec codec(TableKeys(grid, other));
     expected = keys({"41=A", "FF={/}", "8140=later"});
     expected[1].role = TableKey::Role::End;
     EXPECT_EQ(codec.keys(), expected);
@@ -179,7 +179,7 @@ const Codec &community()
         ReadTable("41=A\n42=B\n/FF=<END>\n/fc=[end]\\n\\n\n*FE=<LINE>\nFD=\\n\n5C=\\\n"
                   "$F0=[area],%2X\n$f1=[fade],val,id\n$F2=2\n$F3=[nl]\\n\n!F8=KATA,0\n",
                   grid, otherLines, bookmarks);
-        return Codec(grid, otherLines);
+        return Codec(TableKeys(grid, otherLines));
     }();
     return codec;
 }

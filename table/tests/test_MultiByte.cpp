@@ -73,7 +73,7 @@ TEST(MultiByte, ControlCodesAreRowsOfTheList)
     MultiByteList list(lines);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_TRUE(list.entry(1, lines).control);
-    EXPECT_EQ(list.leadByte(1, lines), 0xF0);
+    EXPECT_EQ(list.rowsWithLeadByte(0xF0, lines), std::vector<std::size_t>{1});
     EXPECT_EQ(list.leadCounts(lines)[0x81], 2u);
     EXPECT_EQ(list.leadCounts(lines)[0xF0], 1u);
     EXPECT_EQ(list.rowsWithLeadByte(0x81, lines), (std::vector<std::size_t>{0, 2}));
@@ -152,7 +152,7 @@ TEST(MultiByteList, RowsLeadBytesAndOtherLines)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.line(1, lines), "8141=b");
     EXPECT_EQ(list.entry(2, lines).key, "\x00\x12\xA4"s);
-    EXPECT_EQ(list.leadByte(2, lines), 0x00);
+    EXPECT_EQ(list.rowsWithLeadByte(0x00, lines), std::vector<std::size_t>{2});
     const auto counts = list.leadCounts(lines);
     EXPECT_EQ(counts[0x81], 2u);
     EXPECT_EQ(counts[0x00], 1u);
@@ -293,8 +293,7 @@ TEST(MultiByteList, RowsFoundAcrossChanges)
             if (r.readLine >= 0 && r.line == read[std::size_t(r.readLine)]) {
                 EXPECT_EQ(lines.substr(entry.offset, entry.length), r.line);
             }
-            const auto lead = m.list.leadByte(row, lines);
-            EXPECT_EQ(lead, std::uint8_t(entry.key[0]));
+            const auto lead = std::uint8_t(entry.key[0]);
             ++counts[lead];
             if (lead == 0xA4)
                 rowsOfA4.push_back(row);

@@ -23,7 +23,7 @@ Codec codecOf(std::initializer_list<std::string_view> lines)
     std::string otherLines;
     BookmarkList bookmarks;
     ReadTable(text, grid, otherLines, bookmarks);
-    return Codec(grid, otherLines);
+    return Codec(TableKeys(grid, otherLines));
 }
 
 const Codec &sample()
@@ -255,7 +255,7 @@ TEST(Script, ADumpInsertedUnchangedGivesTheSameBytesWithTheCorpusTables)
         BookmarkList bookmarks;
         FileLayout layout;
         LoadTable(entry.path().string(), grid, otherLines, bookmarks, &layout);
-        const Codec codec(grid, otherLines);
+        const Codec codec(TableKeys(grid, otherLines));
         std::string script;
         DumpScript(file, 3, file.size() - 5, codec, layout.encoding(), "t.tbl",
                    [&](std::string_view s) { script += s; });

@@ -340,8 +340,6 @@ TEST(ReadTable, LineNumbersOfOtherLines)
     ReadTable(text, table.grid, table.otherLines, table.bookmarks, &layout);
     EXPECT_EQ(table.otherLines, "; one\r\n; four\r\n; five\r\n8140=y\r\n; ten\r\n");
     const std::size_t expected[] = {1, 4, 5, 8, 10};
-    for (std::size_t place = 0; place < std::size(expected); ++place)
-        EXPECT_EQ(layout.lineOfOtherLine(place), expected[place]) << place;
     EXPECT_EQ(layout.linesOfOtherLines({0, 1, 2, 3, 4}), std::vector<std::size_t>(std::begin(expected), std::end(expected)));
     EXPECT_EQ(layout.linesOfOtherLines({1, 3, 4}), (std::vector<std::size_t>{4, 8, 10}));
     EXPECT_EQ(layout.linesOfOtherLines({}), std::vector<std::size_t>{});
@@ -475,7 +473,7 @@ TEST_F(TableFileOnDisk, ByteOrderMarkAndLineNumbersAcrossPieces)
     EXPECT_TRUE(layout.byteOrderMark);
     EXPECT_EQ(table.cell(0x41), "A");
     EXPECT_EQ(table.otherLines, "; last\r\n");
-    EXPECT_EQ(layout.lineOfOtherLine(0), 300002u);
+    EXPECT_EQ(layout.linesOfOtherLines({0}), std::vector<std::size_t>{300002});
 
     SaveTable(path("out.tbl"), table.grid, table.otherLines, table.bookmarks, true);
     EXPECT_EQ(contents(path("out.tbl")), "\xEF\xBB\xBF" "41=A\r\n42=B\r\n; last\r\n");
