@@ -9,9 +9,11 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The program's three windows, made in the order the program starts them:
-// the main window, then the bookmark editor, then the delete-cells dialog.
-// The two tool windows stay hidden until their commands show them.
+// The windows the program makes as it starts, in that order: the main
+// window, then the bookmark editor, then the delete-cells dialog. The two
+// stay hidden until their commands show them. The main window makes its
+// other windows (the multi-byte entries, the hidden lines, the preview, the
+// search and the check) the first time their commands ask for them.
 struct Forms
 {
     Forms();
