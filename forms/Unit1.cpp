@@ -35,6 +35,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,16 @@ QFont shownFont(const QFont &font)
     shown.setUnderline(font.underline());
     shown.setStrikeOut(font.strikeOut());
     return shown;
+}
+
+// The window kept in `window`, made from `args` the first time it is asked
+// for; later asks find the same one.
+template <class Window, class... Args>
+Window *made(Window *&window, Args &&...args)
+{
+    if (!window)
+        window = new Window(std::forward<Args>(args)...);
+    return window;
 }
 
 } // namespace
@@ -638,25 +649,20 @@ void TForm1::Usu1Click()
 
 void TForm1::Podglad1Click()
 {
-    if (!m_preview)
-        m_preview = new TForm6(document(), this);
-    m_preview->show();
+    made(m_preview, document(), this)->show();
 }
 
 void TForm1::Szukaniewzgledne1Click()
 {
-    if (!m_search)
-        m_search = new TForm7(document(), this, commandRunner());
-    m_search->show();
+    made(m_search, document(), this, commandRunner())->show();
 }
 
 void TForm1::Sprawdztablice1Click()
 {
-    if (!m_check)
-        m_check = new TForm8(document(), this, *Tablica);
+    TForm8 *check = made(m_check, document(), this, *Tablica);
     // Shown again, it checks the table as it is now.
-    m_check->hide();
-    m_check->show();
+    check->hide();
+    check->show();
 }
 
 // ---- View and information
@@ -725,16 +731,14 @@ void TForm1::UTF81Click()
 
 void TForm1::Wpisywielobajtowe1Click()
 {
-    if (!m_multiByteEditor)
-        m_multiByteEditor = new TForm4(document(), this, commandRunner(), [this] { return currentByte(); });
-    m_multiByteEditor->show();
-    m_multiByteEditor->raise();
+    TForm4 *editor = made(m_multiByteEditor, document(), this, commandRunner(), [this] { return currentByte(); });
+    editor->show();
+    editor->raise();
 }
 
 void TForm1::Wierszeniepokazane1Click()
 {
-    if (!m_hiddenLines)
-        m_hiddenLines = new TForm5(document(), this);
-    m_hiddenLines->show();
-    m_hiddenLines->raise();
+    TForm5 *lines = made(m_hiddenLines, document(), this);
+    lines->show();
+    lines->raise();
 }
