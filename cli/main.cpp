@@ -164,7 +164,7 @@ struct Table
         text = file.bytes();
         if (document.byteOrderMark())
             text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::Utf8TableKeys(document.grid(), document.OtherLines(), document.encoding());
+        keys = table::Utf8Keys(table::TableKeys(document.grid(), document.OtherLines()), document.encoding());
     }
 
     table::MappedFile file;

@@ -147,26 +147,6 @@ bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-void BookmarkModel::append(table::BookmarkList &&rows)
-{
-    if (rows.empty())
-        return;
-    const int first = rowCount();
-    const int count = int(rows.size());
-    beginInsertRows({}, first, first + count - 1);
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        m_document->appendBookmarks(std::move(rows));
-    }
-    m_rows += count;
-    endInsertRows();
-}
-
-void BookmarkModel::clear()
-{
-    replace({});
-}
-
 void BookmarkModel::replace(const table::BookmarkList &rows)
 {
     beginResetModel();

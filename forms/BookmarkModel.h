@@ -24,8 +24,6 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
     const table::BookmarkList &list() const { return m_document->bookmarks(); }
-    void append(table::BookmarkList &&rows);
-    void clear();
     void replace(const table::BookmarkList &rows);
     void setRow(int row, const table::Bookmark &bookmark);
 

@@ -4,6 +4,7 @@
 #include "HexDigits.h"
 #include "Unicode.h"
 
+#include <QLabel>
 #include <QFileInfo>
 #include <QEvent>
 #include <QPushButton>
@@ -11,11 +12,7 @@
 std::vector<table::TableKey> Utf8Keys(const table::Document &document)
 {
     // The document's keys as kept, read again only where they changed.
-    std::vector<table::TableKey> keys = document.keys();
-    if (document.encoding() != table::Encoding::Utf8)
-        for (table::TableKey &key : keys)
-            key.text = table::ToUtf8(key.text, document.encoding());
-    return keys;
+    return table::Utf8Keys(document.keys(), document.encoding());
 }
 
 QString FileBytes::open(const QString &name)
@@ -82,6 +79,15 @@ protected:
 };
 
 } // namespace
+
+QLabel *MakeNote(QWidget *parent)
+{
+    auto *note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("Uwagi"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    return note;
+}
 
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption)
 {

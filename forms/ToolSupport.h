@@ -15,6 +15,7 @@
 namespace table {
 class Document;
 }
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -52,3 +53,7 @@ QString HexText(std::string_view bytes);
 // access key acts at once. Qt's own would click a moment later, after the
 // keys typed next: Alt+Z, Esc, Ctrl+S would save before the command ran.
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
+
+// The line under a tool window's controls that tells what the last command
+// found or refused ("Uwagi"): plain text, wrapped.
+QLabel *MakeNote(QWidget *parent);

@@ -526,10 +526,7 @@ void TForm1::noticeWhenNotATable()
     // entries. NUL is a byte no text file holds: with no entry at all, it
     // tells such a file. Only a word: its lines are kept, and a save
     // writes them back.
-    for (int byte = 0; byte < 256; ++byte)
-        if (!grid().Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte)).empty())
-            return;
-    if (doc().multiByteEntries().size() > 0)
+    if (table::CountEntries(grid()) > 0 || doc().multiByteEntries().size() > 0)
         return;
     const auto holdsNul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
     const table::BookmarkList &bookmarks = doc().bookmarks();

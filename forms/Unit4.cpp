@@ -141,10 +141,7 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
         Lista->setColumnWidth(col, ColWidths[col]);
     Lista->installEventFilter(this);
 
-    Uwagi = new QLabel(this);
-    Uwagi->setObjectName(QStringLiteral("Uwagi"));
-    Uwagi->setTextFormat(Qt::PlainText);
-    Uwagi->setWordWrap(true);
+    Uwagi = MakeNote(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Filtr1);

@@ -70,10 +70,7 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     Bajty->setObjectName(QStringLiteral("Bajty"));
     Bajty->setFont(fixed);
     Tekst = makeView(this, "Tekst", false);
-    Uwagi = new QLabel(this);
-    Uwagi->setObjectName(QStringLiteral("Uwagi"));
-    Uwagi->setWordWrap(true);
-    Uwagi->setTextFormat(Qt::PlainText);
+    Uwagi = MakeNote(this);
     Uwagi->setMinimumHeight(30);
     Uwagi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -46,10 +46,7 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     Trafienia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
-    Uwagi = new QLabel(this);
-    Uwagi->setObjectName(QStringLiteral("Uwagi"));
-    Uwagi->setTextFormat(Qt::PlainText);
-    Uwagi->setWordWrap(true);
+    Uwagi = MakeNote(this);
 
     auto *layout = new QGridLayout(this);
     auto *wordLabel = new QLabel(QStringLiteral("S&łowo:"), this);

@@ -136,9 +136,8 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
     return keys;
 }
 
-std::vector<TableKey> Utf8TableKeys(const Grid &grid, std::string_view otherLines, Encoding encoding)
+std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)
 {
-    std::vector<TableKey> keys = TableKeys(grid, otherLines);
     if (encoding != Encoding::Utf8)
         for (TableKey &key : keys)
             key.text = ToUtf8(key.text, encoding);

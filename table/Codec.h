@@ -56,7 +56,7 @@ std::optional<TableKey> ParseControlLine(std::string_view line);
 std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 
 // The keys with their texts in UTF-8, from a table's `encoding`.
-std::vector<TableKey> Utf8TableKeys(const Grid &grid, std::string_view otherLines, Encoding encoding);
+std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);
 
 // Whether a key ends a string: an end key, or an entry whose text is "{/}".
 bool IsEndKey(const TableKey &key);

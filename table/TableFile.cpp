@@ -185,7 +185,7 @@ private:
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
     // The cells last read from a marker line, and those lines where they
-    // held more than the marker (copies: a line may live in m_withoutCr).
+    // held more than the marker (copies: the read buffer is refilled).
     std::array<std::uint64_t, 4> m_marked{};
     std::array<std::string, 256> m_markerLines;
 };
