@@ -106,7 +106,7 @@ void Document::newTable()
     const Command command(*this);
     ClearTable();
     ClearBookmarks();
-    clearOtherLines();
+    m_otherLines.clear();
     setFileName({});
     tableRead(FileLayout(), nullptr);
 }
@@ -176,9 +176,7 @@ void Document::tableRead(const FileLayout &layout, MultiByteList *entries)
     const Command command(*this);
     m_multiByte = entries ? std::move(*entries) : MultiByteList(m_otherLines);
     m_hiddenLineNumbers = layout.linesOfOtherLines(m_multiByte.otherThanEntries());
-    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
-    ++m_otherLinesGeneration;
-    changed(DocumentChange::OtherLines);
+    entriesChanged();
     if (m_byteOrderMark != layout.byteOrderMark) {
         m_byteOrderMark = layout.byteOrderMark;
         changed(DocumentChange::Encoding);
@@ -294,10 +292,15 @@ void Document::setOtherLines(std::string otherLines)
 void Document::otherLinesRewritten()
 {
     m_multiByte = MultiByteList(m_otherLines);
-    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
     m_hiddenLineNumbers.clear();
     for (const std::size_t place : m_multiByte.otherThanEntries())
         m_hiddenLineNumbers.push_back(place + 1);
+    entriesChanged();
+}
+
+void Document::entriesChanged()
+{
+    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
     ++m_otherLinesGeneration;
     changed(DocumentChange::OtherLines);
 }
@@ -309,12 +312,10 @@ void Document::setMultiByteEntries(MultiByteList entries)
     const Command command(*this);
     entries.apply(m_otherLines);
     m_multiByte = std::move(entries);
-    m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
     // The lines that are not entries keep their places and their numbers in
     // the file as read: an edit rewrites entries, a removal takes out
     // entries, an added entry goes after all other lines.
-    ++m_otherLinesGeneration;
-    changed(DocumentChange::OtherLines);
+    entriesChanged();
 }
 
 // ---- Bookmarks

@@ -199,6 +199,8 @@ private:
     void tableRead(const FileLayout &layout, MultiByteList *entries);
     // After the other lines changed by other means than a read.
     void otherLinesRewritten();
+    // After the entries changed: their counts, the keys' generation, the notice.
+    void entriesChanged();
     template <typename Read>
     void read(Read &&readInto);
     void setUndo(bool offered);

@@ -291,10 +291,8 @@ private slots:
         TForm4 &form = showEditor();
         FixedRowTableView *list = form.Lista;
         const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
-        list->setCurrentIndex(key);
-        QTest::keyClick(list, Qt::Key_F2);
-        QTRY_VERIFY(list->indexWidget(key));
-        QWidget *editor = list->indexWidget(key);
+        QWidget *editor = editFirstKey(form);
+        QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         FormsFixture::type(editor, QStringLiteral("82a"));
         QCOMPARE(form.Uwagi->text(), QString());
@@ -321,12 +319,7 @@ private slots:
     {
         open(QStringLiteral(MORVANE_CORPUS_DIR "/own--multibyte-keys.tbl"));
         TForm4 &form = showEditor();
-        FixedRowTableView *list = form.Lista;
-        const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
-        list->setCurrentIndex(key);
-        QTest::keyClick(list, Qt::Key_F2);
-        QTRY_VERIFY(list->indexWidget(key));
-        auto *editor = qobject_cast<QLineEdit *>(list->indexWidget(key));
+        auto *editor = qobject_cast<QLineEdit *>(editFirstKey(form));
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         FormsFixture::type(editor, QStringLiteral("8\u00E9G\u00FF$\u00C4a\u0661"));
@@ -366,6 +359,18 @@ private:
         if (!QTest::qWaitForWindowExposed(form))
             qFatal("the multi-byte entries editor is not shown");
         return *form;
+    }
+
+    // F2 on the first entry's key opens its editor, which is returned;
+    // nothing when none opens.
+    static QWidget *editFirstKey(TForm4 &form)
+    {
+        FixedRowTableView *list = form.Lista;
+        const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
+        list->setCurrentIndex(key);
+        QTest::keyClick(list, Qt::Key_F2);
+        QTest::qWaitFor([&] { return list->indexWidget(key) != nullptr; });
+        return list->indexWidget(key);
     }
 
     static QStringList rows(const TForm4 &form)
