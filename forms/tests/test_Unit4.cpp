@@ -369,7 +369,8 @@ private:
         const QModelIndex key = list->model()->index(0, MultiByteModel::KeyColumn);
         list->setCurrentIndex(key);
         QTest::keyClick(list, Qt::Key_F2);
-        QTest::qWaitFor([&] { return list->indexWidget(key) != nullptr; });
+        if (!QTest::qWaitFor([&] { return list->indexWidget(key) != nullptr; }))
+            return nullptr;
         return list->indexWidget(key);
     }
 

@@ -1,6 +1,8 @@
 #include "Unit6.h"
 
 #include "TableDocument.h"
+#include "TextCodec.h"
+#include "ToolControls.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -155,7 +157,7 @@ void TForm6::tableChanged()
     const table::Document &document = m_document.document();
     const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
     if (m_codecMadeFrom != madeFrom) {
-        m_codec = table::Codec(Utf8Keys(document));
+        m_codec = table::Codec(table::Utf8Keys(document.keys(), document.encoding()));
         m_codecMadeFrom = madeFrom;
     }
     // The bytes stay what the user typed; the text follows the table.
@@ -178,7 +180,7 @@ void TForm6::bytesEdited()
     Tekst->setPlainText(QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
-        unmapped.append(HexText(bytes->substr(at, 1)));
+        unmapped.append(TextCodec::hexBytes(bytes->substr(at, 1)));
     Uwagi->setText(unmapped.isEmpty()
                        ? QString()
                        : QStringLiteral("Bajty bez wpisu w tablicy: %1.").arg(unmapped.join(QStringLiteral(", "))));
@@ -191,15 +193,15 @@ void TForm6::textEdited()
     const QScopedValueRollback updating(m_updating, true);
     const std::string text = Tekst->toPlainText().toStdString();
     const table::Encoded encoded = m_codec.encode(text, table::Encoding::Utf8);
-    Bajty->setText(HexText(encoded.bytes));
+    Bajty->setText(TextCodec::hexBytes(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         problems.append(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.")
                             .arg(c.character + 1)
-                            .arg(OneLine(c.text)));
+                            .arg(TextCodec::oneLine(c.text)));
     if (encoded.decodedBack)
         problems.append(QStringLiteral("Te bajty czytane z powrotem dają inny tekst: „%1”.")
-                            .arg(OneLine(*encoded.decodedBack)));
+                            .arg(TextCodec::oneLine(*encoded.decodedBack)));
     Uwagi->setText(problems.join(QLatin1Char(' ')));
 }
 
@@ -253,7 +255,7 @@ void TForm6::showFile()
         hex += QStringLiteral("%1  %2\n")
                    .arg(offset + row, 8, 16, QLatin1Char('0'))
                    .toUpper()
-                   .arg(HexText(shown.substr(row, 16)));
+                   .arg(TextCodec::hexBytes(shown.substr(row, 16)));
     PlikHex->setPlainText(hex);
 
     // String after string, each on its own line as morvane-tbl decode

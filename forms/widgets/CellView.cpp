@@ -3,6 +3,7 @@
 #include "CellRoles.h"
 #include "ShownText.h"
 #include "TextCodec.h"
+#include "ToolControls.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,10 +39,6 @@ private:
     CellEditor *m_editor;
 };
 
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return;
-}
 
 } // namespace
 
@@ -178,7 +175,7 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (m_view->viewKey(key) || m_view->cellMoveKey(static_cast<CellEditor *>(object), key))
             return true;
-        if (isEnter(key) || key->key() == Qt::Key_Escape)
+        if (IsEnter(key) || key->key() == Qt::Key_Escape)
             return !m_view->passesEnterAndEsc();
         break;
     }
@@ -364,7 +361,7 @@ void CellView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (m_passesEnterAndEsc && isEnter(event)) {
+    if (m_passesEnterAndEsc && IsEnter(event)) {
         event->ignore();   // for the window's default button
         return;
     }

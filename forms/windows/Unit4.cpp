@@ -1,11 +1,10 @@
 #include "Unit4.h"
 
-#include "HexDigits.h"
-
+#include "EntryDelegate.h"
 #include "MultiByteModel.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
-#include "ToolSupport.h"
+#include "ToolControls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,83 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace {
-
-// Keys are typed as hex digits, texts in the table's encoding: what neither
-// can hold is refused as it is typed. A key that another entry has is
-// refused too, and `refused` says which entry has it (or, empty, that the
-// key typed is free again).
-class EntryValidator : public QValidator
-{
-public:
-    EntryValidator(const QModelIndex &index, const MultiByteModel *model,
-                   std::function<void(const QString &)> refused, QObject *parent)
-        : QValidator(parent), m_column(index.column()), m_row(index.row()), m_model(model),
-          m_refused(std::move(refused))
-    {
-    }
-
-    State validate(QString &input, int &) const override
-    {
-        if (m_column != MultiByteModel::KeyColumn)
-            return TextCodec::canEncode(input, m_model->encoding()) ? Acceptable : Invalid;
-        // Hex digits, after a "$" for a control code.
-        for (qsizetype i = 0; i < input.size(); ++i)
-            if (table::HexDigitOf(input[i].toLatin1()) < 0 && !(i == 0 && input[i] == QLatin1Char('$')))
-                return Invalid;
-        const auto key = MultiByteModel::keyFromDigits(input);
-        const QString own = m_model->index(m_row, MultiByteModel::KeyColumn).data().toString();
-        const auto holder = key && input.compare(own, Qt::CaseInsensitive) != 0
-                                ? m_model->otherEntryWithKey(*key, m_row)
-                                : std::nullopt;
-        m_refused(holder ? QStringLiteral("Klucz %1 ma już wpis nr %2: %3")
-                               .arg(input.toUpper())
-                               .arg(holder->entry + 1)
-                               .arg(holder->line)
-                         : QString());
-        return key && !holder ? Acceptable : Intermediate;
-    }
-
-private:
-    int m_column;
-    int m_row;
-    const MultiByteModel *m_model;
-    std::function<void(const QString &)> m_refused;
-};
-
-class EntryDelegate : public QStyledItemDelegate
-{
-public:
-    EntryDelegate(const MultiByteModel *model, std::function<void(const QString &)> refused, QObject *parent)
-        : QStyledItemDelegate(parent), m_model(model), m_refused(std::move(refused))
-    {
-        connect(this, &QAbstractItemDelegate::closeEditor, this, [this] { m_refused(QString()); });
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setValidator(new EntryValidator(index, m_model, m_refused, line));
-        return editor;
-    }
-
-private:
-    const MultiByteModel *m_model;
-    std::function<void(const QString &)> m_refused;
-};
-
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
 
 constexpr int ColWidths[] = {86, 222};
 constexpr int RowHeight = 16;
@@ -175,7 +102,7 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
         return ToolWindow::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (watched == Szukaj1 && isEnter(key)) {
+    if (watched == Szukaj1 && IsEnter(key)) {
         // Enter finds the next one, not the window's OK.
         if (modifiers == Qt::ShiftModifier)
             Poprzedni1Click();
@@ -186,7 +113,7 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
     // Keys an open editor passes on are not the list's.
     if (watched != Lista || !Lista->hasFocus())
         return ToolWindow::eventFilter(watched, event);
-    if (isEnter(key) && modifiers == Qt::NoModifier) {
+    if (IsEnter(key) && modifiers == Qt::NoModifier) {
         // Enter in the list edits the current cell, as F2 does.
         if (Lista->currentIndex().isValid())
             Lista->edit(Lista->currentIndex());

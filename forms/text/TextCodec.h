@@ -32,4 +32,7 @@ bool isEditable(std::string_view bytes, table::Encoding encoding);
 // The bytes in hexadecimal, "C4 85".
 QString hexBytes(std::string_view bytes);
 
+// Text in UTF-8 for a one-line view: a line break shows as "↵".
+QString oneLine(const std::string &utf8);
+
 } // namespace TextCodec

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Codec.h"
-#include "ToolSupport.h"
+#include "FileBytes.h"
 #include "ToolWindow.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "TextCodec.h"
 
+#include "HexDigits.h"
 #include "Unicode.h"
 
 namespace {
@@ -100,16 +101,12 @@ bool isEditable(std::string_view bytes, table::Encoding encoding)
 
 QString hexBytes(std::string_view bytes)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    QString text;
-    text.reserve(qsizetype(bytes.size()) * 3);
-    for (const char b : bytes) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QLatin1Char(Digits[static_cast<unsigned char>(b) >> 4]);
-        text += QLatin1Char(Digits[static_cast<unsigned char>(b) & 0xF]);
-    }
-    return text;
+    return QString::fromStdString(table::HexBytes(bytes, " "));
+}
+
+QString oneLine(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QChar(0x21B5));
 }
 
 } // namespace TextCodec

@@ -4,13 +4,9 @@
 #include "TableDocument.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 namespace {
 
@@ -18,46 +14,6 @@ namespace {
 const QColor GradientActiveCaption(185, 209, 234);
 
 } // namespace
-
-int SpinEdit::typedValue() const
-{
-    return valueFromText(cleanText());
-}
-
-QValidator::State SpinEdit::validate(QString &input, int &pos) const
-{
-    Q_UNUSED(pos);
-    static const QRegularExpression signAndDigits(
-        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]*")));
-    if (!signAndDigits.match(input).hasMatch())
-        return QValidator::Invalid;
-    const auto number = table::ParseInteger(input.toStdString());
-    return number && *number >= minimum() && *number <= maximum() ? QValidator::Acceptable
-                                                                   : QValidator::Intermediate;
-}
-
-void SpinEdit::fixup(QString &input) const
-{
-    const auto number = table::ParseInteger(input.toStdString());
-    input = QString::number(std::clamp(number ? *number : minimum(), minimum(), maximum()));
-}
-
-int SpinEdit::valueFromText(const QString &text) const
-{
-    const auto number = table::ParseInteger(text.toStdString());
-    return number ? *number : minimum();
-}
-
-void SpinEdit::keyPressEvent(QKeyEvent *event)
-{
-    // A spin box would first settle the number; here the default button
-    // gets the number as typed.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    QSpinBox::keyPressEvent(event);
-}
 
 TForm2::TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte)
     : ToolWindow(mainWindow, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}),

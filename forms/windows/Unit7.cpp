@@ -1,6 +1,8 @@
 #include "Unit7.h"
 
 #include "TableDocument.h"
+#include "TextCodec.h"
+#include "ToolControls.h"
 #include "TableError.h"
 #include "Unicode.h"
 
@@ -17,7 +19,7 @@ namespace {
 QString hexByte(std::optional<std::uint8_t> value)
 {
     const char byte = static_cast<char>(value.value_or(0));
-    return value ? HexText({&byte, 1}) : QString();
+    return value ? TextCodec::hexBytes({&byte, 1}) : QString();
 }
 
 } // namespace
@@ -121,12 +123,13 @@ void TForm7::SzukajClick()
         if (more)
             m_hits.pop_back();
 
-        const std::vector<table::TableKey> keys = Utf8Keys(m_document.document());
+        const table::Document &shown = m_document.document();
+        const std::vector<table::TableKey> keys = table::Utf8Keys(shown.keys(), shown.encoding());
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
             items.append(new QTreeWidgetItem({QStringLiteral("%1").arg(hit.offset, 8, 16, QLatin1Char('0')).toUpper(),
-                                              hexByte(hit.capitalA), hexByte(hit.smallA), OneLine(context)}));
+                                              hexByte(hit.capitalA), hexByte(hit.smallA), TextCodec::oneLine(context)}));
         }
         Trafienia->addTopLevelItems(items);
         if (!items.isEmpty())
