@@ -107,8 +107,40 @@ QPushButton *ToolWindow::addButton(const char *name, const QString &caption, QSt
     m_glyphs.emplace_back(button, glyph);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
-    connect(button, &QPushButton::clicked, this, std::move(clicked));
+    if (clicked)
+        connect(button, &QPushButton::clicked, this, std::move(clicked));
     return button;
+}
+
+std::array<QPushButton *, 4> ToolWindow::addEditButtons(const CommandRunner &run, const EditCommands &commands,
+                                                        const std::array<QRect, 4> &places)
+{
+    struct Button
+    {
+        const char *name;
+        QString caption;
+        QStyle::StandardPixmap glyph;
+        const std::function<void()> &command;
+    };
+    const Button row[] = {
+        {"BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, commands.ok},
+        {"BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, commands.add},
+        {"BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, commands.remove},
+        {"BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, commands.cancel},
+    };
+    std::array<QPushButton *, 4> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i] = addButton(row[i].name, row[i].caption, row[i].glyph, places[i], {});
+        RunOnClick(buttons[i], run, row[i].command);
+    }
+    buttons[0]->setDefault(true);
+    return buttons;
+}
+
+void RunOnClick(QAbstractButton *button, CommandRunner run, std::function<void()> command)
+{
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [run = std::move(run), command = std::move(command)] { run(command); });
 }
 
 void ToolWindow::loadGlyphs()

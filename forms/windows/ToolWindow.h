@@ -5,15 +5,21 @@
 #include <QFont>
 #include <QStyle>
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QPushButton;
 
 // Runs a user's command as the main window runs its own: as one command of
 // the table, with an error it raises shown in the main window's error box.
 using CommandRunner = std::function<void(const std::function<void()> &command)>;
+
+// Clicking `button` runs `command` through `run`: as one command of the
+// table, its error shown in the main window's error box.
+void RunOnClick(QAbstractButton *button, CommandRunner run, std::function<void()> command);
 
 // The face every window is laid out for: MS Sans Serif, 11 pixels high, or
 // where it is missing a face of the same width.
@@ -64,6 +70,17 @@ protected:
     // A push button with a standard glyph at its place.
     QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap glyph,
                            const QRect &place, std::function<void()> clicked);
+
+    // The list editors' row of buttons: "OK" (the window's default),
+    // "Dodaj", "Usuń", "Anuluj", in this order, each running its command
+    // through `run`.
+    struct EditCommands
+    {
+        std::function<void()> ok, add, remove, cancel;
+    };
+    // `places`: where each goes; left empty, a layout places them.
+    std::array<QPushButton *, 4> addEditButtons(const CommandRunner &run, const EditCommands &commands,
+                                                const std::array<QRect, 4> &places = {});
 
 private:
     void loadGlyphs();

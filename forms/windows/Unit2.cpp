@@ -15,9 +15,9 @@ const QColor GradientActiveCaption(185, 209, 234);
 
 } // namespace
 
-TForm2::TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte)
+TForm2::TForm2(TableDocument &document, QWidget *mainWindow, const CommandRunner &run, std::function<int()> currentByte)
     : ToolWindow(mainWindow, QStringLiteral("Form2"), QStringLiteral("Usuń"), {161, 112}),
-      m_document(document), m_run(std::move(run)), m_currentByte(std::move(currentByte))
+      m_document(document), m_currentByte(std::move(currentByte))
 {
     GroupBox1 = new QGroupBox(QStringLiteral("Liczba Komórek do Usunięcia:"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -44,13 +44,12 @@ TForm2::TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(6, 88, 67, 22);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { m_run([this] { Button1Click(); }); });
+    RunOnClick(Button1, run, [this] { Button1Click(); });
     Button2 = new QPushButton(QStringLiteral("&Anuluj"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(88, 88, 67, 22);
-    connect(Button2, &QPushButton::clicked, this, [this] { m_run([this] { Button2Click(); }); });
+    RunOnClick(Button2, run, [this] { Button2Click(); });
 }
-
 
 void TForm2::Button1Click()
 {

@@ -20,7 +20,7 @@ class TForm2 : public ToolWindow
 public:
     // Over the main window, emptying cells of `document` from the grid's
     // current byte; `run` runs the buttons' commands.
-    TForm2(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte);
+    TForm2(TableDocument &document, QWidget *mainWindow, const CommandRunner &run, std::function<int()> currentByte);
 
     QGroupBox *GroupBox1 = nullptr;
     SpinEdit *nr = nullptr;
@@ -35,6 +35,5 @@ public:
 
 private:
     TableDocument &m_document;
-    CommandRunner m_run;
     std::function<int()> m_currentByte;
 };

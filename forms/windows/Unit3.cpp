@@ -5,37 +5,24 @@
 #include "ValueListEditor.h"
 
 #include <QCloseEvent>
-#include <QPushButton>
 
 #include <string>
 
-TForm3::TForm3(TableDocument &document, QWidget *mainWindow, CommandRunner run)
-    : ToolWindow(mainWindow, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220}),
-      m_run(std::move(run))
+TForm3::TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner &run)
+    : ToolWindow(mainWindow, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220})
 {
     m_bookmarks = new BookmarkModel(document, this);
     Tablica = new ValueListEditor(m_bookmarks, this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
     Tablica->setGeometry(0, 0, 312, 188);
 
-    addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {8, 192, 73, 25},
-              &TForm3::BitBtn2Click)
-        ->setDefault(true);
-    addButton("BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, {88, 192, 65, 25},
-              &TForm3::BitBtn1Click);
-    addButton("BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, {160, 192, 65, 25},
-              &TForm3::BitBtn4Click);
-    // The cancel button: Esc in the window does what it does (see reject()).
-    addButton("BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, {240, 192, 67, 25},
-              &TForm3::BitBtn3Click);
-}
-
-QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
-                               const QRect &place, void (TForm3::*handler)())
-{
-    // An error goes to the main window's error box, as every command's does.
-    return ToolWindow::addButton(name, caption, icon, place,
-                                 [this, handler] { m_run([this, handler] { (this->*handler)(); }); });
+    addEditButtons(run, {.ok = [this] { BitBtn2Click(); },
+                         .add = [this] { BitBtn1Click(); },
+                         .remove = [this] { BitBtn4Click(); },
+                         // Esc in the window does what it does (see reject()).
+                         .cancel = [this] { BitBtn3Click(); }},
+                   {QRect(8, 192, 73, 25), QRect(88, 192, 65, 25), QRect(160, 192, 65, 25),
+                    QRect(240, 192, 67, 25)});
 }
 
 const table::BookmarkList &TForm3::bookmarkList() const

@@ -4,13 +4,10 @@
 
 #include "ToolWindow.h"
 
-#include <QStyle>
-
 #include <utility>
 #include <vector>
 
 class BookmarkModel;
-class QPushButton;
 class TableDocument;
 class ValueListEditor;
 
@@ -23,7 +20,7 @@ class TForm3 : public ToolWindow
 public:
     // Over the main window, editing `document`'s bookmarks; `run` runs the
     // buttons' commands.
-    TForm3(TableDocument &document, QWidget *mainWindow, CommandRunner run);
+    TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner &run);
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
@@ -48,10 +45,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
-                           const QRect &place,
-                           void (TForm3::*handler)());
-
-    CommandRunner m_run;
     BookmarkModel *m_bookmarks = nullptr;
 };

@@ -83,17 +83,13 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     layout->addWidget(Lista, 1);
     layout->addWidget(Uwagi);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(addButton("BitBtn2", QStringLiteral("&OK"), QStyle::SP_DialogOkButton, {},
-                                 &TForm4::BitBtn2Click));
-    buttons->addWidget(addButton("BitBtn1", QStringLiteral("&Dodaj"), QStyle::SP_BrowserReload, {},
-                                 &TForm4::BitBtn1Click));
-    buttons->addWidget(addButton("BitBtn4", QStringLiteral("&Usuń"), QStyle::SP_DialogNoButton, {},
-                                 &TForm4::BitBtn4Click));
-    buttons->addWidget(addButton("BitBtn3", QStringLiteral("&Anuluj"), QStyle::SP_DialogCancelButton, {},
-                                 &TForm4::BitBtn3Click));
+    for (QPushButton *button : addEditButtons(m_run, {.ok = [this] { BitBtn2Click(); },
+                                                      .add = [this] { BitBtn1Click(); },
+                                                      .remove = [this] { BitBtn4Click(); },
+                                                      .cancel = [this] { BitBtn3Click(); }}))
+        buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    findChild<QPushButton *>(QStringLiteral("BitBtn2"))->setDefault(true);
 }
 
 bool TForm4::eventFilter(QObject *watched, QEvent *event)
@@ -171,13 +167,6 @@ TForm4::~TForm4()
 void TForm4::keyRefused(const QString &reason)
 {
     Uwagi->setText(reason);
-}
-
-QPushButton *TForm4::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
-                               const QRect &place, void (TForm4::*handler)())
-{
-    return ToolWindow::addButton(name, caption, icon, place,
-                                 [this, handler] { m_run([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm4::aboutToShow()

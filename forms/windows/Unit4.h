@@ -4,8 +4,6 @@
 #include "ToolWindow.h"
 #include "Utf8.h"
 
-#include <QStyle>
-
 #include <cstdint>
 #include <functional>
 
@@ -67,8 +65,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPushButton *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon,
-                           const QRect &place, void (TForm4::*handler)());
     void showTable();
     void applyFilter();
     void acceptChanges();
