@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewSizes.h"
+
 #include <QAbstractItemView>
 
 class QHeaderView;
@@ -58,6 +60,6 @@ private:
     void rowsChanged();
 
     QHeaderView *m_header;
-    int m_rowHeight = 16;
+    int m_rowHeight = ListRowHeight;
     bool m_updatingGeometries = false;
 };

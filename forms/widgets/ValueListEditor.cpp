@@ -3,6 +3,7 @@
 #include "BookmarkModel.h"
 #include "CellRoles.h"
 #include "DesktopColour.h"
+#include "ViewSizes.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -134,9 +135,6 @@ private:
     int m_blankRow = 0;   // -1: none
 };
 
-constexpr int ColWidths[] = {86, 222};
-constexpr int RowHeight = 16;
-
 } // namespace
 
 ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
@@ -149,7 +147,7 @@ ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
     setFrameShape(QFrame::Box);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(RowHeight);
+    verticalHeader()->setDefaultSectionSize(ListRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     // The title row: flat, in the desktop colour, one row high; the user
@@ -158,9 +156,9 @@ ValueListEditor::ValueListEditor(BookmarkModel *list, QWidget *parent)
     titles->setMinimumSectionSize(1);
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titles->setFixedHeight(RowHeight);
-    for (int col = 0; col < int(std::size(ColWidths)); ++col)
-        setColumnWidth(col, ColWidths[col]);
+    titles->setFixedHeight(ListRowHeight);
+    for (int col = 0; col < int(std::size(ListColumnWidths)); ++col)
+        setColumnWidth(col, ListColumnWidths[col]);
 
     // A list changed in shape (an open, a cancel, a row added or deleted)
     // starts the take-back afresh; after a reset the first row is current.

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-// The main window's three view sizes, level 0 being the size it starts at.
-// Plain numbers, so that the start-up benchmark's yardstick window can take
+// The main window's three view sizes, level 0 being the size it starts at,
+// and the sizes of the lists in the other windows. Plain numbers, so that the start-up benchmark's yardstick window can take
 // the same size without the windows' library.
 
 struct PixelSize
@@ -26,3 +26,9 @@ inline constexpr ViewSize ViewSizes[] = {
 };
 
 inline constexpr int ViewLevels = int(std::size(ViewSizes));
+
+// The lists of keys and texts beside the grid (bookmarks, multi-byte
+// entries, hidden lines): one row height, and the key and text columns'
+// first widths.
+inline constexpr int ListRowHeight = 16;
+inline constexpr int ListColumnWidths[] = {86, 222};

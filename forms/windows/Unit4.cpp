@@ -5,6 +5,7 @@
 #include "TableDocument.h"
 #include "TextCodec.h"
 #include "ToolControls.h"
+#include "ViewSizes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,13 +19,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-
-namespace {
-
-constexpr int ColWidths[] = {86, 222};
-constexpr int RowHeight = 16;
-
-} // namespace
 
 TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte)
     : ToolWindow(mainWindow, QStringLiteral("Form4"), QStringLiteral("Wpisy wielobajtowe"), {360, 320},
@@ -61,11 +55,11 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     Lista->setTabKeyNavigation(false);
-    Lista->setRowHeight(RowHeight);
+    Lista->setRowHeight(ListRowHeight);
     Lista->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Lista->horizontalHeader()->setStretchLastSection(true);
-    for (int col = 0; col < int(std::size(ColWidths)); ++col)
-        Lista->setColumnWidth(col, ColWidths[col]);
+    for (int col = 0; col < int(std::size(ListColumnWidths)); ++col)
+        Lista->setColumnWidth(col, ListColumnWidths[col]);
     Lista->installEventFilter(this);
 
     Uwagi = MakeNote(this);

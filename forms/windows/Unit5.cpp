@@ -2,6 +2,7 @@
 
 #include "TableDocument.h"
 #include "HiddenLinesModel.h"
+#include "ViewSizes.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -22,7 +23,7 @@ TForm5::TForm5(const TableDocument &document, QWidget *mainWindow)
     Lista->setModel(m_lines);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lista->setRowHeight(16);
+    Lista->setRowHeight(ListRowHeight);
     Lista->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Lista->horizontalHeader()->setStretchLastSection(true);
     Lista->setColumnWidth(0, 56);
