@@ -100,81 +100,124 @@ TableProblem grouped(const LineNote &note, const std::vector<std::size_t> &lines
     return problem;
 }
 
-} // namespace
-
-std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encoding)
+// The texts the keys end with: what decoding gives and encoding looks for.
+struct Final
 {
+    std::string key;
+    std::size_t line;
+    std::string_view text;   // as encoding looks for it
+};
+
+// One check of one file's text, step by step: its lines read, then the keys
+// they set settled, then the texts those keys end with compared.
+class Check
+{
+public:
+    explicit Check(Encoding encoding) : m_encoding(encoding) {}
+
+    void readLines(std::string_view fileText);
+    // A key set on more than one line: which line wins, what the others
+    // lose. Leaves the texts the keys end with.
+    void settleKeys();
+    void findSharedTexts();
+    void findPrefixTexts();
+    std::vector<TableProblem> result();
+
+private:
     using Kind = TableProblem::Kind;
-    std::vector<TableProblem> problems;
+
+    void readLine(std::string_view line, std::size_t number);
+    void readMarker(std::string_view line, const TableLine &parsed, std::size_t number);
+    void readOtherLine(std::string_view line, std::size_t number);
+    void define(const TableKey &key, std::size_t line, bool cell);
+    std::string shown(std::string_view text) const;
+
+    Encoding m_encoding;
+    std::vector<TableProblem> m_problems;
     // The lines that set each key, in file order.
-    std::map<std::string, std::vector<Definition>> keys;
-    const auto define = [&keys](const TableKey &key, std::size_t line, bool cell) {
-        const std::string text = KeyText(key);
-        keys[key.bytes].push_back({line, text, IsEndKey(key), key.text.empty(), cell});
-    };
-    std::map<const LineNote *, std::vector<std::size_t>> noteLines;
+    std::map<std::string, std::vector<Definition>> m_keys;
+    std::map<const LineNote *, std::vector<std::size_t>> m_noteLines;
+    std::vector<Final> m_finals;   // an empty text is no entry
+    bool m_endMarker = false;
+};
 
+void Check::define(const TableKey &key, std::size_t line, bool cell)
+{
+    m_keys[key.bytes].push_back({line, KeyText(key), IsEndKey(key), key.text.empty(), cell});
+}
+
+std::string Check::shown(std::string_view text) const
+{
+    return text == "\n" ? std::string("{*}") : quoted(text, m_encoding);
+}
+
+void Check::readLines(std::string_view fileText)
+{
     std::size_t number = 0;
-    ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) {
-        ++number;
-        const TableLine parsed = ParseLine(line);
-        switch (parsed.kind) {
-        case LineKind::Marker: {
-            TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
-            key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
-            if (const auto label = MarkerLabel(line); label && !label->empty())
-                key.text = *label;
-            define(key, number, true);
-            // "/FF00=<END>": the cell takes FF alone, and the rest is no
-            // label but text after the marker.
-            if (const std::size_t more = hexRun(parsed.text);
-                more > 0 && (more == parsed.text.size() || parsed.text[more] == '=')) {
-                const std::string_view digits = line.substr(line.size() - parsed.text.size() - 2, more + 2);
-                problems.push_back({Kind::LongMarker, number, key.bytes,
-                                    "znacznik ma klucz dłuższy niż jeden bajt („" + std::string(digits)
-                                        + "”); tablica bierze za znacznik tylko pierwszy bajt"});
-            }
-            break;
-        }
-        case LineKind::Entry:
-            define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number, true);
-            break;
-        case LineKind::Bookmark:
-            if (parsed.text.empty())
-                problems.push_back({Kind::LostBookmark, number, {},
-                                    "zakładka bez treści; zapis jej nie zachowa"});
-            break;
-        case LineKind::Other:
-            if (auto control = ParseControlLine(line)) {
-                define(*control, number, false);
-            } else if (auto entry = ParseMultiByteLine(line)) {
-                define({std::move(entry->key), std::move(entry->text)}, number, false);
-            } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
-                problems.push_back({Kind::NotWholeBytes, number, {},
-                                    "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), encoding)
-                                        + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
-                                          "wiersz zostaje w pliku, ale nie daje klucza"});
-            } else {
-                noteLines[&noteOf(line)].push_back(number);
-            }
-            break;
-        case LineKind::Blank:
-            break;
-        }
-    });
-    for (const auto &[note, lines] : noteLines)
-        problems.push_back(grouped(*note, lines));
+    ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) { readLine(line, ++number); });
+    for (const auto &[note, lines] : m_noteLines)
+        m_problems.push_back(grouped(*note, lines));
+}
 
-    // The texts the keys end with; an empty text is no entry.
-    struct Final
-    {
-        std::string key;
-        std::size_t line;
-        std::string_view text;   // as encoding looks for it
-    };
-    std::vector<Final> finals;
-    bool endMarker = false;
-    for (const auto &[key, definitions] : keys) {
+void Check::readLine(std::string_view line, std::size_t number)
+{
+    const TableLine parsed = ParseLine(line);
+    switch (parsed.kind) {
+    case LineKind::Marker:
+        readMarker(line, parsed, number);
+        break;
+    case LineKind::Entry:
+        define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number, true);
+        break;
+    case LineKind::Bookmark:
+        if (parsed.text.empty())
+            m_problems.push_back({Kind::LostBookmark, number, {}, "zakładka bez treści; zapis jej nie zachowa"});
+        break;
+    case LineKind::Other:
+        readOtherLine(line, number);
+        break;
+    case LineKind::Blank:
+        break;
+    }
+}
+
+void Check::readMarker(std::string_view line, const TableLine &parsed, std::size_t number)
+{
+    TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
+    key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
+    if (const auto label = MarkerLabel(line); label && !label->empty())
+        key.text = *label;
+    define(key, number, true);
+    // "/FF00=<END>": the cell takes FF alone, and the rest is no label but
+    // text after the marker.
+    if (const std::size_t more = hexRun(parsed.text);
+        more > 0 && (more == parsed.text.size() || parsed.text[more] == '=')) {
+        const std::string_view digits = line.substr(line.size() - parsed.text.size() - 2, more + 2);
+        m_problems.push_back({Kind::LongMarker, number, key.bytes,
+                              "znacznik ma klucz dłuższy niż jeden bajt („" + std::string(digits)
+                                  + "”); tablica bierze za znacznik tylko pierwszy bajt"});
+    }
+}
+
+void Check::readOtherLine(std::string_view line, std::size_t number)
+{
+    if (auto control = ParseControlLine(line)) {
+        define(*control, number, false);
+    } else if (auto entry = ParseMultiByteLine(line)) {
+        define({std::move(entry->key), std::move(entry->text)}, number, false);
+    } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
+        m_problems.push_back({Kind::NotWholeBytes, number, {},
+                              "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), m_encoding)
+                                  + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
+                                    "wiersz zostaje w pliku, ale nie daje klucza"});
+    } else {
+        m_noteLines[&noteOf(line)].push_back(number);
+    }
+}
+
+void Check::settleKeys()
+{
+    for (const auto &[key, definitions] : m_keys) {
         // A line kept among the other lines (a control code on one byte)
         // is read after the cells, so it wins over them wherever it is.
         const auto kept = std::find_if(definitions.rbegin(), definitions.rend(),
@@ -187,78 +230,95 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                 continue;
             // Only a cell read again loses its earlier text on a save.
             const bool lost = definition.cell && &definition != &*lastCell;
-            problems.push_back({lost ? Kind::KeyTwice : Kind::KeyTwiceKept, definition.line, key,
-                                "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
-                                    + std::to_string(lost ? lastCell->line : last.line)
-                                    + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
-                                            : "; obowiązuje późniejszy")});
+            m_problems.push_back({lost ? Kind::KeyTwice : Kind::KeyTwiceKept, definition.line, key,
+                                  "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
+                                      + std::to_string(lost ? lastCell->line : last.line)
+                                      + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
+                                              : "; obowiązuje późniejszy")});
         }
         if (last.empty)
             continue;
-        finals.push_back({key, last.line, last.text});
-        endMarker = endMarker || last.end;
+        m_finals.push_back({key, last.line, last.text});
+        m_endMarker = m_endMarker || last.end;
     }
-
-    const auto shown = [&](std::string_view text) {
-        return text == "\n" ? std::string("{*}") : quoted(text, encoding);
-    };
     const auto lowerKey = [](const Final &a, const Final &b) {
         return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
     };
-    std::sort(finals.begin(), finals.end(), [&](const Final &a, const Final &b) {
+    std::sort(m_finals.begin(), m_finals.end(), [&](const Final &a, const Final &b) {
         return a.text != b.text ? a.text < b.text : lowerKey(a, b);
     });
+}
 
+void Check::findSharedTexts()
+{
     // One text on several keys: they sort side by side, lowest key first.
-    for (std::size_t i = 0; i < finals.size();) {
+    for (std::size_t i = 0; i < m_finals.size();) {
         std::size_t end = i + 1;
-        while (end < finals.size() && finals[end].text == finals[i].text)
+        while (end < m_finals.size() && m_finals[end].text == m_finals[i].text)
             ++end;
         if (end - i > 1) {
-            std::string message = "tekst " + shown(finals[i].text) + " ma klucze";
+            std::string message = "tekst " + shown(m_finals[i].text) + " ma klucze";
             for (std::size_t k = i; k < end; ++k)
-                message += (k == i ? " " : ", ") + HexBytes(finals[k].key) + " (" + lineOf(finals[k].line) + ")";
-            message += "; kodowanie weźmie " + HexBytes(finals[i].key);
-            const auto first = std::min_element(finals.begin() + i, finals.begin() + end,
+                message += (k == i ? " " : ", ") + HexBytes(m_finals[k].key) + " (" + lineOf(m_finals[k].line) + ")";
+            message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
+            const auto first = std::min_element(m_finals.begin() + i, m_finals.begin() + end,
                                                 [](const Final &a, const Final &b) { return a.line < b.line; });
-            problems.push_back({Kind::SharedText, first->line, first->key, message});
+            m_problems.push_back({Kind::SharedText, first->line, first->key, message});
         }
         i = end;
     }
+}
 
+void Check::findPrefixTexts()
+{
     // A text that starts another: those it starts follow it in sorted order.
     constexpr std::size_t Listed = 5;
-    for (std::size_t i = 0; i < finals.size(); ++i) {
-        if (i > 0 && finals[i - 1].text == finals[i].text)
+    for (std::size_t i = 0; i < m_finals.size(); ++i) {
+        if (i > 0 && m_finals[i - 1].text == m_finals[i].text)
             continue;
         std::size_t count = 0;
         std::string longer;
-        for (std::size_t k = i + 1; k < finals.size() && finals[k].text.starts_with(finals[i].text); ++k) {
-            if (finals[k].text == finals[i].text || (k > i + 1 && finals[k - 1].text == finals[k].text))
+        for (std::size_t k = i + 1; k < m_finals.size() && m_finals[k].text.starts_with(m_finals[i].text); ++k) {
+            if (m_finals[k].text == m_finals[i].text || (k > i + 1 && m_finals[k - 1].text == m_finals[k].text))
                 continue;
             if (++count <= Listed)
-                longer += (count == 1 ? " " : ", ") + shown(finals[k].text) + " (" + lineOf(finals[k].line) + ")";
+                longer += (count == 1 ? " " : ", ") + shown(m_finals[k].text) + " (" + lineOf(m_finals[k].line) + ")";
         }
         if (count == 0)
             continue;
         if (count > Listed)
             longer += " i " + std::to_string(count - Listed) + " innych";
-        problems.push_back({Kind::PrefixText, finals[i].line, finals[i].key,
-                            "tekst " + shown(finals[i].text) + " (klucz " + HexBytes(finals[i].key)
-                                + ") jest początkiem tekstów:" + longer
-                                + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
+        m_problems.push_back({Kind::PrefixText, m_finals[i].line, m_finals[i].key,
+                              "tekst " + shown(m_finals[i].text) + " (klucz " + HexBytes(m_finals[i].key)
+                                  + ") jest początkiem tekstów:" + longer
+                                  + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
     }
+}
 
-    if (!endMarker)
-        problems.push_back({Kind::NoEndMarker, 0, {},
-                            "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
-                            "potrzebny tylko, gdy napisy kończy bajt"});
+std::vector<TableProblem> Check::result()
+{
+    if (!m_endMarker)
+        m_problems.push_back({Kind::NoEndMarker, 0, {},
+                              "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
+                              "potrzebny tylko, gdy napisy kończy bajt"});
     // Problems first, then notes; each by line, the table's own last.
-    std::stable_sort(problems.begin(), problems.end(), [](const TableProblem &a, const TableProblem &b) {
+    std::stable_sort(m_problems.begin(), m_problems.end(), [](const TableProblem &a, const TableProblem &b) {
         const auto order = [](const TableProblem &p) { return std::tuple(p.isNote(), p.line == 0, p.line); };
         return order(a) < order(b);
     });
-    return problems;
+    return std::move(m_problems);
+}
+
+} // namespace
+
+std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encoding)
+{
+    Check check(encoding);
+    check.readLines(fileText);
+    check.settleKeys();
+    check.findSharedTexts();
+    check.findPrefixTexts();
+    return check.result();
 }
 
 } // namespace table
