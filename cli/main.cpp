@@ -8,6 +8,7 @@
 #include "Codec.h"
 #include "Document.h"
 #include "FileAccess.h"
+#include "HexDigits.h"
 #include "RelativeSearch.h"
 #include "Script.h"
 #include "TableCheck.h"
@@ -182,6 +183,19 @@ void expectPositional(const Arguments &arguments, std::size_t least, std::size_t
                                           + " argumentów\n" + std::string(usage));
 }
 
+// An offset option's value, `absent` when it is not given; it must lie
+// within a file of `size` bytes (its end included).
+std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, std::uint64_t absent,
+                           std::size_t size)
+{
+    const auto value = arguments.option(name);
+    const std::uint64_t offset = value ? ParseCount(*value, name) : absent;
+    if (offset > size)
+        throw CommandError(ExitUsage, std::string(name) + " " + std::to_string(offset) + " leży poza plikiem ("
+                                          + table::ByteCount(size) + ")");
+    return offset;
+}
+
 int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
@@ -189,12 +203,7 @@ int decode(const Arguments &arguments)
     const table::MappedFile file(arguments.positional[1]);
     const std::string_view bytes = file.bytes();
 
-    const std::uint64_t offset = arguments.option("--offset")
-                                     ? ParseCount(*arguments.option("--offset"), "--offset")
-                                     : 0;
-    if (offset > bytes.size())
-        throw CommandError(ExitUsage, "--offset " + std::to_string(offset) + " leży poza plikiem ("
-                                          + std::to_string(bytes.size()) + " bajtów)");
+    const std::uint64_t offset = offsetOption(arguments, "--offset", 0, bytes.size());
     std::string_view rest = bytes.substr(offset);
     const auto length = arguments.option("--length");
     if (length) {
@@ -202,7 +211,7 @@ int decode(const Arguments &arguments)
         if (n > rest.size())
             throw CommandError(ExitUsage, "--length " + std::to_string(n) + " sięga poza koniec pliku (od "
                                               + std::to_string(offset) + " zostaje "
-                                              + std::to_string(rest.size()) + " bajtów)");
+                                              + table::ByteCount(rest.size()) + ")");
         rest = rest.substr(0, n);
     }
 
@@ -265,24 +274,14 @@ int check(const Arguments &arguments)
     return faults ? ExitProblems : 0;
 }
 
-std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, std::uint64_t absent)
-{
-    const auto value = arguments.option(name);
-    return value ? ParseCount(*value, name) : absent;
-}
-
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
     const Table table(arguments.positional[0]);
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
-    const std::uint64_t offset = offsetOption(arguments, "--offset", 0);
-    const std::uint64_t end = offsetOption(arguments, "--end", size);
-    for (const auto &[name, value] : {std::pair{"--offset", offset}, std::pair{"--end", end}})
-        if (value > size)
-            throw CommandError(ExitUsage, std::string(name) + " " + std::to_string(value) + " leży poza plikiem ("
-                                              + table::ByteCount(size) + ")");
+    const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
+    const std::uint64_t end = offsetOption(arguments, "--end", size, size);
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
@@ -336,17 +335,11 @@ int relsearch(const Arguments &arguments)
     }
     const std::vector<table::RelativeHit> hits = table::RelativeSearch(file.bytes(), *word);
     for (const table::RelativeHit &hit : hits) {
-        std::string line(32, '\0');
-        line.resize(static_cast<std::size_t>(std::snprintf(line.data(), line.size(), "%08zX", hit.offset)));
-        char value[8];
-        if (hit.capitalA) {
-            std::snprintf(value, sizeof value, "  A=%02X", *hit.capitalA);
-            line += value;
-        }
-        if (hit.smallA) {
-            std::snprintf(value, sizeof value, "  a=%02X", *hit.smallA);
-            line += value;
-        }
+        std::string line = table::HexNumber(hit.offset, 8);
+        if (hit.capitalA)
+            line += "  A=" + table::HexNumber(*hit.capitalA, 2);
+        if (hit.smallA)
+            line += "  a=" + table::HexNumber(*hit.smallA, 2);
         line += "  ";
         line += table::HitContext(file.bytes(), hit, word->size(), {});
         line += '\n';

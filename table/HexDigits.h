@@ -26,6 +26,19 @@ constexpr int HexDigitOf(char c)
 // the pairs, "4A 81".
 std::string HexBytes(std::string_view bytes, std::string_view separator = {});
 
+// `value` in upper-case digits, at least `width` of them: "0001F4A0".
+std::string HexNumber(std::uint64_t value, int width);
+
+// Digits read two to a byte, either case: "4a81" is 4A 81. `fault` is where
+// the first character that is no digit stands, or the text's size when the
+// last digit has no pair; nothing when every digit was read.
+struct HexReading
+{
+    std::string bytes;
+    std::optional<std::size_t> fault;
+};
+HexReading ReadHexBytes(std::string_view digits);
+
 // The value of a one-character digit, either case. Anything else is not a
 // digit: callers turn it into a row or column, so there is no value to guess.
 std::optional<std::uint8_t> HexDigitValue(std::string_view text);

@@ -101,11 +101,7 @@ std::optional<std::string> MultiByteLine(std::string_view key, std::string_view 
     line.reserve(key.size() * 2 + 2 + text.size());
     if (control)
         line += '$';
-    for (const char byte : key) {
-        const auto value = static_cast<std::uint8_t>(byte);
-        line += HexDigitText(value / 16);
-        line += HexDigitText(value % 16);
-    }
+    line += HexBytes(key);
     line += '=';
     line += text;
     return line;

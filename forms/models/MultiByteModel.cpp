@@ -1,10 +1,10 @@
 #include "MultiByteModel.h"
 
+#include "HexDigits.h"
 #include "TextCodec.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 const table::MultiByteList MultiByteModel::NoEntries;
 
@@ -42,7 +42,7 @@ QVariant MultiByteModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ToolTipRole)
             return entry.control ? QVariant(QStringLiteral("Kod sterujący: etykieta, potem jego parametry"))
                                  : QVariant();
-        const QString digits = TextCodec::hexBytes(entry.key).remove(QLatin1Char(' '));
+        const QString digits = QString::fromStdString(table::HexBytes(entry.key));
         return entry.control ? QLatin1Char('$') + digits : digits;
     }
     if (role == Qt::ToolTipRole)
@@ -71,8 +71,11 @@ std::optional<MultiByteModel::TypedKey> MultiByteModel::keyFromDigits(const QStr
 std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const TypedKey &key, int row) const
 {
     const std::size_t self = row >= 0 && row < rowCount() ? entryOf(row) : list().size();
-    const QByteArray digits = (key.control ? QByteArray("$") : QByteArray())
-                              + QByteArray::fromStdString(key.bytes).toHex().toUpper() + '=';
+    // The line such an entry begins with, with no text yet.
+    const std::optional<std::string> head = table::MultiByteLine(key.bytes, {}, key.control);
+    if (!head)
+        return std::nullopt;
+    const QByteArray digits = QByteArray::fromStdString(*head);
     std::optional<Holder> holder;
     list().forEachRow(*m_lines, [&](std::size_t entry, std::string_view line) {
         if (entry == self || line.size() < std::size_t(digits.size())
@@ -104,7 +107,7 @@ int MultiByteModel::findRow(const QString &query, int from, bool down) const
         return -1;
     from = std::clamp(from, 0, rows - 1);
     const QByteArray digits = query.toLatin1();
-    const bool mayBeDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })
+    const bool mayBeDigits = std::all_of(digits.begin(), digits.end(), [](char c) { return table::HexDigitOf(c) >= 0; })
                              && query.size() == digits.size();
     const std::optional<std::string> bytes = TextCodec::toBytes(query, m_encoding);
     const auto matches = [&](std::string_view line) {

@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("all, then cancel") << int(AllThenCancel) << head + "8140=\xE3\x80\x80\r\n8141=x\r\n" + tail;
         QTest::newRow("all, then the title bar's close")
             << int(AllThenClose) << head + "0012A4=\xD0\xB6\r\n" + tail + "4100=\xC4\x85\r\n";
+        QTest::newRow("text still being typed, then the title bar's close")
+            << int(TypingThenClose) << head + "8140=\xD0\xB6\r\n8141=x\r\n" + tail;
     }
 
     void changesGiveTheExpectedFile()
@@ -60,14 +62,15 @@ private slots:
         f->select(0x41);
         TForm4 &form = showEditor();
         FixedRowTableView *list = form.Lista;
-        const auto typeInto = [&](int row, int column, const QString &text) {
+        const auto typeInto = [&](int row, int column, const QString &text, bool enter = true) {
             list->setCurrentIndex(list->model()->index(row, column));
             QTest::keyClick(list, Qt::Key_F2);
             QTRY_VERIFY(list->indexWidget(list->currentIndex()));
             QWidget *editor = list->indexWidget(list->currentIndex());
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             FormsFixture::type(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
+            if (enter)
+                QTest::keyClick(editor, Qt::Key_Return);
         };
         const auto click = [&](const char *button) {
             QTest::mouseClick(form.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
@@ -87,9 +90,11 @@ private slots:
             list->setCurrentIndex(list->model()->index(change == Delete ? 0 : 1, 0));
             click("BitBtn4");
         }
+        if (change == TypingThenClose)
+            typeInto(0, MultiByteModel::TextColumn, QStringLiteral("ж"), false);
         if (change == AllThenCancel)
             click("BitBtn3");
-        else if (change == AllThenClose)
+        else if (change == AllThenClose || change == TypingThenClose)
             form.close();
         else
             click("BitBtn2");
@@ -149,11 +154,16 @@ private slots:
             showEditor();
             QCOMPARE(rows(form), (QStringList{QStringLiteral("82A0=あ"), QStringLiteral("82A2=い")}));
         }
-        // Closed by its title bar with a change, which reaches the table.
+        // Closed by its title bar with a change, which reaches the table;
+        // the table's notice of it does not read the list again.
         form.Lista->setCurrentIndex(form.Lista->model()->index(0, 0));
         form.BitBtn4Click();
+        QList<int> rowsAtReset;
+        connect(form.Lista->model(), &QAbstractItemModel::modelReset, &form,
+                [&] { rowsAtReset.append(form.Lista->model()->rowCount()); });
         form.close();
-        QCOMPARE(form.Lista->model()->rowCount(), 0);
+        QVERIFY(!rowsAtReset.isEmpty());
+        QCOMPARE(rowsAtReset, QList<int>(rowsAtReset.size(), 0));
         QVERIFY(f->form().OtherLines().find("82A0=") == std::string::npos);
     }
 
@@ -341,7 +351,7 @@ private slots:
     }
 
 private:
-    enum Change { Nothing, EditText, EditKey, Add, Delete, AllThenCancel, AllThenClose };
+    enum Change { Nothing, EditText, EditKey, Add, Delete, AllThenCancel, AllThenClose, TypingThenClose };
 
     void open(const QString &name)
     {

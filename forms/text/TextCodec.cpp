@@ -104,6 +104,16 @@ QString hexBytes(std::string_view bytes)
     return QString::fromStdString(table::HexBytes(bytes, " "));
 }
 
+QString hexByte(std::uint8_t byte)
+{
+    return QString::fromStdString(table::HexNumber(byte, 2));
+}
+
+QString hexOffset(std::uint64_t offset)
+{
+    return QString::fromStdString(table::HexNumber(offset, 8));
+}
+
 QString oneLine(const std::string &utf8)
 {
     return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QChar(0x21B5));

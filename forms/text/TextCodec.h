@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ bool isEditable(std::string_view bytes, table::Encoding encoding);
 
 // The bytes in hexadecimal, "C4 85".
 QString hexBytes(std::string_view bytes);
+// One byte in hexadecimal, "C4".
+QString hexByte(std::uint8_t byte);
+// A file offset in hexadecimal, eight digits or more: "0001F4A0".
+QString hexOffset(std::uint64_t offset);
 
 // Text in UTF-8 for a one-line view: a line break shows as "↵".
 QString oneLine(const std::string &utf8);

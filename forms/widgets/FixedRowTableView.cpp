@@ -57,6 +57,12 @@ void FixedRowTableView::setColumnWidth(int column, int width)
     m_header->resizeSection(column, width);
 }
 
+void FixedRowTableView::commitCurrentEdit()
+{
+    if (QWidget *editor = indexWidget(currentIndex()))
+        commitData(editor);
+}
+
 void FixedRowTableView::setRowHeight(int height)
 {
     m_rowHeight = std::max(1, height);

@@ -31,6 +31,10 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void reset() override;
 
+    // What is typed in the current cell's open editor goes to the model; the
+    // editor stays open.
+    void commitCurrentEdit();
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;

@@ -166,8 +166,7 @@ void TForm4::keyRefused(const QString &reason)
 void TForm4::aboutToShow()
 {
     m_currentByte = std::uint8_t(m_currentByteOfGrid());
-    Filtr1->setText(QStringLiteral("Tylko klucze od bajtu $")
-                    + QString::number(m_currentByte, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+    Filtr1->setText(QStringLiteral("Tylko klucze od bajtu $") + TextCodec::hexByte(m_currentByte));
     showTable();
     Lista->setFocus(Qt::OtherFocusReason);
 }
@@ -229,8 +228,7 @@ void TForm4::BitBtn2Click()
 void TForm4::acceptChanges()
 {
     // What is still being typed counts.
-    if (QWidget *editor = Lista->indexWidget(Lista->currentIndex()))
-        emit Lista->itemDelegate()->commitData(editor);
+    Lista->commitCurrentEdit();
     if (m_entries->list().changed())
         m_document->setMultiByteEntries(m_entries->list());
     forget();
@@ -256,10 +254,9 @@ void TForm4::reject()
 void TForm4::closeEvent(QCloseEvent *event)
 {
     // The title bar's close keeps the changes, as "OK" does, like the
-    // bookmark editor.
+    // bookmark editor. Hidden first, as "OK" hides it: the table's notice of
+    // the change then finds it closed, with nothing to read again.
+    hide();
     m_run([this] { acceptChanges(); });
-    // The table's notice of the change came while the window was still
-    // shown, and read the list again: closed, it holds nothing.
-    forget();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "Unit6.h"
 
+#include "HexDigits.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
 #include "ToolControls.h"
@@ -20,28 +21,17 @@ namespace {
 // are not whole bytes.
 std::optional<std::string> bytesOf(const QString &hex, QString &problem)
 {
-    std::string bytes;
-    int high = -1;
-    for (const QChar c : hex) {
-        if (c.isSpace())
-            continue;
-        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
-        if (digit < 0) {
-            problem = QStringLiteral("„%1” nie jest cyfrą szesnastkową.").arg(c);
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes += static_cast<char>(high * 16 + digit);
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        problem = QStringLiteral("Ostatni bajt ma jedną cyfrę.");
-        return std::nullopt;
-    }
-    return bytes;
+    QString digits = hex;
+    digits.removeIf([](QChar c) { return c.isSpace(); });
+    // One byte for each character: what is not Latin-1 becomes "?", no digit.
+    const QByteArray latin = digits.toLatin1();
+    table::HexReading read = table::ReadHexBytes(std::string_view(latin.constData(), std::size_t(latin.size())));
+    if (!read.fault)
+        return std::move(read.bytes);
+    problem = *read.fault < std::size_t(digits.size())
+                  ? QStringLiteral("„%1” nie jest cyfrą szesnastkową.").arg(digits.at(qsizetype(*read.fault)))
+                  : QStringLiteral("Ostatni bajt ma jedną cyfrę.");
+    return std::nullopt;
 }
 
 constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
@@ -252,10 +242,8 @@ void TForm6::showFile()
 
     QString hex;
     for (std::size_t row = 0; row < shown.size(); row += 16)
-        hex += QStringLiteral("%1  %2\n")
-                   .arg(offset + row, 8, 16, QLatin1Char('0'))
-                   .toUpper()
-                   .arg(TextCodec::hexBytes(shown.substr(row, 16)));
+        hex += QStringLiteral("%1  %2\n").arg(TextCodec::hexOffset(offset + row),
+                                              TextCodec::hexBytes(shown.substr(row, 16)));
     PlikHex->setPlainText(hex);
 
     // String after string, each on its own line as morvane-tbl decode

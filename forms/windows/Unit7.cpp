@@ -18,8 +18,7 @@ namespace {
 
 QString hexByte(std::optional<std::uint8_t> value)
 {
-    const char byte = static_cast<char>(value.value_or(0));
-    return value ? TextCodec::hexBytes({&byte, 1}) : QString();
+    return value ? TextCodec::hexByte(*value) : QString();
 }
 
 } // namespace
@@ -128,7 +127,7 @@ void TForm7::SzukajClick()
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
-            items.append(new QTreeWidgetItem({QStringLiteral("%1").arg(hit.offset, 8, 16, QLatin1Char('0')).toUpper(),
+            items.append(new QTreeWidgetItem({TextCodec::hexOffset(hit.offset),
                                               hexByte(hit.capitalA), hexByte(hit.smallA), TextCodec::oneLine(context)}));
         }
         Trafienia->addTopLevelItems(items);

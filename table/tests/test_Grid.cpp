@@ -7,6 +7,7 @@
 #include <vector>
 
 using namespace table;
+using namespace std::string_literals;
 
 TEST(HexDigits, TextOfEveryDigit)
 {
@@ -26,6 +27,40 @@ TEST(HexDigits, ValueTakesEitherCaseAndRejectsTheRest)
     };
     for (const Case &c : cases)
         EXPECT_EQ(HexDigitValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(HexDigits, NumberIsPaddedUpperCaseAndNeverCut)
+{
+    EXPECT_EQ(HexNumber(0, 8), "00000000");
+    EXPECT_EQ(HexNumber(0x1f4a0, 8), "0001F4A0");
+    EXPECT_EQ(HexNumber(0x123456789ABULL, 8), "123456789AB");
+    EXPECT_EQ(HexNumber(~std::uint64_t(0), 0), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(HexNumber(0xE9, 2), "E9");
+}
+
+TEST(HexDigits, BytesReadInPairsWithTheFirstFault)
+{
+    struct Case { std::string_view digits; std::string bytes; std::optional<std::size_t> fault; };
+    const Case cases[] = {
+        {"", "", {}},
+        {"4a81", "\x4A\x81", {}},
+        {"FFff00", "\xFF\xFF\x00"s, {}},
+        // The first character that is no digit, high or low in its pair;
+        // bytes ≥ 0x80 are no digits either.
+        {"4G81", "", 1},
+        {"4A8", "\x4A", 3},
+        {"G", "", 0},
+        {"4A\xE9", "\x4A", 2},
+        {"4A 81", "\x4A", 2},
+        // A lone last digit, after a fault that comes first.
+        {"4", "", 1},
+        {"Z4A8", "", 0},
+    };
+    for (const Case &c : cases) {
+        const HexReading read = ReadHexBytes(c.digits);
+        EXPECT_EQ(read.bytes, c.bytes) << '"' << c.digits << '"';
+        EXPECT_EQ(read.fault, c.fault) << '"' << c.digits << '"';
+    }
 }
 
 TEST(Grid, AddressesBytesColumnFirst)
