@@ -412,61 +412,68 @@ Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding
     return placement;
 }
 
-InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding)
+namespace {
+
+// A string's place in the file.
+struct Room
 {
-    ParsedScript parsed = ParseScript(script);
-    InsertPlan plan;
-    plan.problems = std::move(parsed.problems);
-    struct Room
-    {
-        std::size_t start, size, line;
-    };
-    std::vector<Room> rooms;
-    for (const ScriptString &string : parsed.strings) {
-        if (string.start >= file.size()) {
-            plan.problems.push_back({string.line, "adres " + address(string.start) + " leży poza plikiem (plik ma "
-                                                      + ByteCount(file.size()) + ")"});
-            continue;
-        }
-        std::size_t size;
-        if (string.last) {
-            if (*string.last < string.start) {
-                plan.problems.push_back({string.line, "koniec miejsca " + address(*string.last)
-                                                          + " leży przed jego początkiem " + address(string.start)});
-                continue;
-            }
-            if (*string.last >= file.size()) {
-                plan.problems.push_back({string.line, "miejsce " + address(string.start) + "-" + address(*string.last)
-                                                          + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
-                continue;
-            }
-            size = *string.last - string.start + 1;
-        } else {
-            size = codec.decode(file.substr(string.start)).consumed;
-        }
-        rooms.push_back({string.start, size, string.line});
+    std::size_t start, size, line;
+};
 
-        const std::string_view room = file.substr(string.start, size);
-        const Placement placement = PlaceText(codec, string.text, encoding, room);
-        for (const UnmappedCharacter &c : placement.unmapped) {
-            const auto [line, character] = placeIn(string.text, c.offset, encoding);
-            plan.problems.push_back({string.textLine + line, "znak " + std::to_string(character) + " („" + c.text
-                                                                 + "”) nie ma wpisu w tablicy"});
-        }
-        if (!placement.unmapped.empty())
-            continue;
-        if (!placement.fits()) {
-            plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
-                                                          + roomText(string.start, size) + " ma "
-                                                          + ByteCount(size)});
-            continue;
-        }
-        if (placement.decodedBack && !room.starts_with(placement.bytes))
-            plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
-                                                       + *placement.decodedBack + "”"});
-        plan.writes.push_back({string.start, placement.bytes});
+// The room a string of the script names: from its address to its given
+// last byte, or as far as the file's own text there reads; nothing, with
+// the problem noted, when it does not lie in the file.
+std::optional<Room> roomOf(const ScriptString &string, std::string_view file, const Codec &codec,
+                           std::vector<ScriptProblem> &problems)
+{
+    if (string.start >= file.size()) {
+        problems.push_back({string.line, "adres " + address(string.start) + " leży poza plikiem (plik ma "
+                                             + ByteCount(file.size()) + ")"});
+        return std::nullopt;
     }
+    if (!string.last)
+        return Room{string.start, codec.decode(file.substr(string.start)).consumed, string.line};
+    if (*string.last < string.start) {
+        problems.push_back({string.line, "koniec miejsca " + address(*string.last)
+                                             + " leży przed jego początkiem " + address(string.start)});
+        return std::nullopt;
+    }
+    if (*string.last >= file.size()) {
+        problems.push_back({string.line, "miejsce " + address(string.start) + "-" + address(*string.last)
+                                             + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
+        return std::nullopt;
+    }
+    return Room{string.start, *string.last - string.start + 1, string.line};
+}
 
+// The string's text encoded into its room: a write, or the problems that
+// stop it.
+void planString(const ScriptString &string, std::string_view room, const Codec &codec, Encoding encoding,
+                InsertPlan &plan)
+{
+    const Placement placement = PlaceText(codec, string.text, encoding, room);
+    for (const UnmappedCharacter &c : placement.unmapped) {
+        const auto [line, character] = placeIn(string.text, c.offset, encoding);
+        plan.problems.push_back({string.textLine + line, "znak " + std::to_string(character) + " („" + c.text
+                                                             + "”) nie ma wpisu w tablicy"});
+    }
+    if (!placement.unmapped.empty())
+        return;
+    if (!placement.fits()) {
+        plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
+                                                      + roomText(string.start, room.size()) + " ma "
+                                                      + ByteCount(room.size())});
+        return;
+    }
+    if (placement.decodedBack && !room.starts_with(placement.bytes))
+        plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
+                                                   + *placement.decodedBack + "”"});
+    plan.writes.push_back({string.start, placement.bytes});
+}
+
+// Rooms that overlap, each noted on the later line of the two.
+void findOverlaps(std::vector<Room> rooms, std::vector<ScriptProblem> &problems)
+{
     // Each room against the one reaching furthest of those before it.
     std::ranges::sort(rooms, {}, &Room::start);
     for (std::size_t i = 1, furthest = 0; i < rooms.size(); ++i) {
@@ -475,13 +482,31 @@ InsertPlan PlanInsert(std::string_view script, std::string_view file, const Code
             const bool beforeFirst = before.line < rooms[i].line;
             const Room &earlier = beforeFirst ? before : rooms[i];
             const Room &later = beforeFirst ? rooms[i] : before;
-            plan.problems.push_back({later.line, "miejsce " + roomText(later.start, later.size)
-                                                     + " zachodzi na miejsce z wiersza " + std::to_string(earlier.line)
-                                                     + " (" + roomText(earlier.start, earlier.size) + ")"});
+            problems.push_back({later.line, "miejsce " + roomText(later.start, later.size)
+                                                + " zachodzi na miejsce z wiersza " + std::to_string(earlier.line)
+                                                + " (" + roomText(earlier.start, earlier.size) + ")"});
         }
         if (rooms[i].start + rooms[i].size > before.start + before.size)
             furthest = i;
     }
+}
+
+} // namespace
+
+InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding)
+{
+    ParsedScript parsed = ParseScript(script);
+    InsertPlan plan;
+    plan.problems = std::move(parsed.problems);
+    std::vector<Room> rooms;
+    for (const ScriptString &string : parsed.strings) {
+        const std::optional<Room> room = roomOf(string, file, codec, plan.problems);
+        if (!room)
+            continue;
+        rooms.push_back(*room);
+        planString(string, file.substr(room->start, room->size), codec, encoding, plan);
+    }
+    findOverlaps(std::move(rooms), plan.problems);
     std::ranges::stable_sort(plan.problems, {}, &ScriptProblem::line);
     if (!plan.problems.empty())
         plan.writes.clear();
