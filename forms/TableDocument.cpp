@@ -26,4 +26,7 @@ void TableDocument::announce(const table::DocumentChange &change)
         emit fileNameChanged();
     if (change.has(Change::Undo))
         emit undoChanged();
+    if (change.has(Change::Cells) || change.has(Change::OtherLines) || change.has(Change::Bookmarks)
+        || change.has(Change::Encoding))
+        emit tableTextChanged();
 }

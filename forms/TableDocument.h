@@ -36,6 +36,10 @@ signals:
     void fileNameChanged();
     // Whether undo is offered.
     void undoChanged();
+    // The table's text as a save writes it (cells, other lines, bookmarks,
+    // or the encoding it is read in): after the signals above, once for a
+    // command that changed any of them.
+    void tableTextChanged();
 
 private:
     void announce(const table::DocumentChange &change);

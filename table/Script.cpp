@@ -303,6 +303,19 @@ std::pair<std::size_t, std::size_t> placeIn(std::string_view text, std::size_t o
 
 } // namespace
 
+std::string StringsText(const Codec &codec, std::string_view bytes)
+{
+    std::string text;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const Decoded decoded = codec.decode(rest);
+        text += decoded.text;
+        if (decoded.ended)
+            text += decoded.endLabelled ? "\n" : "{/}\n";
+        rest.remove_prefix(decoded.consumed);
+    }
+    return text;
+}
+
 std::string ByteCount(std::size_t n)
 {
     const std::size_t tens = n % 100, ones = n % 10;

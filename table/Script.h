@@ -113,6 +113,11 @@ struct InsertPlan
 // entry, a text longer than its room.
 InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding);
 
+// `bytes` decoded string after string, each on a line of its own; an end
+// marker with no label of its own shows as "{/}". Texts in UTF-8 when the
+// codec's keys are.
+std::string StringsText(const Codec &codec, std::string_view bytes);
+
 // "1 bajt", "2 bajty", "5 bajtów".
 std::string ByteCount(std::size_t n);
 

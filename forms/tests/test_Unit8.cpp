@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 // The table check window: its problems, and what choosing one selects.
 class TestUnit8 : public FormsTest
@@ -60,6 +61,21 @@ private slots:
         choose(2);
         QCOMPARE(c->Wiersze->textCursor().selectedText(), QStringLiteral("; a note"));
         QCOMPARE(f->form().CurCol, 2);   // a line with no cell leaves the grid as it is
+    }
+
+    // Open, it shows the table as it is now: checked again once for a
+    // command, with no click; hidden, not at all.
+    void followsTheTableWhileOpen()
+    {
+        QSignalSpy checked(c->Problemy->model(), &QAbstractItemModel::modelReset);
+        f->trigger("Nowy1");   // cells and other lines in one command
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(items(), QStringList{QStringLiteral("uwaga: tablica nie ma znacznika końca {/} (wiersz taki jak "
+                                                     "„/=FF”); potrzebny tylko, gdy napisy kończy bajt")});
+        QCOMPARE(c->Wiersze->toPlainText(), QString());
+        c->close();
+        f->setCell(0xFF, "{/}");
+        QCOMPARE(checked.size(), 1);
     }
 
     void checksAgainAfterAnEdit()

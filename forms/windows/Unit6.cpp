@@ -1,6 +1,7 @@
 #include "Unit6.h"
 
 #include "HexDigits.h"
+#include "Script.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
 #include "ToolControls.h"
@@ -247,14 +248,6 @@ void TForm6::showFile()
     PlikHex->setPlainText(hex);
 
     // String after string, each on its own line as morvane-tbl decode
-    // writes them; an end marker with no label of its own shows as "{/}".
-    std::string text;
-    for (std::string_view rest = shown; !rest.empty();) {
-        const table::Decoded decoded = m_codec.decode(rest);
-        text += decoded.text;
-        if (decoded.ended)
-            text += decoded.endLabelled ? "\n" : "{/}\n";
-        rest.remove_prefix(decoded.consumed);
-    }
-    PlikTekst->setPlainText(QString::fromUtf8(text));
+    // writes them.
+    PlikTekst->setPlainText(QString::fromUtf8(table::StringsText(m_codec, shown)));
 }

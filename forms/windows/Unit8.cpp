@@ -32,6 +32,12 @@ TForm8::TForm8(const TableDocument &document, QWidget *mainWindow, StringGrid &g
     layout->addWidget(Sprawdz, 0, Qt::AlignRight);
 
     connect(Sprawdz, &QPushButton::clicked, this, &TForm8::SprawdzClick);
+    // Open, the window shows the table as it is now; hidden, it checks the
+    // table when it is shown again.
+    connect(&document, &TableDocument::tableTextChanged, this, [this] {
+        if (isVisible())
+            SprawdzClick();
+    });
     // A problem is chosen by moving to it, or by clicking or pressing Enter
     // on the row that is already current.
     connect(Problemy, &QListWidget::currentRowChanged, this, &TForm8::problemChosen);
