@@ -27,6 +27,7 @@
 #include "Codec.h"
 #include "MultiByteModel.h"
 #include "Editing.h"
+#include "FileNames.h"
 #include "HexDigits.h"
 #include "TableError.h"
 #include "TableFile.h"
@@ -119,11 +120,6 @@ table::Snapshot cellsOf(const table::Grid &grid)
 int byteOf(const QModelIndex &index)
 {
     return (index.row() - 1) * 16 + index.column() - 1;
-}
-
-std::string encodeName(const QString &name)
-{
-    return QFile::encodeName(name).toStdString();
 }
 
 QString shown(const std::string &bytes)
