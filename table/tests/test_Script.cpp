@@ -268,6 +268,14 @@ TEST(Script, ADumpInsertedUnchangedGivesTheSameBytesWithTheCorpusTables)
     }
 }
 
+TEST(Script, GivesEachStringALineOfItsOwn)
+{
+    EXPECT_EQ(StringsText(sample(), ""), "");
+    EXPECT_EQ(StringsText(sample(), "AB\xFF" "C\xFF\xFF" "BA"), "AB{/}\nC{/}\n{/}\nBA");
+    // A labelled end marker ends its string with the label alone.
+    EXPECT_EQ(StringsText(codecOf({"41=A", "/FF=<end>"}), "A\xFF" "A"), "A<end>\nA");
+}
+
 TEST(Script, CountsBytesInPolish)
 {
     const std::pair<std::size_t, const char *> cases[] = {{0, "0 bajtów"}, {1, "1 bajt"}, {2, "2 bajty"},
