@@ -18,6 +18,7 @@ private slots:
         QSignalSpy lines(&doc, &TableDocument::otherLinesChanged);
         QSignalSpy encoding(&doc, &TableDocument::encodingChanged);
         QSignalSpy bookmarks(&doc, &TableDocument::bookmarksChanged);
+        QSignalSpy text(&doc, &TableDocument::tableTextChanged);
         {
             const table::Document::Command command(doc.document());
             doc->setCell(2, 3, "a");
@@ -30,6 +31,9 @@ private slots:
         QCOMPARE(lines.count(), 1);
         QCOMPARE(encoding.count(), 0);
         QCOMPARE(bookmarks.count(), 0);
+        QCOMPARE(text.count(), 1);   // once for the cells and the lines together
+        doc->setFileName("x.tbl");
+        QCOMPARE(text.count(), 1);   // the name is not the table's text
     }
 
     void aCommandThatThrowsIsAnnouncedAsFarAsItGot()
@@ -56,11 +60,11 @@ private slots:
         QStringList heard;
         for (const auto &[signal, name] :
              {std::pair{&TableDocument::otherLinesChanged, "lines"}, {&TableDocument::encodingChanged, "encoding"},
-              {&TableDocument::fileNameChanged, "name"}})
+              {&TableDocument::fileNameChanged, "name"}, {&TableDocument::tableTextChanged, "text"}})
             connect(&doc, signal, &doc, [&heard, name] { heard << QString::fromLatin1(name); });
         doc->loadText("\xEF\xBB\xBF" "41=\xC4\x85\r\n8140=AB\r\n");
         doc->setFileName("x.tbl");
-        QCOMPARE(heard, (QStringList{"lines", "encoding", "name"}));
+        QCOMPARE(heard, (QStringList{"lines", "encoding", "text", "name"}));
     }
 };
 
