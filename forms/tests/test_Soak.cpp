@@ -1603,7 +1603,7 @@ void Soak::checkWindows()
         checkHiddenLines(*h, doc);
     if (TForm6 *p = preview(); !m_failed && p && p->isVisible())
         checkPreview(*p, doc);
-    if (TForm8 *c = tableCheck(); !m_failed && c && c->isVisible()
+    if (TForm8 *c = tableCheck(); !m_failed && c && c->isVisible() && !c->isOutdated()
                                   && c->problems() != table::CheckTable(doc.tableText(), doc.encoding()))
         fault(QStringLiteral("Sprawdź tablicę shows the result of another table"));
 }

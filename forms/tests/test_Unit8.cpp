@@ -2,6 +2,7 @@
 
 #include "Unit8.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,22 @@ private slots:
         c->close();
         f->setCell(0xFF, "{/}");
         QCOMPARE(checked.size(), 1);
+    }
+
+    // A large table is checked again only when asked: until then the
+    // window says that what it shows is of the table before the change.
+    void saysALargeTableChangedUntilAskedAgain()
+    {
+        f->form().document()->setOtherLines(std::string(TForm8::MaxFollowed, ';') + "\r\n");
+        QVERIFY(c->Uwagi->isVisible());
+        QVERIFY(c->isOutdated());
+        const auto before = c->problems();
+        f->setCell(0x61, "a");
+        QCOMPARE(c->problems(), before);
+        QTest::mouseClick(c->Sprawdz, Qt::LeftButton);
+        QVERIFY(!c->isOutdated());
+        QVERIFY(c->Uwagi->isHidden());
+        QCOMPARE(c->problems(), table::CheckTable(f->form().document()->tableText(), table::Encoding::Windows1250));
     }
 
     void checksAgainAfterAnEdit()

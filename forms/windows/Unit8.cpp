@@ -2,8 +2,10 @@
 
 #include "StringGrid.h"
 #include "TableDocument.h"
+#include "ToolControls.h"
 #include "Unicode.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,19 +27,17 @@ TForm8::TForm8(const TableDocument &document, QWidget *mainWindow, StringGrid &g
     Sprawdz = new QPushButton(QStringLiteral("&Sprawdź ponownie"), this);
     Sprawdz->setObjectName(QStringLiteral("Sprawdz"));
     Sprawdz->setAutoDefault(false);
+    Uwagi = MakeNote(this);
+    Uwagi->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Problemy, 3);
     layout->addWidget(Wiersze, 2);
+    layout->addWidget(Uwagi);
     layout->addWidget(Sprawdz, 0, Qt::AlignRight);
 
     connect(Sprawdz, &QPushButton::clicked, this, &TForm8::SprawdzClick);
-    // Open, the window shows the table as it is now; hidden, it checks the
-    // table when it is shown again.
-    connect(&document, &TableDocument::tableTextChanged, this, [this] {
-        if (isVisible())
-            SprawdzClick();
-    });
+    connect(&document, &TableDocument::tableTextChanged, this, &TForm8::tableChanged);
     // A problem is chosen by moving to it, or by clicking or pressing Enter
     // on the row that is already current.
     connect(Problemy, &QListWidget::currentRowChanged, this, &TForm8::problemChosen);
@@ -51,8 +51,35 @@ void TForm8::aboutToShow()
     SprawdzClick();
 }
 
+// Open, the window shows the table as it is now, or says that it has changed
+// since it was checked; hidden, it checks the table when it is shown again.
+void TForm8::tableChanged()
+{
+    if (!isVisible())
+        return;
+    if (!isLarge()) {
+        SprawdzClick();
+        return;
+    }
+    m_outdated = true;
+    Uwagi->setText(QStringLiteral("Tablica zmieniła się od sprawdzenia: „Sprawdź ponownie” sprawdzi ją jeszcze raz."));
+    Uwagi->show();
+}
+
+bool TForm8::isLarge() const
+{
+    const table::Document &document = m_document.document();
+    std::size_t size = document.OtherLines().size();
+    const table::Grid &grid = document.grid();
+    for (int byte = 0; byte < 256 && size <= MaxFollowed; ++byte)
+        size += grid.Cells(table::Grid::colOf(byte), table::Grid::rowOf(byte)).size();
+    return size > MaxFollowed;
+}
+
 void TForm8::SprawdzClick()
 {
+    m_outdated = false;
+    Uwagi->hide();
     const std::string text = m_document->tableText();
     m_problems = table::CheckTable(text, m_document->encoding());
 
