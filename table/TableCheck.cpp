@@ -120,10 +120,7 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
         const TableLine parsed = ParseLine(line);
         switch (parsed.kind) {
         case LineKind::Marker: {
-            TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
-            key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
-            if (const auto label = MarkerLabel(line); label && !label->empty())
-                key.text = *label;
+            const TableKey key = MarkerKey(static_cast<unsigned char>(parsed.byte), parsed.marker == '/' ? EndMarker : LineBreakMarker, line);
             define(key, number, true);
             // "/FF00=<END>": the cell takes FF alone, and the rest is no
             // label but text after the marker.
@@ -145,10 +142,8 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
                                     "zakładka bez treści; zapis jej nie zachowa"});
             break;
         case LineKind::Other:
-            if (auto control = ParseControlLine(line)) {
-                define(*control, number, false);
-            } else if (auto entry = ParseMultiByteLine(line)) {
-                define({std::move(entry->key), std::move(entry->text)}, number, false);
+            if (auto entry = ParseMultiByteLine(line)) {
+                define(EntryKey(std::move(*entry)), number, false);
             } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
                 problems.push_back({Kind::NotWholeBytes, number, {},
                                     "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), encoding)
@@ -202,11 +197,8 @@ std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encodin
     const auto shown = [&](std::string_view text) {
         return text == "\n" ? std::string("{*}") : quoted(text, encoding);
     };
-    const auto lowerKey = [](const Final &a, const Final &b) {
-        return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
-    };
-    std::sort(finals.begin(), finals.end(), [&](const Final &a, const Final &b) {
-        return a.text != b.text ? a.text < b.text : lowerKey(a, b);
+    std::sort(finals.begin(), finals.end(), [](const Final &a, const Final &b) {
+        return a.text != b.text ? a.text < b.text : LowerKey(a.key, b.key);
     });
 
     // One text on several keys: they sort side by side, lowest key first.

@@ -44,8 +44,6 @@ std::optional<std::string> bytesOf(const QString &hex, QString &problem)
     return bytes;
 }
 
-constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
-
 // Decoded text wraps at the view's width, however long its strings run.
 QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
 {
@@ -157,7 +155,16 @@ void TForm6::tableChanged()
     const table::Document &document = m_document.document();
     const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
     if (m_codecMadeFrom != madeFrom) {
-        m_codec = table::Codec(table::Utf8Keys(document.keys(), document.encoding()));
+        const auto entriesFrom = std::pair(document.otherLinesGeneration(), document.encoding());
+        if (m_entryKeysMadeFrom != entriesFrom) {
+            // The old keys go first: a large table's would be held twice.
+            m_codec = table::Codec();
+            m_entryKeys.reset();
+            m_entryKeys = std::make_shared<const table::KeyIndex>(
+                table::Utf8Keys(document.entryKeys(), document.encoding()));
+            m_entryKeysMadeFrom = entriesFrom;
+        }
+        m_codec = table::Codec(table::Utf8Keys(document.cellKeys(), document.encoding()), m_entryKeys);
         m_codecMadeFrom = madeFrom;
     }
     // The bytes stay what the user typed; the text follows the table.
@@ -176,7 +183,7 @@ void TForm6::bytesEdited()
         Uwagi->setText(problem);
         return;
     }
-    const table::Decoded decoded = m_codec.decode(*bytes, Continuing);
+    const table::Decoded decoded = m_codec.decode(*bytes, table::Continuing);
     Tekst->setPlainText(QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -67,9 +69,14 @@ private:
 
     const TableDocument &m_document;
     table::Codec m_codec;   // texts in UTF-8
-    // What the codec was made from: the counts of the document's changes to
-    // the cells and to the other lines, and the encoding.
+    // The entries' keys in the codec, made again only when the other lines
+    // or the encoding changed: a key typed into a cell costs what the cells'
+    // keys cost, however many entries the table has.
+    std::shared_ptr<const table::KeyIndex> m_entryKeys;
+    // What each was made from: the counts of the document's changes to the
+    // cells and to the other lines, and the encoding.
     std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
+    std::optional<std::pair<std::uint64_t, table::Encoding>> m_entryKeysMadeFrom;
     FileBytes m_file;
     bool m_updating = false;
 };
