@@ -298,6 +298,15 @@ Codec::Found Codec::byText(std::string_view text) const
     return lower(in(m_first, m_first.m_byLabel), in(*m_later, m_later->m_byLabel));
 }
 
+std::pair<Codec::Found, std::size_t> Codec::longestText(std::string_view text) const
+{
+    for (const std::size_t length : m_textLengths)
+        if (length <= text.size())
+            if (const Found found = byText(text.substr(0, length)))
+                return {found, length};
+    return {};
+}
+
 Codec::Found Codec::matchKey(std::string_view bytes) const
 {
     const auto in = [](const KeyIndex &part, std::string_view key) {
@@ -372,16 +381,7 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view rest = text.substr(at);
-        Found best;
-        std::size_t bestLength = 0;
-        for (const std::size_t length : m_textLengths) {
-            if (length > rest.size())
-                continue;
-            if ((best = byText(rest.substr(0, length)))) {
-                bestLength = length;
-                break;
-            }
-        }
+        const auto [best, bestLength] = longestText(rest);
         const auto escaped = escapedByte(rest);
         if (escaped && bestLength < 5) {
             const char byte = static_cast<char>(*escaped);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -224,6 +225,9 @@ private:
     // The lowest key whose text is `text`; failing that, the lowest whose
     // text less its closing line breaks is.
     Found byText(std::string_view text) const;
+    // The key with the longest text that starts `text`, found as byText
+    // finds it, and that text's length.
+    std::pair<Found, std::size_t> longestText(std::string_view text) const;
     // The lower of two keys found, either of which may be none.
     static Found lower(Found a, Found b);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Codec.h"
-#include "FileBytes.h"
 #include "ToolWindow.h"
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+class FileRow;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +63,9 @@ protected:
     void aboutToShow() override;
 
 private:
+    void makeControls();
+    void layOutControls();
+    void connectControls();
     void bytesEdited();
     void textEdited();
     void showFile();
@@ -77,6 +80,6 @@ private:
     // cells and to the other lines, and the encoding.
     std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
     std::optional<std::pair<std::uint64_t, table::Encoding>> m_entryKeysMadeFrom;
-    FileBytes m_file;
+    FileRow *m_fileRow = nullptr;
     bool m_updating = false;
 };

@@ -319,7 +319,8 @@ TEST(Codec, TwoListsWorkAsOne)
                 text += pick(texts);
             }
             for (const bool stop : {true, false}) {
-                const Decoded a = one.decode(data, {.stopAtEnd = stop}), b = two.decode(data, {.stopAtEnd = stop});
+                const DecodeOptions options{.stopAtEnd = stop, .unmapped = {}};
+                const Decoded a = one.decode(data, options), b = two.decode(data, options);
                 ASSERT_EQ(std::tie(a.text, a.consumed, a.ended, a.endLabelled, a.unmapped),
                           std::tie(b.text, b.consumed, b.ended, b.endLabelled, b.unmapped));
             }
