@@ -408,62 +408,67 @@ Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding
     return placement;
 }
 
-InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding)
+namespace {
+
+// Where a script's string goes in the file.
+struct Room
 {
-    ParsedScript parsed = ParseScript(script);
-    InsertPlan plan;
-    plan.problems = std::move(parsed.problems);
-    struct Room
-    {
-        std::size_t start, size, line;
-    };
-    std::vector<Room> rooms;
-    for (const ScriptString &string : parsed.strings) {
-        if (string.start >= file.size()) {
-            plan.problems.push_back({string.line, "adres " + address(string.start) + " leży poza plikiem (plik ma "
-                                                      + ByteCount(file.size()) + ")"});
-            continue;
-        }
-        std::size_t size;
-        if (string.last) {
-            if (*string.last < string.start) {
-                plan.problems.push_back({string.line, "koniec miejsca " + address(*string.last)
-                                                          + " leży przed jego początkiem " + address(string.start)});
-                continue;
-            }
-            if (*string.last >= file.size()) {
-                plan.problems.push_back({string.line, "miejsce " + address(string.start) + "-" + address(*string.last)
-                                                          + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
-                continue;
-            }
-            size = *string.last - string.start + 1;
-        } else {
-            size = codec.decode(file.substr(string.start)).consumed;
-        }
-        rooms.push_back({string.start, size, string.line});
+    std::size_t start, size, line;
+};
 
-        const std::string_view room = file.substr(string.start, size);
-        const Placement placement = PlaceText(codec, string.text, encoding, room);
-        for (const UnmappedCharacter &c : placement.unmapped) {
-            const auto [line, character] = placeIn(string.text, c.offset, encoding);
-            plan.problems.push_back({string.textLine + line, "znak " + std::to_string(character) + " („" + c.text
-                                                                 + "”) nie ma wpisu w tablicy"});
-        }
-        if (!placement.unmapped.empty())
-            continue;
-        if (!placement.fits()) {
-            plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
-                                                          + roomText(string.start, size) + " ma "
-                                                          + ByteCount(size)});
-            continue;
-        }
-        if (placement.decodedBack && !room.starts_with(placement.bytes))
-            plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
-                                                       + *placement.decodedBack + "”"});
-        plan.writes.push_back({string.start, placement.bytes});
+// The size of a string's room: up to its last byte when given, else the
+// string the file holds there, end token included. None, with the problem,
+// for a room that does not lie in the file.
+std::optional<std::size_t> roomSize(const ScriptString &string, std::string_view file, const Codec &codec,
+                                    std::vector<ScriptProblem> &problems)
+{
+    if (string.start >= file.size()) {
+        problems.push_back({string.line, "adres " + address(string.start) + " leży poza plikiem (plik ma "
+                                             + ByteCount(file.size()) + ")"});
+        return std::nullopt;
     }
+    if (!string.last)
+        return codec.decode(file.substr(string.start)).consumed;
+    if (*string.last < string.start) {
+        problems.push_back({string.line, "koniec miejsca " + address(*string.last) + " leży przed jego początkiem "
+                                             + address(string.start)});
+        return std::nullopt;
+    }
+    if (*string.last >= file.size()) {
+        problems.push_back({string.line, "miejsce " + address(string.start) + "-" + address(*string.last)
+                                             + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
+        return std::nullopt;
+    }
+    return *string.last - string.start + 1;
+}
 
-    // Each room against the one reaching furthest of those before it.
+// The string's text placed in its room: what to write, or the problems.
+void place(const ScriptString &string, std::string_view room, const Codec &codec, Encoding encoding,
+           InsertPlan &plan)
+{
+    const Placement placement = PlaceText(codec, string.text, encoding, room);
+    for (const UnmappedCharacter &c : placement.unmapped) {
+        const auto [line, character] = placeIn(string.text, c.offset, encoding);
+        plan.problems.push_back({string.textLine + line, "znak " + std::to_string(character) + " („" + c.text
+                                                             + "”) nie ma wpisu w tablicy"});
+    }
+    if (!placement.unmapped.empty())
+        return;
+    if (!placement.fits()) {
+        plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
+                                                      + roomText(string.start, room.size()) + " ma "
+                                                      + ByteCount(room.size())});
+        return;
+    }
+    if (placement.decodedBack && !room.starts_with(placement.bytes))
+        plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
+                                                   + *placement.decodedBack + "”"});
+    plan.writes.push_back({string.start, placement.bytes});
+}
+
+// Each room against the one reaching furthest of those before it.
+void findOverlaps(std::vector<Room> rooms, std::vector<ScriptProblem> &problems)
+{
     std::ranges::sort(rooms, {}, &Room::start);
     for (std::size_t i = 1, furthest = 0; i < rooms.size(); ++i) {
         const Room &before = rooms[furthest];
@@ -471,13 +476,31 @@ InsertPlan PlanInsert(std::string_view script, std::string_view file, const Code
             const bool beforeFirst = before.line < rooms[i].line;
             const Room &earlier = beforeFirst ? before : rooms[i];
             const Room &later = beforeFirst ? rooms[i] : before;
-            plan.problems.push_back({later.line, "miejsce " + roomText(later.start, later.size)
-                                                     + " zachodzi na miejsce z wiersza " + std::to_string(earlier.line)
-                                                     + " (" + roomText(earlier.start, earlier.size) + ")"});
+            problems.push_back({later.line, "miejsce " + roomText(later.start, later.size)
+                                                + " zachodzi na miejsce z wiersza " + std::to_string(earlier.line)
+                                                + " (" + roomText(earlier.start, earlier.size) + ")"});
         }
         if (rooms[i].start + rooms[i].size > before.start + before.size)
             furthest = i;
     }
+}
+
+} // namespace
+
+InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding)
+{
+    ParsedScript parsed = ParseScript(script);
+    InsertPlan plan;
+    plan.problems = std::move(parsed.problems);
+    std::vector<Room> rooms;
+    for (const ScriptString &string : parsed.strings) {
+        const std::optional<std::size_t> size = roomSize(string, file, codec, plan.problems);
+        if (!size)
+            continue;
+        rooms.push_back({string.start, *size, string.line});
+        place(string, file.substr(string.start, *size), codec, encoding, plan);
+    }
+    findOverlaps(std::move(rooms), plan.problems);
     std::ranges::stable_sort(plan.problems, {}, &ScriptProblem::line);
     if (!plan.problems.empty())
         plan.writes.clear();
