@@ -8,7 +8,7 @@
 // size of the table costs a key, and should stay near 1. An iteration is
 // one run of 100 keys.
 //
-//     bench_TypeInPreview [--benchmark_repetitions=5]
+//     bench_TypeInPreview   (three runs of three iterations each)
 
 #include "BenchSupport.h"
 #include "Forms.h"

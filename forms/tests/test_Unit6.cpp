@@ -109,11 +109,13 @@ private slots:
 
     void showsTextInTheTablesEncoding()
     {
-        f->setCell(0x43, "\xC4\x85");   // ą in UTF-8
-        QTest::keyClicks(p->Bajty, QStringLiteral("43 B9"));
-        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("Ä…ą"));   // as Windows-1250 at first
+        // A cell and an entry alike: ą in UTF-8.
+        f->setCell(0x43, "\xC4\x85");
+        f->form().document()->setOtherLines("8140=\xC4\x85\r\n");
+        QTest::keyClicks(p->Bajty, QStringLiteral("43 B9 81 40"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("Ä…ąÄ…"));   // as Windows-1250 at first
         f->trigger("UTF81");
-        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("ą\uFFFD"));
+        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("ą\uFFFDą"));
         p->Tekst->clear();
         FormsFixture::type(p->Tekst, QStringLiteral("ąA"));
         QCOMPARE(p->Bajty->text(), QStringLiteral("43 41"));
