@@ -56,6 +56,14 @@ QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
     return view;
 }
 
+// Sets a view's text only when it changed: setting it again lays the view
+// out anew and scrolls it back to its start, at each key typed in the grid.
+void setShown(QPlainTextEdit *view, const QString &text)
+{
+    if (view->toPlainText() != text)
+        view->setPlainText(text);
+}
+
 // A row of the file's bytes: its place, then 16 bytes in hex.
 constexpr int HexRowCharacters = 8 + 2 + 16 * 3 - 1;
 
@@ -193,7 +201,7 @@ void TForm6::bytesEdited()
         return;
     }
     const table::Decoded decoded = m_codec.decode(*bytes, table::Continuing);
-    Tekst->setPlainText(QString::fromUtf8(decoded.text));
+    setShown(Tekst, QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
         unmapped.append(TextCodec::hexBytes(bytes->substr(at, 1)));
@@ -271,7 +279,7 @@ void TForm6::showFile()
                    .arg(offset + row, 8, 16, QLatin1Char('0'))
                    .toUpper()
                    .arg(TextCodec::hexBytes(shown.substr(row, 16)));
-    PlikHex->setPlainText(hex);
+    setShown(PlikHex, hex);
 
     // String after string, each on its own line as morvane-tbl decode
     // writes them; an end marker with no label of its own shows as "{/}".
@@ -283,5 +291,5 @@ void TForm6::showFile()
             text += decoded.endLabelled ? "\n" : "{/}\n";
         rest.remove_prefix(decoded.consumed);
     }
-    PlikTekst->setPlainText(QString::fromUtf8(text));
+    setShown(PlikTekst, QString::fromUtf8(text));
 }
