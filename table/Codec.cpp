@@ -269,8 +269,14 @@ Codec::Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later)
     m_first = KeyIndex(std::move(first));
     m_multiLengths = merged(m_first.m_multiLengths, m_later->m_multiLengths);
     m_textLengths = merged(m_first.m_textLengths, m_later->m_textLengths);
-    const auto end = [](const KeyIndex &part) { return Found{part.m_end == KeyIndex::None ? nullptr : &part, part.m_end}; };
-    m_end = lower(end(m_first), end(*m_later));
+}
+
+Codec::Found Codec::endKey() const
+{
+    const auto end = [](const KeyIndex &part) {
+        return Found{part.m_end == KeyIndex::None ? nullptr : &part, part.m_end};
+    };
+    return lower(end(m_first), end(*m_later));
 }
 
 std::vector<TableKey> Codec::keys() const
@@ -388,9 +394,9 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
             result.bytes += byte;
             expected += decode({&byte, 1}, Continuing).text;
             at += 5;
-        } else if (m_end && bestLength < EndMarker.size() && rest.starts_with(EndMarker)) {
-            result.bytes += m_end->bytes;
-            expected += m_end.text();
+        } else if (const Found end = endKey(); end && bestLength < EndMarker.size() && rest.starts_with(EndMarker)) {
+            result.bytes += end->bytes;
+            expected += end.text();
             at += EndMarker.size();
         } else if (best) {
             const TableKey &key = *best;

@@ -230,12 +230,14 @@ private:
     std::pair<Found, std::size_t> longestText(std::string_view text) const;
     // The lower of two keys found, either of which may be none.
     static Found lower(Found a, Found b);
+    // The lowest end key of both lists, if any. Found when asked, not kept:
+    // a Found points into m_first, which a copy of the codec does not share.
+    Found endKey() const;
 
     KeyIndex m_first;
     std::shared_ptr<const KeyIndex> m_later;
     std::vector<std::size_t> m_multiLengths;   // of both lists, longest first
     std::vector<std::size_t> m_textLengths;    // of both lists, longest first
-    Found m_end;                               // the lowest end key, if any
 };
 
 } // namespace table

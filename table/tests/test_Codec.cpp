@@ -310,7 +310,10 @@ TEST(Codec, TwoListsWorkAsOne)
         const std::vector<TableKey> first = someKeys(1), later = someKeys(3);
         std::vector<TableKey> both = first;
         both.insert(both.end(), later.begin(), later.end());
-        const Codec one(both), two(first, std::make_shared<const KeyIndex>(later));
+        // Kept as the preview keeps its codec: assigned over an older one.
+        const Codec one(both);
+        Codec two;
+        two = Codec(first, std::make_shared<const KeyIndex>(later));
         SCOPED_TRACE(testing::PrintToString(both));
         for (int sample = 0; sample < 8; ++sample) {
             std::string data, text;
