@@ -8,7 +8,7 @@
 // size of the table costs a key, and should stay near 1. An iteration is
 // one run of 100 keys.
 //
-//     bench_TypeInPreview   (three runs of three iterations each)
+//     bench_TypeInPreview   (five runs of three iterations each)
 
 #include "BenchSupport.h"
 #include "Forms.h"
@@ -109,9 +109,9 @@ int main(int argc, char **argv)
             out << "\x81\x40\xA4\x40\x41\x07";
     }
     benchmark::RegisterBenchmark("BM_TypeLargeTable", BM_TypeLargeTable)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     benchmark::RegisterBenchmark("BM_TypeSmallTable", BM_TypeSmallTable)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     RatioReporter reporter({std::pair<std::string, std::string>("BM_TypeLargeTable", "BM_TypeSmallTable")});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
