@@ -134,7 +134,7 @@ void TForm7::SzukajClick()
             m_hits.pop_back();
 
         const table::Document &shown = m_document.document();
-        const std::vector<table::TableKey> keys = table::Utf8Keys(shown.keys(), shown.encoding());
+        const table::ContextKeys keys(table::Utf8Keys(shown.keys(), shown.encoding()));
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_fileRow->bytes(), hit, relative.size(), keys);
