@@ -48,6 +48,37 @@ std::string WriteLargeTable(const std::filesystem::path &dir)
     return name;
 }
 
+void WriteBig5StyleTable(const std::string &name, std::size_t targetSize, std::size_t entries)
+{
+    const char *digits = "0123456789ABCDEF";
+    std::ofstream out(name, std::ios::binary);
+    std::string piece;
+    std::size_t written = 0;
+    char32_t character = 0x4E00;
+    while (written < targetSize) {
+        piece.clear();
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                for (const unsigned byte : {lead, trail}) {
+                    piece += digits[byte / 16];
+                    piece += digits[byte % 16];
+                }
+                piece += '=';
+                piece += char(0xE0 | character >> 12);
+                piece += char(0x80 | (character >> 6 & 0x3F));
+                piece += char(0x80 | (character & 0x3F));
+                piece += "\r\n";
+                character = character == 0x9FFF ? 0x4E00 : character + 1;
+                if (--entries == 0) {
+                    out << piece;
+                    return;
+                }
+            }
+        out << piece;
+        written += piece.size();
+    }
+}
+
 RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
     : m_pairs(std::move(pairs))
 {

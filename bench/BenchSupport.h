@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +17,11 @@
 // CR LF ends, into `dir`, and returns the file's name. The text goes out in
 // pieces, so that making it leaves no mark on the process's peak memory.
 std::string WriteLargeTable(const std::filesystem::path &dir);
+
+// Writes a Big5-style table into the file `name`: keys 8140 to FEFE over and
+// over, each with one CJK character in UTF-8, to `targetSize` bytes or the
+// first `entries` entries of it.
+void WriteBig5StyleTable(const std::string &name, std::size_t targetSize, std::size_t entries = SIZE_MAX);
 
 // The console report, followed by one line for each pair given: the median
 // wall time per iteration of the first benchmark over that of the second.

@@ -23,45 +23,11 @@
 #include <QScrollBar>
 
 #include <cstdint>
-#include <fstream>
 
 namespace {
 
 std::string g_input;   // 64 MiB
 std::string g_small;   // 1,000 entries
-
-// Keys 8140 to FEFE over and over, each with one CJK character in UTF-8,
-// to `targetSize` bytes or the first entries of it.
-void writeInput(const std::string &name, std::size_t targetSize, std::size_t entries = SIZE_MAX)
-{
-    const char *digits = "0123456789ABCDEF";
-    std::ofstream out(name, std::ios::binary);
-    std::string piece;
-    std::size_t written = 0;
-    char32_t character = 0x4E00;
-    while (written < targetSize) {
-        piece.clear();
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                for (const unsigned byte : {lead, trail}) {
-                    piece += digits[byte / 16];
-                    piece += digits[byte % 16];
-                }
-                piece += '=';
-                piece += char(0xE0 | character >> 12);
-                piece += char(0x80 | (character >> 6 & 0x3F));
-                piece += char(0x80 | (character & 0x3F));
-                piece += "\r\n";
-                character = character == 0x9FFF ? 0x4E00 : character + 1;
-                if (--entries == 0) {
-                    out << piece;
-                    return;
-                }
-            }
-        out << piece;
-        written += piece.size();
-    }
-}
 
 void BM_LoadTable(benchmark::State &state)
 {
@@ -145,9 +111,9 @@ int main(int argc, char **argv)
         return 1;
     const TemporaryFolder folder;
     g_input = (folder.path() / "big5.tbl").string();
-    writeInput(g_input, 64u << 20);
+    WriteBig5StyleTable(g_input, 64u << 20);
     g_small = (folder.path() / "small.tbl").string();
-    writeInput(g_small, 64u << 20, 1000);
+    WriteBig5StyleTable(g_small, 64u << 20, 1000);
     benchmark::RegisterBenchmark("BM_WindowOpensTheTable", BM_WindowOpensTheTable)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
     benchmark::RegisterBenchmark("BM_LoadTable", BM_LoadTable)

@@ -14,7 +14,9 @@
 //   no multi-byte entries or control codes, and it misses an end marker
 //   exactly when no key has one;
 // - labelled end and line-break tokens, "\n" in texts and control codes
-//   with their parameters go through the same round trip.
+//   with their parameters go through the same round trip;
+// - a codec of the cells' keys over the entries' keys made ready apart, as
+//   the preview keeps them, decodes and encodes as the one of all keys.
 
 #include "Codec.h"
 #include "HexDigits.h"
@@ -141,6 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const table::Decoded whole = codec.decode(view, {.stopAtEnd = false, .unmapped = {}});
     if (whole.consumed != length || whole.ended)
         fault("decoding on past the end markers did not read every byte");
+
+    // The same codec in two parts.
+    const table::Codec parts(table::TableKeys(grid, {}),
+                             std::make_shared<const table::KeyIndex>(table::TableKeys(table::Grid(), otherLines)));
+    if (parts.decode(view).text != decoded.text || parts.decode(view, table::Continuing).text != whole.text)
+        fault("a codec in two parts decodes otherwise");
+    const table::Encoded once = codec.encode(whole.text, encoding), inParts = parts.encode(whole.text, encoding);
+    if (once.bytes != inParts.bytes || once.unmapped != inParts.unmapped || once.decodedBack != inParts.decodedBack)
+        fault("a codec in two parts encodes otherwise");
 
     // The check, against the reader.
     const std::vector<table::TableProblem> problems = table::CheckTable(text, encoding);

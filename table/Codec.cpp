@@ -5,21 +5,11 @@
 #include "TableLines.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace table {
 
 namespace {
-
-constexpr std::size_t None = std::size_t(-1);
-
-// Decoding to compare with a text: an end marker is its text "{/}".
-constexpr DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
-
-// The lower of two keys: the shorter, then the lower bytes.
-bool lowerKey(const std::string &a, const std::string &b)
-{
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
 
 // The byte of a "<$XX>" at the start of text, either case.
 std::optional<unsigned char> escapedByte(std::string_view text)
@@ -74,21 +64,26 @@ std::string EscapedByte(unsigned char byte)
     return "<$" + HexBytes({reinterpret_cast<const char *>(&byte), 1}) + ">";
 }
 
-std::optional<TableKey> ParseControlLine(std::string_view line)
+bool LowerKey(std::string_view a, std::string_view b)
 {
-    if (!line.starts_with('$'))
-        return std::nullopt;
-    std::size_t digits = 1;
-    while (digits < line.size() && HexDigitOf(line[digits]) >= 0)
-        ++digits;
-    const std::size_t count = digits - 1;
-    if (count < 2 || count % 2 != 0 || digits == line.size() || line[digits] != '=')
-        return std::nullopt;
-    TableKey key;
-    key.role = TableKey::Role::Control;
-    for (std::size_t i = 1; i < digits; i += 2)
-        key.bytes += static_cast<char>(HexDigitOf(line[i]) * 16 + HexDigitOf(line[i + 1]));
-    const std::string_view value = line.substr(digits + 1);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+TableKey MarkerKey(unsigned char byte, std::string_view marker, std::string_view line)
+{
+    TableKey key{std::string(1, static_cast<char>(byte)), std::string(marker)};
+    key.role = marker == EndMarker ? TableKey::Role::End : TableKey::Role::LineBreak;
+    if (const auto label = MarkerLabel(line); label && !label->empty())
+        key.text = *label;
+    return key;
+}
+
+TableKey EntryKey(MultiByteEntry entry)
+{
+    if (!entry.control)
+        return {std::move(entry.key), std::move(entry.text)};
+    TableKey key{std::move(entry.key), {}, TableKey::Role::Control};
+    const std::string_view value = entry.text;
     const auto number = [](std::string_view text) -> std::optional<std::size_t> {
         if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos)
             return std::nullopt;
@@ -119,19 +114,14 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
         const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
         if (text.empty())
             continue;
-        TableKey key{std::string(1, static_cast<char>(byte)), text};
-        if (text == EndMarker || text == LineBreakMarker) {
-            key.role = text == EndMarker ? TableKey::Role::End : TableKey::Role::LineBreak;
-            if (const auto label = MarkerLabel(grid.markerLine(byte)); label && !label->empty())
-                key.text = *label;
-        }
-        keys.push_back(std::move(key));
+        if (text == EndMarker || text == LineBreakMarker)
+            keys.push_back(MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte)));
+        else
+            keys.push_back({std::string(1, static_cast<char>(byte)), text});
     }
     forEachOtherLine(otherLines, [&keys](std::string_view line) {
-        if (auto control = ParseControlLine(line))
-            keys.push_back(std::move(*control));
-        else if (auto entry = ParseMultiByteLine(line))
-            keys.push_back({std::move(entry->key), std::move(entry->text)});
+        if (auto entry = ParseMultiByteLine(line))
+            keys.push_back(EntryKey(std::move(*entry)));
     });
     return keys;
 }
@@ -149,31 +139,62 @@ bool IsEndKey(const TableKey &key)
     return key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
 }
 
+bool IsLineBreakKey(const TableKey &key)
+{
+    return key.role == TableKey::Role::LineBreak || (key.role == TableKey::Role::Text && key.text == LineBreakMarker);
+}
+
 std::string KeyText(const TableKey &key)
 {
-    using Role = TableKey::Role;
-    if (key.role == Role::LineBreak || (key.role == Role::Text && key.text == LineBreakMarker))
+    if (IsLineBreakKey(key))
         return key.text == LineBreakMarker ? "\n" : withLineBreaks(key.text) + "\n";
     if (IsEndKey(key))
         return key.text == EndMarker ? std::string(EndMarker) : withLineBreaks(key.text);
     return withLineBreaks(key.text);
 }
 
-Codec::Codec(const std::vector<TableKey> &keys)
-{
-    std::unordered_map<std::string_view, std::size_t> placed;
-    for (const TableKey &key : keys) {
-        if (key.bytes.empty())
-            continue;
-        const auto [at, added] = placed.try_emplace(key.bytes, m_keys.size());
-        if (added)
-            m_keys.push_back(key);
-        else
-            m_keys[at->second] = key;
-    }
-    std::erase_if(m_keys, [](const TableKey &key) { return key.text.empty(); });
+// ---- KeyIndex
 
+KeyIndex::KeyIndex()
+{
     m_single.fill(None);
+}
+
+KeyIndex::KeyIndex(std::vector<TableKey> keys) : KeyIndex()
+{
+    // Each key in force, at the place its bytes were first given: the last
+    // key given with those bytes.
+    std::vector<std::size_t> last;
+    {
+        std::unordered_map<std::string_view, std::size_t> placed;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].bytes.empty())
+                continue;
+            const auto [at, added] = placed.try_emplace(keys[i].bytes, last.size());
+            if (added)
+                last.push_back(i);
+            else
+                last[at->second] = i;
+        }
+    }
+    m_keys.reserve(last.size());
+    for (const std::size_t i : last)
+        m_keys.push_back(std::move(keys[i]));
+    for (const TableKey &key : m_keys)
+        if (key.text.empty())
+            m_gone.emplace(key.bytes, None);
+    std::erase_if(m_keys, [](const TableKey &key) { return key.text.empty(); });
+    index();
+}
+
+void KeyIndex::index()
+{
+    const auto lowest = [this](Index &byText, std::string_view text, std::size_t i) {
+        const auto [at, added] = byText.try_emplace(std::string(text), i);
+        if (!added && LowerKey(m_keys[i].bytes, m_keys[at->second].bytes))
+            at->second = i;
+        addLength(m_textLengths, text.size());
+    };
     m_texts.reserve(m_keys.size());
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         const std::string &bytes = m_keys[i].bytes;
@@ -184,44 +205,140 @@ Codec::Codec(const std::vector<TableKey> &keys)
             addLength(m_multiLengths, bytes.size());
         }
         const std::string &text = m_texts.emplace_back(KeyText(m_keys[i]));
-        const auto [at, added] = m_byText.try_emplace(text, i);
-        if (!added && lowerKey(bytes, m_keys[at->second].bytes))
-            at->second = i;
-        addLength(m_textLengths, text.size());
-        if (IsEndKey(m_keys[i]) && (m_end == None || lowerKey(bytes, m_keys[m_end].bytes)))
+        lowest(m_byText, text, i);
+        if (IsEndKey(m_keys[i]) && (m_end == None || LowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
+        // The line breaks that end a label lay out what decoding writes,
+        // and are no part of what the user types: "[end]" encodes as
+        // "[end]\n\n" does, unless some key has that text of its own.
+        if (const std::size_t end = text.find_last_not_of('\n'); end != std::string::npos && end + 1 < text.size())
+            lowest(m_byLabel, std::string_view(text).substr(0, end + 1), i);
     }
-    // The line breaks that end a label lay out what decoding writes, and
-    // are no part of what the user types: "[end]" encodes as "[end]\n\n"
-    // does, unless some key has that text of its own.
-    Index labels;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        const std::string_view text = m_texts[i];
-        const std::size_t end = text.find_last_not_of('\n');
-        if (end == std::string_view::npos || end + 1 == text.size())
+}
+
+std::size_t KeyIndex::find(std::string_view bytes) const
+{
+    if (bytes.size() == 1)
+        return m_single[static_cast<unsigned char>(bytes[0])];
+    const auto at = m_multi.find(bytes);
+    return at == m_multi.end() ? None : at->second;
+}
+
+bool KeyIndex::has(std::string_view bytes) const
+{
+    return find(bytes) != None || m_gone.contains(bytes);
+}
+
+std::size_t KeyIndex::lookUp(const Index &index, std::string_view text)
+{
+    if (index.empty())
+        return None;
+    const auto at = index.find(text);
+    return at == index.end() ? None : at->second;
+}
+
+// ---- Codec
+
+namespace {
+
+// The lengths of two lists, longest first, each once.
+std::vector<std::size_t> merged(const std::vector<std::size_t> &a, const std::vector<std::size_t> &b)
+{
+    std::vector<std::size_t> lengths;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lengths), std::greater<>());
+    return lengths;
+}
+
+const std::shared_ptr<const KeyIndex> &noKeys()
+{
+    static const auto none = std::make_shared<const KeyIndex>();
+    return none;
+}
+
+} // namespace
+
+Codec::Codec() : Codec(std::vector<TableKey>{}) {}
+
+Codec::Codec(std::vector<TableKey> keys) : Codec(std::move(keys), noKeys()) {}
+
+Codec::Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later) : m_later(std::move(later))
+{
+    // A key of the later list takes the place of one with the same bytes in
+    // the first, also when it is left with no text.
+    std::erase_if(first, [this](const TableKey &key) { return m_later->has(key.bytes); });
+    m_first = KeyIndex(std::move(first));
+    m_multiLengths = merged(m_first.m_multiLengths, m_later->m_multiLengths);
+    m_textLengths = merged(m_first.m_textLengths, m_later->m_textLengths);
+}
+
+Codec::Found Codec::endKey() const
+{
+    const auto end = [](const KeyIndex &part) {
+        return Found{part.m_end == KeyIndex::None ? nullptr : &part, part.m_end};
+    };
+    return lower(end(m_first), end(*m_later));
+}
+
+std::vector<TableKey> Codec::keys() const
+{
+    std::vector<TableKey> keys = m_first.keys();
+    keys.insert(keys.end(), m_later->keys().begin(), m_later->keys().end());
+    return keys;
+}
+
+Codec::Found Codec::lower(Found a, Found b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    return LowerKey(b->bytes, a->bytes) ? b : a;
+}
+
+Codec::Found Codec::byText(std::string_view text) const
+{
+    const auto in = [text](const KeyIndex &part, const KeyIndex::Index &index) {
+        const std::size_t key = KeyIndex::lookUp(index, text);
+        return Found{key == KeyIndex::None ? nullptr : &part, key};
+    };
+    if (const Found found = lower(in(m_first, m_first.m_byText), in(*m_later, m_later->m_byText)))
+        return found;
+    return lower(in(m_first, m_first.m_byLabel), in(*m_later, m_later->m_byLabel));
+}
+
+std::pair<Codec::Found, std::size_t> Codec::longestText(std::string_view text) const
+{
+    for (const std::size_t length : m_textLengths)
+        if (length <= text.size())
+            if (const Found found = byText(text.substr(0, length)))
+                return {found, length};
+    return {};
+}
+
+Codec::Found Codec::matchKey(std::string_view bytes) const
+{
+    const auto in = [](const KeyIndex &part, std::string_view key) {
+        const std::size_t found = part.find(key);
+        return Found{found == KeyIndex::None ? nullptr : &part, found};
+    };
+    for (const std::size_t length : m_multiLengths) {
+        if (length > bytes.size())
             continue;
-        const auto [at, added] = labels.try_emplace(std::string(text.substr(0, end + 1)), i);
-        if (!added && lowerKey(m_keys[i].bytes, m_keys[at->second].bytes))
-            at->second = i;
+        const std::string_view key = bytes.substr(0, length);
+        if (const Found found = in(*m_later, key))
+            return found;
+        if (const Found found = in(m_first, key))
+            return found;
     }
-    for (auto &[label, key] : labels)
-        if (m_byText.try_emplace(label, key).second)
-            addLength(m_textLengths, label.size());
+    if (bytes.empty())
+        return {};
+    if (const Found found = in(*m_later, bytes.substr(0, 1)))
+        return found;
+    return in(m_first, bytes.substr(0, 1));
 }
 
 const TableKey *Codec::match(std::string_view bytes) const
 {
-    for (const std::size_t length : m_multiLengths) {
-        if (length > bytes.size())
-            continue;
-        const auto at = m_multi.find(bytes.substr(0, length));
-        if (at != m_multi.end())
-            return &m_keys[at->second];
-    }
-    if (bytes.empty())
-        return nullptr;
-    const std::size_t single = m_single[static_cast<unsigned char>(bytes[0])];
-    return single == None ? nullptr : &m_keys[single];
+    const Found found = matchKey(bytes);
+    return found ? &*found : nullptr;
 }
 
 Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) const
@@ -229,7 +346,7 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
     Decoded result;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const TableKey *key = match(bytes.substr(at));
+        const Found key = matchKey(bytes.substr(at));
         if (!key) {
             if (options.unmapped.empty())
                 result.text += EscapedByte(static_cast<unsigned char>(bytes[at]));
@@ -240,7 +357,7 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
             continue;
         }
         at += key->bytes.size();
-        const std::string &text = m_texts[std::size_t(key - m_keys.data())];
+        const std::string &text = key.text();
         if (options.stopAtEnd && IsEndKey(*key)) {
             result.ended = true;
             result.endLabelled = key->text != EndMarker;
@@ -270,31 +387,21 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view rest = text.substr(at);
-        std::size_t best = None, bestLength = 0;
-        for (const std::size_t length : m_textLengths) {
-            if (length > rest.size())
-                continue;
-            const auto found = m_byText.find(rest.substr(0, length));
-            if (found != m_byText.end()) {
-                best = found->second;
-                bestLength = length;
-                break;
-            }
-        }
+        const auto [best, bestLength] = longestText(rest);
         const auto escaped = escapedByte(rest);
         if (escaped && bestLength < 5) {
             const char byte = static_cast<char>(*escaped);
             result.bytes += byte;
             expected += decode({&byte, 1}, Continuing).text;
             at += 5;
-        } else if (m_end != None && bestLength < EndMarker.size() && rest.starts_with(EndMarker)) {
-            result.bytes += m_keys[m_end].bytes;
-            expected += m_texts[m_end];
+        } else if (const Found end = endKey(); end && bestLength < EndMarker.size() && rest.starts_with(EndMarker)) {
+            result.bytes += end->bytes;
+            expected += end.text();
             at += EndMarker.size();
-        } else if (best != None) {
-            const TableKey &key = m_keys[best];
+        } else if (best) {
+            const TableKey &key = *best;
             result.bytes += key.bytes;
-            expected += m_texts[best];   // a label typed without its line breaks comes back with them
+            expected += best.text();   // a label typed without its line breaks comes back with them
             at += bestLength;
             // A control code's parameters: as many bytes as it takes, each
             // written "<$XX>".

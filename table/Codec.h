@@ -2,13 +2,16 @@
 
 #include "Unicode.h"
 #include "Grid.h"
+#include "MultiByte.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -42,12 +45,22 @@ struct TableKey
     friend bool operator==(const TableKey &, const TableKey &) = default;
 };
 
-// The key of a control code line, "$" hex "=" label, then parameters after
-// commas: "$F0=[area],%2X" (one byte for each parameter: "%2X", "%D" and
-// named ones such as "id"; a number alone counts that many bytes), or
-// "$F0=2" (no label: the key shows as "<$F0>", then 2 bytes). None for any
-// other line.
-std::optional<TableKey> ParseControlLine(std::string_view line);
+// The lower of two keys, the one encoding takes where both give the same
+// text: the shorter, then the lower bytes.
+bool LowerKey(std::string_view a, std::string_view b);
+
+// The key of a marker cell, `byte` holding "{/}" or "{*}": an end or a line
+// break, whose text is the label of `line`, the line it was read from, when
+// that line has one.
+TableKey MarkerKey(unsigned char byte, std::string_view marker, std::string_view line);
+
+// The key of a multi-byte entry or a control code line, as
+// ParseMultiByteLine reads it. A control code's text is its label, followed
+// by parameters after commas: "$F0=[area],%2X" (one byte for each
+// parameter: "%2X", "%D" and named ones such as "id"; a number alone counts
+// that many bytes), or "$F0=2" (no label: the key shows as "<$F0>", then 2
+// bytes).
+TableKey EntryKey(MultiByteEntry entry);
 
 // The keys of a table: every data cell with text (one byte each; a marker
 // with the label of the line it was read from), then every multi-byte entry
@@ -60,6 +73,9 @@ std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);
 
 // Whether a key ends a string: an end key, or an entry whose text is "{/}".
 bool IsEndKey(const TableKey &key);
+// Whether a key is a line break: a line-break key, or an entry whose text
+// is "{*}".
+bool IsLineBreakKey(const TableKey &key);
 
 // What decoding gives for a key, and what encoding looks for: "\n" in a
 // text is a line break (any other backslash stays itself); a line-break key
@@ -75,6 +91,10 @@ struct DecodeOptions
     // What a byte that no key matches gives; empty for "<$XX>".
     std::string_view unmapped;
 };
+
+// Decoding to compare with a text, or to show every string of some bytes:
+// an end marker gives its text "{/}", and decoding goes on.
+inline constexpr DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
 
 struct Decoded
 {
@@ -107,6 +127,53 @@ struct Encoded
     bool ok() const { return unmapped.empty() && !decodedBack; }
 };
 
+// A list of keys made ready for a Codec. A later key with the same bytes
+// replaces an earlier one, as a later line does in the grid; a key left with
+// an empty text is no key. A table's codec is made of two, its cells' keys
+// and its entries' keys: kept apart, the millions of entries of a large
+// table are made ready once and shared while the cells change.
+class KeyIndex
+{
+public:
+    KeyIndex();
+    explicit KeyIndex(std::vector<TableKey> keys);
+
+    // The keys in force, each once, in the order first given.
+    const std::vector<TableKey> &keys() const { return m_keys; }
+    // Whether some key had these bytes, one left with an empty text too.
+    bool has(std::string_view bytes) const;
+
+private:
+    friend class Codec;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+
+    static constexpr std::size_t None = std::size_t(-1);
+
+    // Fills the indexes from m_keys.
+    void index();
+    // The key with these bytes, or None.
+    std::size_t find(std::string_view bytes) const;
+    // The lowest key with this text in `index`, or None.
+    static std::size_t lookUp(const Index &index, std::string_view text);
+
+    std::vector<TableKey> m_keys;
+    std::vector<std::string> m_texts;       // KeyText of each key
+    std::size_t m_end = None;               // the lowest end key, if any
+    std::array<std::size_t, 256> m_single;  // index into m_keys, or None
+    Index m_multi;                          // keys of two or more bytes
+    std::vector<std::size_t> m_multiLengths;   // their lengths, longest first
+    Index m_byText;                         // text -> lowest key with it
+    Index m_byLabel;                        // text less its closing line breaks -> lowest key
+    std::vector<std::size_t> m_textLengths;    // of both, longest first
+    Index m_gone;                           // bytes of keys left with an empty text
+};
+
 // Turns bytes into text and text into bytes with a table's keys.
 //
 // Decoding takes, at each position, the longest key that matches the bytes
@@ -126,10 +193,10 @@ struct Encoded
 class Codec
 {
 public:
-    Codec() : Codec(std::vector<TableKey>{}) {}
-    // A later key with the same bytes replaces an earlier one, as a later
-    // line does in the grid; a key left with an empty text is no key.
-    explicit Codec(const std::vector<TableKey> &keys);
+    Codec();
+    explicit Codec(std::vector<TableKey> keys);
+    // The keys of `first`, then those of `later`, as if they were one list.
+    Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later);
 
     // `encoding` says how characters are counted for UnmappedCharacter.
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;
@@ -139,24 +206,38 @@ public:
     const TableKey *match(std::string_view bytes) const;
 
     // The keys in force, each once, in the order first given.
-    const std::vector<TableKey> &keys() const { return m_keys; }
+    std::vector<TableKey> keys() const;
 
 private:
-    struct Hash
+    // A key of one of the two lists; none when `part` is null.
+    struct Found
     {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+        const KeyIndex *part = nullptr;
+        std::size_t key = KeyIndex::None;
 
-    std::vector<TableKey> m_keys;
-    std::vector<std::string> m_texts;       // KeyText of each key
-    std::size_t m_end = std::size_t(-1);    // the lowest end key, if any
-    std::array<std::size_t, 256> m_single;   // index into m_keys, or npos
-    Index m_multi;                    // keys of two or more bytes
-    std::vector<std::size_t> m_multiLengths;   // their lengths, longest first
-    Index m_byText;                   // encoded text -> lowest key with it
-    std::vector<std::size_t> m_textLengths;    // longest first
+        explicit operator bool() const { return part != nullptr; }
+        const TableKey &operator*() const { return part->m_keys[key]; }
+        const TableKey *operator->() const { return &part->m_keys[key]; }
+        const std::string &text() const { return part->m_texts[key]; }
+    };
+
+    Found matchKey(std::string_view bytes) const;
+    // The lowest key whose text is `text`; failing that, the lowest whose
+    // text less its closing line breaks is.
+    Found byText(std::string_view text) const;
+    // The key with the longest text that starts `text`, found as byText
+    // finds it, and that text's length.
+    std::pair<Found, std::size_t> longestText(std::string_view text) const;
+    // The lower of two keys found, either of which may be none.
+    static Found lower(Found a, Found b);
+    // The lowest end key of both lists, if any. Found when asked, not kept:
+    // a Found points into m_first, which a copy of the codec does not share.
+    Found endKey() const;
+
+    KeyIndex m_first;
+    std::shared_ptr<const KeyIndex> m_later;
+    std::vector<std::size_t> m_multiLengths;   // of both lists, longest first
+    std::vector<std::size_t> m_textLengths;    // of both lists, longest first
 };
 
 } // namespace table

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace table {
 
@@ -134,17 +135,31 @@ std::vector<TableKey> AlphabetKeys(const RelativeHit &hit)
     return keys;
 }
 
-std::string HitContext(std::string_view data, const RelativeHit &hit, std::size_t wordSize,
-                       const std::vector<TableKey> &tableKeys, std::size_t before, std::size_t after)
+ContextKeys::ContextKeys(std::vector<TableKey> tableKeys)
 {
-    std::vector<TableKey> keys = tableKeys;
+    // Keys of different lengths never replace one another, so the letters
+    // meet only the keys of one byte; the longer keys keep their order
+    // among themselves, which is all that decides between them.
+    const auto longer = std::stable_partition(tableKeys.begin(), tableKeys.end(),
+                                              [](const TableKey &key) { return key.bytes.size() <= 1; });
+    m_oneByte.assign(std::make_move_iterator(tableKeys.begin()), std::make_move_iterator(longer));
+    tableKeys.erase(tableKeys.begin(), longer);
+    m_longer = std::make_shared<const KeyIndex>(std::move(tableKeys));
+}
+
+std::string HitContext(std::string_view data, const RelativeHit &hit, std::size_t wordSize,
+                       const ContextKeys &tableKeys, std::size_t before, std::size_t after)
+{
+    std::vector<TableKey> keys = tableKeys.m_oneByte;
     const std::vector<TableKey> letters = AlphabetKeys(hit);
     keys.insert(keys.end(), letters.begin(), letters.end());
     const std::size_t start = hit.offset > before ? hit.offset - before : 0;
     const std::size_t end = std::min(data.size(), hit.offset + wordSize + after);
     if (start >= end)
         return {};
-    return Codec(keys).decode(data.substr(start, end - start), {.stopAtEnd = false, .unmapped = "."}).text;
+    return Codec(std::move(keys), tableKeys.m_longer)
+        .decode(data.substr(start, end - start), {.stopAtEnd = false, .unmapped = "."})
+        .text;
 }
 
 std::vector<std::uint8_t> AlphabetConflicts(const Grid &grid, const RelativeHit &hit)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,12 +55,27 @@ std::vector<RelativeHit> RelativeSearch(std::string_view data, const RelativeWor
 // The letters a hit stands for: A-Z from capitalA, a-z from smallA.
 std::vector<TableKey> AlphabetKeys(const RelativeHit &hit);
 
+// A table's keys made ready for the contexts of many hits: the keys of one
+// byte, which a hit's letters replace, apart from the longer ones, made
+// ready once for all hits (a large table has millions).
+class ContextKeys
+{
+public:
+    ContextKeys(std::vector<TableKey> tableKeys = {});
+
+private:
+    friend std::string HitContext(std::string_view, const RelativeHit &, std::size_t, const ContextKeys &,
+                                  std::size_t, std::size_t);
+
+    std::vector<TableKey> m_oneByte;
+    std::shared_ptr<const KeyIndex> m_longer;
+};
+
 // The bytes from `before` ahead of the hit to `after` past its word, decoded
-// with `tableKeys` and the hit's letters over them; a byte that neither
-// covers shows as ".", markers as their texts.
+// with the table's keys and the hit's letters over them; a byte that
+// neither covers shows as ".", markers as their texts.
 std::string HitContext(std::string_view data, const RelativeHit &hit, std::size_t wordSize,
-                       const std::vector<TableKey> &tableKeys, std::size_t before = 8,
-                       std::size_t after = 8);
+                       const ContextKeys &tableKeys, std::size_t before = 8, std::size_t after = 8);
 
 // The bytes where writing the hit's letters would replace another text.
 std::vector<std::uint8_t> AlphabetConflicts(const Grid &grid, const RelativeHit &hit);

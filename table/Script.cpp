@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t None = std::string_view::npos;
 
-// Decoding as a script shows a string: end tokens as the table writes them,
-// in the text, and nothing left out.
-constexpr DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
-
 std::string address(std::size_t n)
 {
     char text[24];

@@ -183,10 +183,8 @@ void Check::readLine(std::string_view line, std::size_t number)
 
 void Check::readMarker(std::string_view line, const TableLine &parsed, std::size_t number)
 {
-    TableKey key{std::string(1, static_cast<char>(parsed.byte)), std::string{'{', parsed.marker, '}'}};
-    key.role = parsed.marker == '/' ? TableKey::Role::End : TableKey::Role::LineBreak;
-    if (const auto label = MarkerLabel(line); label && !label->empty())
-        key.text = *label;
+    const TableKey key = MarkerKey(static_cast<unsigned char>(parsed.byte),
+                                   parsed.marker == '/' ? EndMarker : LineBreakMarker, line);
     define(key, number, true);
     // "/FF00=<END>": the cell takes FF alone, and the rest is no label but
     // text after the marker.
@@ -201,10 +199,8 @@ void Check::readMarker(std::string_view line, const TableLine &parsed, std::size
 
 void Check::readOtherLine(std::string_view line, std::size_t number)
 {
-    if (auto control = ParseControlLine(line)) {
-        define(*control, number, false);
-    } else if (auto entry = ParseMultiByteLine(line)) {
-        define({std::move(entry->key), std::move(entry->text)}, number, false);
+    if (auto entry = ParseMultiByteLine(line)) {
+        define(EntryKey(std::move(*entry)), number, false);
     } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
         m_problems.push_back({Kind::NotWholeBytes, number, {},
                               "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), m_encoding)
@@ -241,11 +237,8 @@ void Check::settleKeys()
         m_finals.push_back({key, last.line, last.text});
         m_endMarker = m_endMarker || last.end;
     }
-    const auto lowerKey = [](const Final &a, const Final &b) {
-        return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
-    };
-    std::sort(m_finals.begin(), m_finals.end(), [&](const Final &a, const Final &b) {
-        return a.text != b.text ? a.text < b.text : lowerKey(a, b);
+    std::sort(m_finals.begin(), m_finals.end(), [](const Final &a, const Final &b) {
+        return a.text != b.text ? a.text < b.text : LowerKey(a.key, b.key);
     });
 }
 

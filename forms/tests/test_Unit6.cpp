@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 // The preview window, opened from the menu over the main window's table.
@@ -109,11 +110,13 @@ private slots:
 
     void showsTextInTheTablesEncoding()
     {
-        f->setCell(0x43, "\xC4\x85");   // ą in UTF-8
-        QTest::keyClicks(p->Bajty, QStringLiteral("43 B9"));
-        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("Ä…ą"));   // as Windows-1250 at first
+        // A cell and an entry alike: ą in UTF-8.
+        f->setCell(0x43, "\xC4\x85");
+        f->form().document()->setOtherLines("8140=\xC4\x85\r\n");
+        QTest::keyClicks(p->Bajty, QStringLiteral("43 B9 81 40"));
+        QCOMPARE(p->Tekst->toPlainText(), QStringLiteral("Ä…ąÄ…"));   // as Windows-1250 at first
         f->trigger("UTF81");
-        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("ą\uFFFD"));
+        QTRY_COMPARE(p->Tekst->toPlainText(), QStringLiteral("ą\uFFFDą"));
         p->Tekst->clear();
         FormsFixture::type(p->Tekst, QStringLiteral("ąA"));
         QCOMPARE(p->Bajty->text(), QStringLiteral("43 41"));
@@ -149,6 +152,25 @@ private slots:
         QVERIFY(p->Uwagi->text().startsWith(QStringLiteral("Nie można otworzyć pliku")));
         QCOMPARE(p->PlikTekst->toPlainText(), QString());
         QVERIFY(!p->Naprzod->isEnabled());
+    }
+
+    // Typing in the grid leaves the file's views where the user scrolled
+    // them, while what they show stays the same.
+    void typingInTheGridLeavesTheViewsWhereTheyAre()
+    {
+        std::string bytes;
+        for (int i = 0; i < 64; ++i)
+            bytes += "\x41\x42\x41\xFF";
+        const QString name = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(name, bytes);
+        QVERIFY(p->openFile(name));
+        QScrollBar *bar = p->PlikTekst->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        f->select(0x43);
+        FormsFixture::type(f->editor(), QStringLiteral("C"));
+        QCOMPARE(f->cell(0x43), std::string("C"));
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void everyControlHasItsName()

@@ -1,5 +1,6 @@
 #include "Unit6.h"
 
+#include "FileRow.h"
 #include "HexDigits.h"
 #include "Script.h"
 #include "TableDocument.h"
@@ -35,8 +36,6 @@ std::optional<std::string> bytesOf(const QString &hex, QString &problem)
     return std::nullopt;
 }
 
-constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
-
 // Decoded text wraps at the view's width, however long its strings run.
 QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
 {
@@ -48,6 +47,14 @@ QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
     return view;
 }
 
+// Sets a view's text only when it changed: setting it again lays the view
+// out anew and scrolls it back to its start, at each key typed in the grid.
+void setShown(QPlainTextEdit *view, const QString &text)
+{
+    if (view->toPlainText() != text)
+        view->setPlainText(text);
+}
+
 // A row of the file's bytes: its place, then 16 bytes in hex.
 constexpr int HexRowCharacters = 8 + 2 + 16 * 3 - 1;
 
@@ -57,8 +64,17 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     : ToolWindow(mainWindow, QStringLiteral("Form6"), QStringLiteral("Podgląd"), QSize(640, 460), Kind::Beside),
       m_document(document)
 {
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    makeControls();
+    layOutControls();
+    connectControls();
+    askFileName = [this] {
+        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
+    };
+}
 
+void TForm6::makeControls()
+{
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     Bajty = new QLineEdit(this);
     Bajty->setObjectName(QStringLiteral("Bajty"));
     Bajty->setFont(fixed);
@@ -67,10 +83,9 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     Uwagi->setMinimumHeight(30);
     Uwagi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
-    NazwaPliku = new QLabel(this);
-    NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
-    NazwaPliku->setTextFormat(Qt::PlainText);
+    m_fileRow = new FileRow(this);
+    OtworzPlik = m_fileRow->button();
+    NazwaPliku = m_fileRow->caption();
     Przesuniecie = new QSpinBox(this);
     Przesuniecie->setObjectName(QStringLiteral("Przesuniecie"));
     Przesuniecie->setDisplayIntegerBase(16);
@@ -90,22 +105,23 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
                              + 2 * int(PlikHex->document()->documentMargin()) + 2 * PlikHex->frameWidth()
                              + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     PlikTekst = makeView(this, "PlikTekst", true);
+}
 
+void TForm6::layOutControls()
+{
     auto *layout = new QGridLayout(this);
-    auto *bytesLabel = new QLabel(QStringLiteral("&Bajty:"), this);
-    bytesLabel->setBuddy(Bajty);
-    auto *textLabel = new QLabel(QStringLiteral("&Tekst:"), this);
-    textLabel->setBuddy(Tekst);
-    layout->addWidget(bytesLabel, 0, 0);
+    const auto label = [this](const QString &caption, QWidget *buddy) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    layout->addWidget(label(QStringLiteral("&Bajty:"), Bajty), 0, 0);
     layout->addWidget(Bajty, 0, 1, 1, 5);
-    layout->addWidget(textLabel, 1, 0, Qt::AlignTop);
+    layout->addWidget(label(QStringLiteral("&Tekst:"), Tekst), 1, 0, Qt::AlignTop);
     layout->addWidget(Tekst, 1, 1, 1, 5);
     layout->addWidget(Uwagi, 2, 1, 1, 5);
-    auto *offsetLabel = new QLabel(QStringLiteral("&Miejsce:"), this);
-    offsetLabel->setBuddy(Przesuniecie);
-    layout->addWidget(OtworzPlik, 3, 0, 1, 2);
-    layout->addWidget(NazwaPliku, 3, 2, 1, 4);
-    layout->addWidget(offsetLabel, 4, 0);
+    layout->addWidget(m_fileRow, 3, 0, 1, 6);
+    layout->addWidget(label(QStringLiteral("&Miejsce:"), Przesuniecie), 4, 0);
     layout->addWidget(Przesuniecie, 4, 1);
     layout->addWidget(Wstecz, 4, 2);
     layout->addWidget(Naprzod, 4, 3);
@@ -116,11 +132,10 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     layout->setRowStretch(1, 1);
     layout->setRowStretch(5, 3);
     layout->setColumnStretch(5, 1);
+}
 
-    askFileName = [this] {
-        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
-    };
-
+void TForm6::connectControls()
+{
     connect(Bajty, &QLineEdit::textEdited, this, &TForm6::bytesEdited);
     connect(Tekst, &QPlainTextEdit::textChanged, this, &TForm6::textEdited);
     connect(OtworzPlik, &QPushButton::clicked, this, &TForm6::OtworzPlikClick);
@@ -133,9 +148,9 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
         if (isVisible())
             tableChanged();
     };
-    connect(&document, &TableDocument::cellsChanged, this, follow);
-    connect(&document, &TableDocument::otherLinesChanged, this, follow);
-    connect(&document, &TableDocument::encodingChanged, this, follow);
+    connect(&m_document, &TableDocument::cellsChanged, this, follow);
+    connect(&m_document, &TableDocument::otherLinesChanged, this, follow);
+    connect(&m_document, &TableDocument::encodingChanged, this, follow);
 }
 
 void TForm6::aboutToShow()
@@ -148,7 +163,16 @@ void TForm6::tableChanged()
     const table::Document &document = m_document.document();
     const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
     if (m_codecMadeFrom != madeFrom) {
-        m_codec = table::Codec(table::Utf8Keys(document.keys(), document.encoding()));
+        const auto entriesFrom = std::pair(document.otherLinesGeneration(), document.encoding());
+        if (m_entryKeysMadeFrom != entriesFrom) {
+            // The old keys go first: a large table's would be held twice.
+            m_codec = table::Codec();
+            m_entryKeys.reset();
+            m_entryKeys = std::make_shared<const table::KeyIndex>(
+                table::Utf8Keys(document.entryKeys(), document.encoding()));
+            m_entryKeysMadeFrom = entriesFrom;
+        }
+        m_codec = table::Codec(table::Utf8Keys(document.cellKeys(), document.encoding()), m_entryKeys);
         m_codecMadeFrom = madeFrom;
     }
     // The bytes stay what the user typed; the text follows the table.
@@ -167,8 +191,8 @@ void TForm6::bytesEdited()
         Uwagi->setText(problem);
         return;
     }
-    const table::Decoded decoded = m_codec.decode(*bytes, Continuing);
-    Tekst->setPlainText(QString::fromUtf8(decoded.text));
+    const table::Decoded decoded = m_codec.decode(*bytes, table::Continuing);
+    setShown(Tekst, QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
         unmapped.append(TextCodec::hexBytes(bytes->substr(at, 1)));
@@ -205,12 +229,11 @@ void TForm6::OtworzPlikClick()
 
 bool TForm6::openFile(const QString &name)
 {
-    Uwagi->setText(m_file.open(name));
-    NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
-    const bool open = m_file.isOpen();
+    Uwagi->setText(m_fileRow->open(name));
+    const bool open = m_fileRow->isOpen();
     const QSignalBlocker quiet(Przesuniecie);
     // A spin field counts in int: a file past 2 GiB is seen up to there.
-    const std::size_t last = m_file.bytes().empty() ? 0 : m_file.bytes().size() - 1;
+    const std::size_t last = m_fileRow->bytes().empty() ? 0 : m_fileRow->bytes().size() - 1;
     Przesuniecie->setRange(0, int(std::min<std::size_t>(last, std::size_t(INT_MAX))));
     Przesuniecie->setValue(0);
     Przesuniecie->setEnabled(open);
@@ -232,22 +255,22 @@ void TForm6::NaprzodClick()
 
 void TForm6::showFile()
 {
-    if (!m_file.isOpen()) {
+    if (!m_fileRow->isOpen()) {
         PlikHex->clear();
         PlikTekst->clear();
         return;
     }
     const std::size_t offset = std::size_t(Przesuniecie->value());
-    const std::string_view all = m_file.bytes();
+    const std::string_view all = m_fileRow->bytes();
     const std::string_view shown = all.substr(std::min(offset, all.size()), FileWindow);
 
     QString hex;
     for (std::size_t row = 0; row < shown.size(); row += 16)
         hex += QStringLiteral("%1  %2\n").arg(TextCodec::hexOffset(offset + row),
                                               TextCodec::hexBytes(shown.substr(row, 16)));
-    PlikHex->setPlainText(hex);
+    setShown(PlikHex, hex);
 
     // String after string, each on its own line as morvane-tbl decode
     // writes them.
-    PlikTekst->setPlainText(QString::fromUtf8(table::StringsText(m_codec, shown)));
+    setShown(PlikTekst, QString::fromUtf8(table::StringsText(m_codec, shown)));
 }

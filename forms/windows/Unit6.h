@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Codec.h"
-#include "FileBytes.h"
 #include "ToolWindow.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
+class FileRow;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -61,15 +63,23 @@ protected:
     void aboutToShow() override;
 
 private:
+    void makeControls();
+    void layOutControls();
+    void connectControls();
     void bytesEdited();
     void textEdited();
     void showFile();
 
     const TableDocument &m_document;
     table::Codec m_codec;   // texts in UTF-8
-    // What the codec was made from: the counts of the document's changes to
-    // the cells and to the other lines, and the encoding.
+    // The entries' keys in the codec, made again only when the other lines
+    // or the encoding changed: a key typed into a cell costs what the cells'
+    // keys cost, however many entries the table has.
+    std::shared_ptr<const table::KeyIndex> m_entryKeys;
+    // What each was made from: the counts of the document's changes to the
+    // cells and to the other lines, and the encoding.
     std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
-    FileBytes m_file;
+    std::optional<std::pair<std::uint64_t, table::Encoding>> m_entryKeysMadeFrom;
+    FileRow *m_fileRow = nullptr;
     bool m_updating = false;
 };

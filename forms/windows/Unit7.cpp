@@ -1,5 +1,6 @@
 #include "Unit7.h"
 
+#include "FileRow.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
 #include "ToolControls.h"
@@ -28,10 +29,29 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
                  Kind::Beside),
       m_document(document), m_run(std::move(run))
 {
-    OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
-    NazwaPliku = new QLabel(this);
-    NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
-    NazwaPliku->setTextFormat(Qt::PlainText);
+    makeControls();
+    layOutControls();
+    connectControls();
+    askFileName = [this] {
+        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
+    };
+    askOverwrite = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        KeepAboveToolWindows(&box);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Zastąp"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Z&ostaw"));
+        box.setDefaultButton(QMessageBox::No);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+}
+
+void TForm7::makeControls()
+{
+    m_fileRow = new FileRow(this);
+    OtworzPlik = m_fileRow->button();
+    NazwaPliku = m_fileRow->caption();
     Slowo = new QLineEdit(this);
     Slowo->setObjectName(QStringLiteral("Slowo"));
     Szukaj = MakeButton(this, "Szukaj", QStringLiteral("&Szukaj"));
@@ -48,12 +68,14 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
     Uwagi = MakeNote(this);
+}
 
+void TForm7::layOutControls()
+{
     auto *layout = new QGridLayout(this);
     auto *wordLabel = new QLabel(QStringLiteral("S&łowo:"), this);
     wordLabel->setBuddy(Slowo);
-    layout->addWidget(OtworzPlik, 0, 0);
-    layout->addWidget(NazwaPliku, 0, 1, 1, 2);
+    layout->addWidget(m_fileRow, 0, 0, 1, 3);
     layout->addWidget(wordLabel, 1, 0);
     layout->addWidget(Slowo, 1, 1);
     layout->addWidget(Szukaj, 1, 2);
@@ -61,21 +83,10 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     layout->addWidget(Uwagi, 3, 0, 1, 2);
     layout->addWidget(Zastosuj, 3, 2);
     layout->setColumnStretch(1, 1);
+}
 
-    askFileName = [this] {
-        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
-    };
-    askOverwrite = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, windowTitle(), text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setTextFormat(Qt::PlainText);
-        KeepAboveToolWindows(&box);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Zastąp"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Z&ostaw"));
-        box.setDefaultButton(QMessageBox::No);
-        return static_cast<QMessageBox::StandardButton>(box.exec());
-    };
-
+void TForm7::connectControls()
+{
     connect(OtworzPlik, &QPushButton::clicked, this, &TForm7::OtworzPlikClick);
     connect(Szukaj, &QPushButton::clicked, this, &TForm7::SzukajClick);
     connect(Zastosuj, &QPushButton::clicked, this, &TForm7::ZastosujClick);
@@ -96,20 +107,19 @@ bool TForm7::openFile(const QString &name)
 {
     Trafienia->clear();
     m_hits.clear();
-    Uwagi->setText(m_file.open(name));
-    NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
-    Szukaj->setEnabled(m_file.isOpen());
+    Uwagi->setText(m_fileRow->open(name));
+    Szukaj->setEnabled(m_fileRow->isOpen());
     // What comes next is the word.
-    if (m_file.isOpen()) {
+    if (m_fileRow->isOpen()) {
         Slowo->setFocus();
         Slowo->selectAll();
     }
-    return m_file.isOpen();
+    return m_fileRow->isOpen();
 }
 
 void TForm7::SzukajClick()
 {
-    if (!m_file.isOpen())
+    if (!m_fileRow->isOpen())
         return;
     Trafienia->clear();
     m_hits.clear();
@@ -117,16 +127,16 @@ void TForm7::SzukajClick()
     try {
         const table::RelativeWord relative(word);
         // One more than is shown tells that there are more.
-        m_hits = table::RelativeSearch(m_file.bytes(), relative, MaxHits + 1);
+        m_hits = table::RelativeSearch(m_fileRow->bytes(), relative, MaxHits + 1);
         const bool more = m_hits.size() > MaxHits;
         if (more)
             m_hits.pop_back();
 
         const table::Document &shown = m_document.document();
-        const std::vector<table::TableKey> keys = table::Utf8Keys(shown.keys(), shown.encoding());
+        const table::ContextKeys keys(table::Utf8Keys(shown.keys(), shown.encoding()));
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
-            const std::string context = table::HitContext(m_file.bytes(), hit, relative.size(), keys);
+            const std::string context = table::HitContext(m_fileRow->bytes(), hit, relative.size(), keys);
             items.append(new QTreeWidgetItem({TextCodec::hexOffset(hit.offset),
                                               hexByte(hit.capitalA), hexByte(hit.smallA), TextCodec::oneLine(context)}));
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "RelativeSearch.h"
-#include "FileBytes.h"
 #include "ToolWindow.h"
 
 #include <QMessageBox>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class FileRow;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,8 +52,12 @@ public:
     static constexpr std::size_t MaxHits = 10000;
 
 private:
+    void makeControls();
+    void layOutControls();
+    void connectControls();
+
     TableDocument &m_document;
     CommandRunner m_run;
-    FileBytes m_file;
+    FileRow *m_fileRow = nullptr;
     std::vector<table::RelativeHit> m_hits;
 };

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <random>
+#include <tuple>
+
 using namespace table;
 using namespace std::string_literals;
 
@@ -273,6 +278,58 @@ TEST(Codec, ControlCodeLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.line));
-        EXPECT_EQ(ParseControlLine(c.line), c.key);
+        auto entry = ParseMultiByteLine(c.line);
+        EXPECT_EQ(entry && entry->control ? std::optional(EntryKey(std::move(*entry))) : std::nullopt, c.key);
+    }
+}
+
+// A codec made of two lists, the second made ready once and shared, gives
+// what one codec of both lists given in one gives: a key of the second list
+// takes the place of one with the same bytes in the first, also when it is
+// left with no text, and encoding takes the lowest key of either list. The
+// lists come from a few bytes and texts, so that keys and texts meet often.
+TEST(Codec, TwoListsWorkAsOne)
+{
+    std::mt19937 random(20);
+    const auto pick = [&random](const auto &from) { return from[random() % std::size(from)]; };
+    const std::string_view bytes[] = {"\x41", "\x42", "\xF0", "\xFF"};
+    const std::string_view texts[] = {"", "A", "B", "AB", "{/}", "{*}", "x\\n", "x", "<$41>"};
+    using Role = TableKey::Role;
+    const auto someKeys = [&](std::size_t longest) {
+        std::vector<TableKey> list(random() % 8);
+        for (TableKey &key : list) {
+            for (std::size_t n = 1 + random() % longest; n > 0; --n)
+                key.bytes += pick(bytes);
+            key.text = pick(texts);
+            key.role = pick(std::array{Role::Text, Role::Text, Role::End, Role::LineBreak, Role::Control});
+            key.parameters = key.role == Role::Control ? random() % 2 : 0;
+        }
+        return list;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::vector<TableKey> first = someKeys(1), later = someKeys(3);
+        std::vector<TableKey> both = first;
+        both.insert(both.end(), later.begin(), later.end());
+        // Kept as the preview keeps its codec: assigned over an older one.
+        const Codec one(both);
+        Codec two;
+        two = Codec(first, std::make_shared<const KeyIndex>(later));
+        SCOPED_TRACE(testing::PrintToString(both));
+        for (int sample = 0; sample < 8; ++sample) {
+            std::string data, text;
+            for (std::size_t n = random() % 8; n > 0; --n) {
+                data += pick(bytes);
+                text += pick(texts);
+            }
+            for (const bool stop : {true, false}) {
+                const DecodeOptions options{.stopAtEnd = stop, .unmapped = {}};
+                const Decoded a = one.decode(data, options), b = two.decode(data, options);
+                ASSERT_EQ(std::tie(a.text, a.consumed, a.ended, a.endLabelled, a.unmapped),
+                          std::tie(b.text, b.consumed, b.ended, b.endLabelled, b.unmapped));
+            }
+            const Encoded a = one.encode(text, Encoding::Windows1250), b = two.encode(text, Encoding::Windows1250);
+            ASSERT_EQ(std::tie(a.bytes, a.unmapped, a.decodedBack), std::tie(b.bytes, b.unmapped, b.decodedBack))
+                << text;
+        }
     }
 }

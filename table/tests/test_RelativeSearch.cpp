@@ -127,6 +127,11 @@ TEST(RelativeSearch, HitContextShowsTheLettersAndTheTable)
     EXPECT_EQ(HitContext(data, hit, 3, table, 2, 3), "[.HIT{/}.B");   // the hit's letters win
     EXPECT_EQ(HitContext(data, hit, 3, table, 0, 0), "HIT");
     EXPECT_EQ(HitContext(data, hit, 3, table, 5, 99), "[.HIT{/}.B..");
+
+    // A longer key still matches over the letters; a control code of one
+    // byte gives way to its letter as a cell does.
+    const ContextKeys longer({{"\x67\x68", "<HI>"}, {"\x73", "[c]", TableKey::Role::Control}});
+    EXPECT_EQ(HitContext(data, hit, 3, longer, 0, 0), "<HI>T");
 }
 
 TEST(RelativeSearch, WritingTheAlphabetLeavesOtherTextsUnlessAsked)
