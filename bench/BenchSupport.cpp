@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 std::string WriteLargeTable(const std::filesystem::path &dir)
 {
@@ -93,4 +94,73 @@ TemporaryFolder::TemporaryFolder()
 TemporaryFolder::~TemporaryFolder()
 {
     std::filesystem::remove_all(m_path);
+}
+
+namespace {
+
+std::string shellQuoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, const std::string &filter)
+{
+    const std::string once = "--one-process";
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == once) {
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            return std::nullopt;
+        }
+
+    std::string command = shellQuoted(argv[0]) + " " + once;
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
+        command += " " + shellQuoted(argv[i]);
+    }
+    if (!filtered)
+        command += " " + shellQuoted("--benchmark_filter=" + filter);
+
+    // "A / B (median wall time): x ms / y ms = R", by "A / B".
+    std::map<std::string, std::vector<double>> ratios;
+    const std::string marker = " (median wall time): ";
+    for (int process = 1; process <= processes; ++process) {
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            std::perror("popen");
+            return 1;
+        }
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        if (::pclose(pipe) != 0) {
+            std::fprintf(stderr, "process %d failed:\n%s", process, output.c_str());
+            return 1;
+        }
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find(marker), equals = line.rfind("= ");
+            if (at == std::string::npos || equals == std::string::npos) {
+                if (process == 1)
+                    std::printf("%s\n", line.c_str());
+                continue;
+            }
+            ratios[line.substr(0, at)].push_back(std::stod(line.substr(equals + 2)));
+            std::printf("process %2d: %s\n", process, line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    for (auto &[pair, values] : ratios) {
+        std::sort(values.begin(), values.end());
+        std::printf("%s over %zu processes: median %.2f, worst %.2f, best %.2f\n", pair.c_str(), values.size(),
+                    values[values.size() / 2], values.back(), values.front());
+    }
+    return 0;
 }

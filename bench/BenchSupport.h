@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,17 @@ private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
     std::map<std::string, std::vector<double>> m_seconds;   // per iteration, each repetition
 };
+
+// A process's first run can be much slower or faster than the next one's
+// (fresh memory, the page cache, the machine's other work), so a figure
+// from one process says little. Unless given --one-process, the program
+// runs itself `processes` times, each a fresh process with the same
+// arguments (the benchmarks `filter` names, where no filter is given),
+// prints the first one's report and the ratios of the others, then the
+// median and the worst of each ratio over all of them, and returns the exit
+// code to end with. Given --one-process, it takes that argument out and
+// returns nothing: the caller runs its benchmarks.
+std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, const std::string &filter);
 
 // A temporary folder, removed with everything in it at the end.
 class TemporaryFolder

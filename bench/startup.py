@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Start-up time and memory of Morvane, beside a minimal Qt Widgets program
-with one empty main window (bench/minimal_window.cpp), both from one build.
+"""Start-up time and memory of Morvane, beside two minimal Qt Widgets
+programs from the same build: one empty main window
+(bench/minimal_window.cpp), and one with a menu bar of a few items and a
+label (bench/minimal_text_window.cpp), which pays the font set-up that any
+window with text pays.
 
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build --target morvane minimal_window
+    cmake --build build --target morvane minimal_window minimal_text_window
     bench/startup.py build [--runs 15]
 
 Each run starts the program in a private Xvfb and takes:
@@ -11,9 +14,10 @@ Each run starts the program in a private Xvfb and takes:
   window mapped (a MapNotify seen on the root window);
 - memory: the peak resident set (VmHWM) once the program, its window
   mapped, has gone idle in its event loop.
-The two programs take turns, after one unmeasured start each to warm the
-disk cache. Printed: median and lowest time, median memory, and the
-program's figures over the minimal window's. Needs Xvfb and Python 3.
+The programs take turns (in turned order each run), after one unmeasured
+start each to warm the disk cache. Printed: median and lowest time, median
+memory, and the program's figures over each minimal window's. Needs Xvfb
+and Python 3.
 """
 
 import argparse
@@ -130,6 +134,7 @@ def main():
     programs = {
         "morvane": os.path.join(build, "morvane"),
         "minimal window": os.path.join(build, "bench", "minimal_window"),
+        "menu and label": os.path.join(build, "bench", "minimal_text_window"),
     }
     for path in programs.values():
         if not os.access(path, os.X_OK):
@@ -146,8 +151,8 @@ def main():
                 measure(path, xvfb, watcher, workdir)
             for run in range(args.runs):
                 order = list(programs.items())
-                if run % 2:
-                    order.reverse()
+                shift = run % len(order)
+                order = order[shift:] + order[:shift]
                 for name, path in order:
                     seconds, kib = measure(path, xvfb, watcher, workdir)
                     times[name].append(seconds)
@@ -161,10 +166,12 @@ def main():
         print(f"{name:16}{statistics.median(times[name]) * 1000:10.1f}"
               f"{min(times[name]) * 1000:10.1f}"
               f"{statistics.median(memory[name]) / 1024:14.1f}")
-    ours, base = programs
-    print(f"ratio: time {statistics.median(times[ours]) / statistics.median(times[base]):.2f}"
-          f" (lowest {min(times[ours]) / min(times[base]):.2f}),"
-          f" memory {statistics.median(memory[ours]) / statistics.median(memory[base]):.2f}")
+    ours, *bases = programs
+    for base in bases:
+        print(f"ratio to {base + ':':16}"
+              f" time {statistics.median(times[ours]) / statistics.median(times[base]):.2f}"
+              f" (lowest {min(times[ours]) / min(times[base]):.2f}),"
+              f" memory {statistics.median(memory[ours]) / statistics.median(memory[base]):.2f}")
 
 
 if __name__ == "__main__":

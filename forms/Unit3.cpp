@@ -38,9 +38,9 @@ QPushButton *TForm3::addButton(const char *name, const QString &caption, QStyle:
                                  [this, handler] { m_run([this, handler] { (this->*handler)(); }); });
 }
 
-const table::BookmarkList &TForm3::bookmarkList() const
+table::BookmarkList TForm3::bookmarkList() const
 {
-    return m_bookmarks->list();
+    return m_bookmarks->list().list();
 }
 
 void TForm3::aboutToShow()
@@ -58,7 +58,7 @@ void TForm3::FormShow()
 void TForm3::BitBtn1Click()
 {
     const int selected = Tablica->currentIndex().row();
-    const table::BookmarkList &list = m_bookmarks->list();
+    const table::BookmarkRows &list = m_bookmarks->list();
     int row = int(list.size());
     if (selected >= 0 && selected < row && list[std::size_t(selected)] == table::Bookmark{})
         row = selected;
