@@ -126,6 +126,8 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
     }
     if (!filtered)
         command += " " + shellQuoted("--benchmark_filter=" + filter);
+    // What each process says on its error stream too, in its place.
+    command += " --benchmark_color=false 2>&1";
 
     // "A / B (median wall time): x ms / y ms = R", by "A / B".
     std::map<std::string, std::vector<double>> ratios;
@@ -146,6 +148,9 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
         }
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
+            line.erase(std::remove(line.begin(), line.end(), '\x1B'), line.end());
+            if (line.starts_with("[m"))
+                line.erase(0, 2);
             const std::size_t at = line.find(marker), equals = line.rfind("= ");
             if (at == std::string::npos || equals == std::string::npos) {
                 if (process == 1)

@@ -54,6 +54,7 @@ public:
                 if (!apply(line))
                     keepOther(line);
             });
+        keepRun();
         writeCells();
     }
 
@@ -66,15 +67,32 @@ private:
         return m_textEnd - after >= 2 && after[0] == '\r' && after[1] == '\n';
     }
 
+    // Other lines that follow one another in the text, each ending in CR
+    // LF, are kept as one run of the text, appended when the run ends: a
+    // table of millions of multi-byte entries is a few appends, not one for
+    // each line.
     [[gnu::always_inline]] void keepOther(std::string_view line)
     {
-        if (crLfAfter(line)) {
-            m_otherLines.append(line.data(), line.size() + 2);
-        } else {
+        if (!crLfAfter(line)) {
+            keepRun();
             m_otherLines += line;
             m_otherLines += "\r\n";
+            return;
         }
+        if (line.data() != m_runEnd) {
+            keepRun();
+            m_runStart = line.data();
+        }
+        m_runEnd = line.data() + line.size() + 2;
     }
+    void keepRun()
+    {
+        if (m_runEnd != m_runStart)
+            m_otherLines.append(m_runStart, std::size_t(m_runEnd - m_runStart));
+        m_runStart = m_runEnd = nullptr;
+    }
+    // The size of the other lines with the run not yet appended.
+    std::size_t otherLinesSize() const { return m_otherLines.size() + std::size_t(m_runEnd - m_runStart); }
 
     // Reads as read() does without a layout, and tells the layout what it
     // has to know: the text is checked for UTF-8, the lines are counted, the
@@ -86,7 +104,7 @@ private:
         m_layout->utf8.add(text);
         if (m_layout->entries) {
             MultiByteList::Listing listing(*m_layout->entries);
-            const auto offset = [this] { return m_otherLines.size(); };
+            const auto offset = [this] { return otherLinesSize(); };
             listing.finish(countLines(text, [&](std::size_t place, std::string_view line) __attribute__((always_inline)) {
                 listing.lineKept(place, line, offset);
             }));
@@ -194,6 +212,7 @@ private:
     bool m_mayBeWhole;
     LineEnd m_lineEnd = LineEnd::Lf;
     const char *m_textEnd = nullptr;   // of the text being read
+    const char *m_runStart = nullptr, *m_runEnd = nullptr;   // see keepOther
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
     // The cells last read from a marker line, and those lines where they
