@@ -58,7 +58,7 @@ void BookmarkRows::append(const BookmarkRows &rows)
             m_used += lineSize(m_rows[row]);
         return;
     }
-    if (m_rows.empty() && m_used == 0) {
+    if (m_rows.empty()) {
         *this = rows;
         return;
     }
@@ -69,6 +69,14 @@ void BookmarkRows::append(const BookmarkRows &rows)
         m_rows.push_back({offset, row.addressSize, row.contentSize});
         m_used += lineSize(row);
     }
+}
+
+void BookmarkRows::append(BookmarkRows &&rows)
+{
+    if (m_rows.empty() && &rows != this)
+        *this = std::move(rows);
+    else
+        append(static_cast<const BookmarkRows &>(rows));
 }
 
 void BookmarkRows::set(std::size_t row, std::string_view address, std::string_view content)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -53,6 +54,22 @@ class BookmarkRows
 {
 public:
     BookmarkRows() = default;
+    BookmarkRows(const BookmarkRows &) = default;
+    BookmarkRows &operator=(const BookmarkRows &) = default;
+    // A list moved from is empty, and as usable as a new one.
+    BookmarkRows(BookmarkRows &&rows) { swap(rows); }
+    BookmarkRows &operator=(BookmarkRows &&rows)
+    {
+        BookmarkRows taken(std::move(rows));
+        swap(taken);
+        return *this;
+    }
+    void swap(BookmarkRows &rows) noexcept
+    {
+        m_text.swap(rows.m_text);
+        m_rows.swap(rows.m_rows);
+        std::swap(m_used, rows.m_used);
+    }
     BookmarkRows(std::initializer_list<Bookmark> rows) : BookmarkRows(BookmarkList(rows)) {}
     BookmarkRows(const BookmarkList &rows);
 
@@ -119,6 +136,8 @@ public:
     }
     void append(std::string_view address, std::string_view content);
     void append(const BookmarkRows &rows);
+    // The same, taking over `rows` where this list is empty.
+    void append(BookmarkRows &&rows);
     void set(std::size_t row, std::string_view address, std::string_view content);
     // `count` empty rows before `row`.
     void insert(std::size_t row, std::size_t count);

@@ -143,7 +143,7 @@ void Document::read(Read &&readInto)
         layout.entries = &entries;
     // What was read before a failure stays, and is taken in as any read is.
     const auto takeIn = [&] {
-        appendBookmarks(rows);
+        appendBookmarks(std::move(rows));
         tableRead(layout, layout.entries ? &entries : nullptr);
     };
     try {
@@ -328,11 +328,11 @@ void Document::ClearBookmarks()
     changed(DocumentChange::Bookmarks);
 }
 
-void Document::appendBookmarks(const BookmarkRows &rows)
+void Document::appendBookmarks(BookmarkRows rows)
 {
     if (rows.empty())
         return;
-    m_bookmarks.append(rows);
+    m_bookmarks.append(std::move(rows));
     changed(DocumentChange::Bookmarks);
 }
 

@@ -178,7 +178,7 @@ public:
     // ---- Bookmarks
 
     void ClearBookmarks();
-    void appendBookmarks(const BookmarkRows &rows);
+    void appendBookmarks(BookmarkRows rows);
     void setBookmarks(const BookmarkRows &rows);
     void setBookmark(std::size_t row, Bookmark bookmark);
     void insertBookmarks(std::size_t row, std::size_t count);

@@ -106,6 +106,15 @@ TEST(BookmarkRows, EditsMatchAPlainList)
     BookmarkRows other{{"x", "y"}};
     other.append(rows);
     EXPECT_EQ(savedText(other), "(x)y\r\n" + savedText(list));
+
+    // Taken over whole by an empty list; the list left behind is empty and
+    // usable.
+    BookmarkRows taker;
+    taker.append(std::move(other));
+    EXPECT_EQ(savedText(taker), "(x)y\r\n" + savedText(list));
+    EXPECT_TRUE(other.empty());
+    other.append("a", "b");
+    EXPECT_EQ(other, (BookmarkList{{"a", "b"}}));
 }
 
 // Rows read one after another are written back in one piece, straight from
