@@ -114,7 +114,15 @@ void BookmarkRows::erase(std::size_t row, std::size_t count)
 
 void BookmarkRows::clear()
 {
-    *this = BookmarkRows();
+    // The room stays for the next list read (as a string's does): memory
+    // already in use is filled faster than fresh memory, which the system
+    // must first find and clear. A text a copy still uses is left to it.
+    m_rows.clear();
+    m_used = 0;
+    if (m_text.use_count() == 1)
+        m_text->clear();
+    else
+        m_text = std::make_shared<std::string>();
 }
 
 void BookmarkRows::reserve(std::size_t rows, std::size_t bytes)

@@ -142,6 +142,7 @@ public:
     // `count` empty rows before `row`.
     void insert(std::size_t row, std::size_t count);
     void erase(std::size_t row, std::size_t count);
+    // Empties the list; the room it had stays, for the next rows.
     void clear();
 
     // Room for `rows` more rows with `bytes` more of text in all, where a

@@ -135,6 +135,9 @@ void Document::read(Read &&readInto)
 {
     const Command command(*this);
     BookmarkRows rows;
+    // Read into the room the last bookmarks left, where there are none now.
+    if (m_bookmarks.empty())
+        rows.swap(m_bookmarks);
     MultiByteList entries;
     FileLayout layout;
     // Listed as the lines are read, the entries stand for the other lines
