@@ -5,14 +5,17 @@
 // begin entries, and opens the list of the entries. The ratio printed at
 // the end is the window's wall time over the library's, medians of five
 // repetitions: on a virtual machine the first touch of fresh memory can
-// slow a whole repetition several times over, on either side.
+// slow a whole repetition several times over, on either side (where the
+// guest hands freed memory back to its host, the host must find and clear
+// it again at that touch).
 //
 // Then the list of the entries is scrolled as its scroll bar is dragged:
 // the same jumps and repaints over the 6.7 million entries of that file and
 // over a table of 1,000 entries, whose ratio shows what the size costs.
 //
 // By default the open is measured in ten fresh processes
-// (RunInFreshProcesses); --one-process runs every benchmark once.
+// (RunInFreshProcesses), and the median and worst ratio printed;
+// --one-process runs every benchmark once.
 
 #include "BenchSupport.h"
 #include "Forms.h"
