@@ -58,27 +58,30 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs)
-        if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+        if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
             m_seconds[run.run_name.function_name].push_back(run.real_accumulated_time
                                                              / double(run.iterations));
+            m_cpuSeconds[run.run_name.function_name].push_back(run.cpu_accumulated_time
+                                                                / double(run.iterations));
+        }
 }
 
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    const auto median = [this](const std::string &name) {
-        std::vector<double> times = m_seconds[name];
+    const auto median = [](std::vector<double> times) {
         if (times.empty())
             return 0.0;
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
-    for (const auto &[over, under] : m_pairs) {
-        const double a = median(over), b = median(under);
-        if (a > 0 && b > 0)
-            std::printf("%s / %s (median wall time): %.1f ms / %.1f ms = %.2f\n", over.c_str(),
-                        under.c_str(), a * 1e3, b * 1e3, a / b);
-    }
+    for (const auto &[over, under] : m_pairs)
+        for (auto *seconds : {&m_seconds, &m_cpuSeconds}) {
+            const double a = median((*seconds)[over]), b = median((*seconds)[under]);
+            if (a > 0 && b > 0)
+                std::printf("%s / %s (median %s time): %.1f ms / %.1f ms = %.2f\n", over.c_str(), under.c_str(),
+                            seconds == &m_seconds ? "wall" : "CPU", a * 1e3, b * 1e3, a / b);
+        }
 }
 
 TemporaryFolder::TemporaryFolder()
@@ -129,9 +132,10 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
     // What each process says on its error stream too, in its place.
     command += " --benchmark_color=false 2>&1";
 
-    // "A / B (median wall time): x ms / y ms = R", by "A / B".
+    // "A / B (median wall time): x ms / y ms = R", by "A / B (median wall
+    // time)"; the same of CPU time.
     std::map<std::string, std::vector<double>> ratios;
-    const std::string marker = " (median wall time): ";
+    const std::string marker = " time): ";
     for (int process = 1; process <= processes; ++process) {
         FILE *pipe = ::popen(command.c_str(), "r");
         if (!pipe) {
@@ -157,7 +161,7 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
                     std::printf("%s\n", line.c_str());
                 continue;
             }
-            ratios[line.substr(0, at)].push_back(std::stod(line.substr(equals + 2)));
+            ratios[line.substr(0, at + marker.size() - 2)].push_back(std::stod(line.substr(equals + 2)));
             std::printf("process %2d: %s\n", process, line.c_str());
         }
         std::fflush(stdout);

@@ -17,8 +17,10 @@
 // pieces, so that making it leaves no mark on the process's peak memory.
 std::string WriteLargeTable(const std::filesystem::path &dir);
 
-// The console report, followed by one line for each pair given: the median
-// wall time per iteration of the first benchmark over that of the second.
+// The console report, followed by two lines for each pair given: the median
+// wall time per iteration of the first benchmark over that of the second,
+// and the same of their CPU time (which tells a slower program from a
+// machine busy with other work).
 // A pair names benchmarks by their function name (BM_... without arguments).
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -30,7 +32,8 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
-    std::map<std::string, std::vector<double>> m_seconds;   // per iteration, each repetition
+    // Per iteration, each repetition.
+    std::map<std::string, std::vector<double>> m_seconds, m_cpuSeconds;
 };
 
 // A process's first run can be much slower or faster than the next one's
