@@ -1,6 +1,7 @@
 #include "Bookmarks.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace table {
@@ -31,8 +32,18 @@ BookmarkRows::Row BookmarkRows::added(std::string_view address, std::string_view
 {
     if (address.size() + content.size() + 4 > MaxLine)
         tooLong();
-    const Row row{m_text->size(), std::uint32_t(address.size()), std::uint32_t(content.size())};
     std::string &text = *m_text;
+    // Texts taken from this list's own rows would move as the text grows.
+    const auto inText = [&text](std::string_view part) {
+        return !part.empty() && std::less_equal<>()(text.data(), part.data())
+               && std::less<>()(part.data(), text.data() + text.size());
+    };
+    if (inText(address) || inText(content)) {
+        const std::string copied = std::string(address) + std::string(content);
+        return added(std::string_view(copied).substr(0, address.size()),
+                     std::string_view(copied).substr(address.size()));
+    }
+    const Row row{text.size(), std::uint32_t(address.size()), std::uint32_t(content.size())};
     text += '(';
     text += address;
     text += ')';

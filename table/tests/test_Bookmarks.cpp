@@ -103,6 +103,20 @@ TEST(BookmarkRows, EditsMatchAPlainList)
     BookmarkList twice = list;
     twice.insert(twice.end(), list.begin(), list.end());
     EXPECT_EQ(doubled, twice);
+    // A row set from, or added from, a row of the same list, whose text
+    // grows (and moves) as the row is added.
+    BookmarkList sameList = {{"ab", "cd"}, {"", "ef"}};
+    BookmarkRows same(sameList);
+    for (int i = 0; i < 100; ++i) {
+        const BookmarkView row = same[std::size_t(i) % same.size()];
+        same.append(row.address, row.content);
+        sameList.push_back(sameList[std::size_t(i) % sameList.size()]);
+        const BookmarkView first = same[0];
+        same.set(same.size() - 1, first.content, first.address);
+        sameList.back() = {sameList[0].content, sameList[0].address};
+    }
+    EXPECT_EQ(same, sameList);
+
     BookmarkRows other{{"x", "y"}};
     other.append(rows);
     EXPECT_EQ(savedText(other), "(x)y\r\n" + savedText(list));
