@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 std::string WriteLargeTable(const std::filesystem::path &dir)
 {
@@ -88,27 +89,30 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs)
-        if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+        if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
             m_seconds[run.run_name.function_name].push_back(run.real_accumulated_time
                                                              / double(run.iterations));
+            m_cpuSeconds[run.run_name.function_name].push_back(run.cpu_accumulated_time
+                                                                / double(run.iterations));
+        }
 }
 
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    const auto median = [this](const std::string &name) {
-        std::vector<double> times = m_seconds[name];
+    const auto median = [](std::vector<double> times) {
         if (times.empty())
             return 0.0;
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
-    for (const auto &[over, under] : m_pairs) {
-        const double a = median(over), b = median(under);
-        if (a > 0 && b > 0)
-            std::printf("%s / %s (median wall time): %.1f ms / %.1f ms = %.2f\n", over.c_str(),
-                        under.c_str(), a * 1e3, b * 1e3, a / b);
-    }
+    for (const auto &[over, under] : m_pairs)
+        for (auto *seconds : {&m_seconds, &m_cpuSeconds}) {
+            const double a = median((*seconds)[over]), b = median((*seconds)[under]);
+            if (a > 0 && b > 0)
+                std::printf("%s / %s (median %s time): %.1f ms / %.1f ms = %.2f\n", over.c_str(), under.c_str(),
+                            seconds == &m_seconds ? "wall" : "CPU", a * 1e3, b * 1e3, a / b);
+        }
 }
 
 TemporaryFolder::TemporaryFolder()
@@ -124,4 +128,79 @@ TemporaryFolder::TemporaryFolder()
 TemporaryFolder::~TemporaryFolder()
 {
     std::filesystem::remove_all(m_path);
+}
+
+namespace {
+
+std::string shellQuoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, const std::string &filter)
+{
+    const std::string once = "--one-process";
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == once) {
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            return std::nullopt;
+        }
+
+    std::string command = shellQuoted(argv[0]) + " " + once;
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
+        command += " " + shellQuoted(argv[i]);
+    }
+    if (!filtered)
+        command += " " + shellQuoted("--benchmark_filter=" + filter);
+    // What each process says on its error stream too, in its place.
+    command += " --benchmark_color=false 2>&1";
+
+    // "A / B (median wall time): x ms / y ms = R", by "A / B (median wall
+    // time)"; the same of CPU time.
+    std::map<std::string, std::vector<double>> ratios;
+    const std::string marker = " time): ";
+    for (int process = 1; process <= processes; ++process) {
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            std::perror("popen");
+            return 1;
+        }
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        if (::pclose(pipe) != 0) {
+            std::fprintf(stderr, "process %d failed:\n%s", process, output.c_str());
+            return 1;
+        }
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            line.erase(std::remove(line.begin(), line.end(), '\x1B'), line.end());
+            if (line.starts_with("[m"))
+                line.erase(0, 2);
+            const std::size_t at = line.find(marker), equals = line.rfind("= ");
+            if (at == std::string::npos || equals == std::string::npos) {
+                if (process == 1)
+                    std::printf("%s\n", line.c_str());
+                continue;
+            }
+            ratios[line.substr(0, at + marker.size() - 2)].push_back(std::stod(line.substr(equals + 2)));
+            std::printf("process %2d: %s\n", process, line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    for (auto &[pair, values] : ratios) {
+        std::sort(values.begin(), values.end());
+        std::printf("%s over %zu processes: median %.2f, worst %.2f, best %.2f\n", pair.c_str(), values.size(),
+                    values[values.size() / 2], values.back(), values.front());
+    }
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,10 @@ std::string WriteLargeTable(const std::filesystem::path &dir);
 // first `entries` entries of it.
 void WriteBig5StyleTable(const std::string &name, std::size_t targetSize, std::size_t entries = SIZE_MAX);
 
-// The console report, followed by one line for each pair given: the median
-// wall time per iteration of the first benchmark over that of the second.
+// The console report, followed by two lines for each pair given: the median
+// wall time per iteration of the first benchmark over that of the second,
+// and the same of their CPU time (which tells a slower program from a
+// machine busy with other work).
 // A pair names benchmarks by their function name (BM_... without arguments).
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -36,8 +39,20 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
-    std::map<std::string, std::vector<double>> m_seconds;   // per iteration, each repetition
+    // Per iteration, each repetition.
+    std::map<std::string, std::vector<double>> m_seconds, m_cpuSeconds;
 };
+
+// A process's first run can be much slower or faster than the next one's
+// (fresh memory, the page cache, the machine's other work), so a figure
+// from one process says little. Unless given --one-process, the program
+// runs itself `processes` times, each a fresh process with the same
+// arguments (the benchmarks `filter` names, where no filter is given),
+// prints the first one's report and the ratios of the others, then the
+// median and the worst of each ratio over all of them, and returns the exit
+// code to end with. Given --one-process, it takes that argument out and
+// returns nothing: the caller runs its benchmarks.
+std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, const std::string &filter);
 
 // A temporary folder, removed with everything in it at the end.
 class TemporaryFolder

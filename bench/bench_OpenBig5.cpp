@@ -5,11 +5,17 @@
 // begin entries, and opens the list of the entries. The ratio printed at
 // the end is the window's wall time over the library's, medians of five
 // repetitions: on a virtual machine the first touch of fresh memory can
-// slow a whole repetition several times over, on either side.
+// slow a whole repetition several times over, on either side (where the
+// guest hands freed memory back to its host, the host must find and clear
+// it again at that touch).
 //
 // Then the list of the entries is scrolled as its scroll bar is dragged:
 // the same jumps and repaints over the 6.7 million entries of that file and
 // over a table of 1,000 entries, whose ratio shows what the size costs.
+//
+// By default the open is measured in ten fresh processes
+// (RunInFreshProcesses), and the median and worst ratio printed;
+// --one-process runs every benchmark once.
 
 #include "BenchSupport.h"
 #include "Forms.h"
@@ -34,7 +40,7 @@ void BM_LoadTable(benchmark::State &state)
     for (auto _ : state) {
         table::Grid grid;
         std::string otherLines;
-        table::BookmarkList bookmarks;
+        table::BookmarkRows bookmarks;
         table::LoadTable(g_input, grid, otherLines, bookmarks);
         benchmark::DoNotOptimize(otherLines.data());
     }
@@ -103,6 +109,10 @@ void BM_ScrollSmallList(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // The open's ratio over ten fresh processes: some processes run slower
+    // than others, and the worst is what a user may meet.
+    if (const auto exitCode = RunInFreshProcesses(argc, argv, 10, "BM_WindowOpensTheTable|BM_LoadTable"))
+        return *exitCode;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

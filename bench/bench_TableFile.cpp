@@ -34,7 +34,7 @@ void BM_LoadSave(benchmark::State &state)
     for (auto _ : state) {
         table::Grid grid;
         std::string otherLines;
-        table::BookmarkList bookmarks;
+        table::BookmarkRows bookmarks;
         table::LoadTable(g_input, grid, otherLines, bookmarks);
         table::SaveTable(output, grid, otherLines, bookmarks);   // flushes to the disk
     }

@@ -8,7 +8,10 @@
 // - the window's peak memory with the 64 MiB table open, above the idle
 //   window, measured first in a fresh process.
 //
-//     bench_Window [--benchmark_repetitions=3]
+// By default the open is measured in ten fresh processes (RunInFreshProcesses),
+// each reporting the memory too; --one-process runs every benchmark once:
+//
+//     bench_Window [--one-process] [--benchmark_repetitions=3]
 
 #include "BenchSupport.h"
 #include "Forms.h"
@@ -75,7 +78,7 @@ void BM_LoadTable(benchmark::State &state)
     for (auto _ : state) {
         table::Grid grid;
         std::string otherLines;
-        table::BookmarkList bookmarks;
+        table::BookmarkRows bookmarks;
         table::LoadTable(g_input, grid, otherLines, bookmarks);
     }
 }
@@ -168,6 +171,10 @@ void reportMemory()
 
 int main(int argc, char **argv)
 {
+    // The open's ratio over ten fresh processes: some processes run slower
+    // than others, and the worst is what a user may meet.
+    if (const auto exitCode = RunInFreshProcesses(argc, argv, 10, "BM_LoadTable|BM_OpenInWindow"))
+        return *exitCode;
     // The offscreen platform says at each window shown that it cannot do
     // what a window manager would; that is no news here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {

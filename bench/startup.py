@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
-"""Start-up time and memory of Morvane, beside a minimal Qt Widgets program
-with one empty main window (bench/minimal_window.cpp), both from one build.
+"""Start-up time and memory of Morvane, beside two minimal Qt Widgets
+programs from the same build: one empty main window
+(bench/minimal_window.cpp), and one with a menu bar of a few items and a
+label (bench/minimal_text_window.cpp), which pays the font set-up that any
+window with text pays.
 
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build --target morvane minimal_window
+    cmake --build build --target morvane minimal_window minimal_text_window
     bench/startup.py build [--runs 15]
 
 Each run starts the program in a private Xvfb and takes:
 - time: from starting the process until the window system reports its main
   window mapped (a MapNotify seen on the root window);
 - memory: the peak resident set (VmHWM) once the program, its window
-  mapped, has gone idle in its event loop.
-The two programs take turns, after one unmeasured start each to warm the
-disk cache. Printed: median and lowest time, median memory, and the
-program's figures over the minimal window's. Needs Xvfb and Python 3.
+  mapped, has gone idle in its event loop;
+- CPU time: what the process had used when its window was seen mapped
+  (from /proc/PID/schedstat), which other work on the machine does not
+  lengthen as it does the time.
+The programs take turns (in turned order each run), after one unmeasured
+start each to warm the disk cache. Printed: median and lowest time, median
+memory, and the program's figures over each minimal window's. Needs Xvfb
+and Python 3.
 """
 
 import argparse
@@ -86,6 +93,11 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])   # utime + stime
 
 
+def cpu_ns(pid):
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
+
+
 def peak_rss_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -114,8 +126,9 @@ def measure(program, xvfb, watcher, workdir):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         mapped = watcher.wait_map(start + TIMEOUT)
+        cpu = cpu_ns(process.pid) / 1e9
         wait_idle(process.pid)
-        return mapped - start, peak_rss_kib(process.pid)
+        return mapped - start, peak_rss_kib(process.pid), cpu
     finally:
         process.send_signal(signal.SIGTERM)
         process.wait()
@@ -130,6 +143,7 @@ def main():
     programs = {
         "morvane": os.path.join(build, "morvane"),
         "minimal window": os.path.join(build, "bench", "minimal_window"),
+        "menu and label": os.path.join(build, "bench", "minimal_text_window"),
     }
     for path in programs.values():
         if not os.access(path, os.X_OK):
@@ -139,6 +153,7 @@ def main():
     os.makedirs(workdir, mode=0o700, exist_ok=True)
     times = {name: [] for name in programs}
     memory = {name: [] for name in programs}
+    cpu = {name: [] for name in programs}
     with Xvfb() as xvfb:
         watcher = MapWatcher(xvfb.display)
         try:
@@ -146,25 +161,30 @@ def main():
                 measure(path, xvfb, watcher, workdir)
             for run in range(args.runs):
                 order = list(programs.items())
-                if run % 2:
-                    order.reverse()
+                shift = run % len(order)
+                order = order[shift:] + order[:shift]
                 for name, path in order:
-                    seconds, kib = measure(path, xvfb, watcher, workdir)
+                    seconds, kib, cpu_seconds = measure(path, xvfb, watcher, workdir)
                     times[name].append(seconds)
                     memory[name].append(kib)
+                    cpu[name].append(cpu_seconds)
         finally:
             watcher.close()
 
     print(f"{args.runs} runs each, Xvfb {xvfb.size}")
-    print(f"{'':16}{'median ms':>10}{'lowest ms':>10}{'peak RSS MiB':>14}")
+    print(f"{'':16}{'median ms':>10}{'lowest ms':>10}{'CPU ms':>8}{'peak RSS MiB':>14}")
     for name in programs:
         print(f"{name:16}{statistics.median(times[name]) * 1000:10.1f}"
               f"{min(times[name]) * 1000:10.1f}"
+              f"{statistics.median(cpu[name]) * 1000:8.1f}"
               f"{statistics.median(memory[name]) / 1024:14.1f}")
-    ours, base = programs
-    print(f"ratio: time {statistics.median(times[ours]) / statistics.median(times[base]):.2f}"
-          f" (lowest {min(times[ours]) / min(times[base]):.2f}),"
-          f" memory {statistics.median(memory[ours]) / statistics.median(memory[base]):.2f}")
+    ours, *bases = programs
+    for base in bases:
+        print(f"ratio to {base + ':':16}"
+              f" time {statistics.median(times[ours]) / statistics.median(times[base]):.2f}"
+              f" (lowest {min(times[ours]) / min(times[base]):.2f}),"
+              f" CPU {statistics.median(cpu[ours]) / statistics.median(cpu[base]):.2f},"
+              f" memory {statistics.median(memory[ours]) / statistics.median(memory[base]):.2f}")
 
 
 if __name__ == "__main__":

@@ -134,7 +134,10 @@ template <typename Read>
 void Document::read(Read &&readInto)
 {
     const Command command(*this);
-    BookmarkList rows;
+    BookmarkRows rows;
+    // Read into the room the last bookmarks left, where there are none now.
+    if (m_bookmarks.empty())
+        rows.swap(m_bookmarks);
     MultiByteList entries;
     FileLayout layout;
     // Listed as the lines are read, the entries stand for the other lines
@@ -159,14 +162,14 @@ void Document::loadTable(const std::string &name)
 {
     if (name.empty())
         return;
-    read([&](BookmarkList &rows, FileLayout &layout) {
+    read([&](BookmarkRows &rows, FileLayout &layout) {
         LoadTable(name, m_grid, m_otherLines, rows, &layout);
     });
 }
 
 void Document::loadText(std::string_view text)
 {
-    read([&](BookmarkList &rows, FileLayout &layout) {
+    read([&](BookmarkRows &rows, FileLayout &layout) {
         ReadTable(text, m_grid, m_otherLines, rows, &layout);
     });
 }
@@ -328,29 +331,27 @@ void Document::ClearBookmarks()
     changed(DocumentChange::Bookmarks);
 }
 
-void Document::appendBookmarks(BookmarkList rows)
+void Document::appendBookmarks(BookmarkRows rows)
 {
     if (rows.empty())
         return;
-    m_bookmarks.insert(m_bookmarks.end(), std::make_move_iterator(rows.begin()),
-                       std::make_move_iterator(rows.end()));
+    m_bookmarks.append(std::move(rows));
     changed(DocumentChange::Bookmarks);
 }
 
-void Document::setBookmarks(BookmarkList rows)
+void Document::setBookmarks(const BookmarkRows &rows)
 {
     if (rows == m_bookmarks)
         return;
-    m_bookmarks = std::move(rows);
+    m_bookmarks = rows;
     changed(DocumentChange::Bookmarks);
 }
 
 void Document::setBookmark(std::size_t row, Bookmark bookmark)
 {
-    Bookmark &at = m_bookmarks.at(row);
-    if (at == bookmark)
+    if (m_bookmarks.at(row) == bookmark)
         return;
-    at = std::move(bookmark);
+    m_bookmarks.set(row, bookmark.address, bookmark.content);
     changed(DocumentChange::Bookmarks);
 }
 
@@ -360,7 +361,7 @@ void Document::insertBookmarks(std::size_t row, std::size_t count)
         throw std::out_of_range("Document::insertBookmarks: row past the end");
     if (count == 0)
         return;
-    m_bookmarks.insert(m_bookmarks.begin() + std::ptrdiff_t(row), count, Bookmark{});
+    m_bookmarks.insert(row, count);
     changed(DocumentChange::Bookmarks);
 }
 
@@ -370,8 +371,7 @@ void Document::removeBookmarks(std::size_t row, std::size_t count)
         throw std::out_of_range("Document::removeBookmarks: rows past the end");
     if (count == 0)
         return;
-    const auto first = m_bookmarks.begin() + std::ptrdiff_t(row);
-    m_bookmarks.erase(first, first + std::ptrdiff_t(count));
+    m_bookmarks.erase(row, count);
     changed(DocumentChange::Bookmarks);
 }
 

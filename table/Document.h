@@ -91,7 +91,7 @@ public:
     const Grid &grid() const { return m_grid; }
     const std::string &Cells(int col, int row) const { return m_grid.Cells(col, row); }
     const std::string &OtherLines() const { return m_otherLines; }
-    const BookmarkList &bookmarks() const { return m_bookmarks; }
+    const BookmarkRows &bookmarks() const { return m_bookmarks; }
     const table::Snapshot &Snapshot() const { return m_snapshot; }
     const std::string &FileName() const { return m_fileName; }
     table::Encoding encoding() const { return m_encoding; }
@@ -178,8 +178,8 @@ public:
     // ---- Bookmarks
 
     void ClearBookmarks();
-    void appendBookmarks(BookmarkList rows);
-    void setBookmarks(BookmarkList rows);
+    void appendBookmarks(BookmarkRows rows);
+    void setBookmarks(const BookmarkRows &rows);
     void setBookmark(std::size_t row, Bookmark bookmark);
     void insertBookmarks(std::size_t row, std::size_t count);
     void removeBookmarks(std::size_t row, std::size_t count);
@@ -207,7 +207,7 @@ private:
 
     Grid m_grid;
     std::string m_otherLines;
-    BookmarkList m_bookmarks;
+    BookmarkRows m_bookmarks;
     table::Snapshot m_snapshot;
     std::string m_fileName;
     table::Encoding m_encoding = table::Encoding::Windows1250;

@@ -1,5 +1,7 @@
 #include "FileAccess.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -139,27 +141,28 @@ AtomicFile::~AtomicFile()
 void AtomicFile::write(std::string_view bytes)
 {
     const int fd = int(m_file);
-    m_written += bytes.size();
+    // The commit ends with fsync, which waits for the disk. Handing the disk
+    // each few megabytes as soon as they are written lets it work while the
+    // rest is written, instead of all of it in that wait at the end; a large
+    // piece (the other lines of a large table) is handed over step by step.
+    constexpr std::size_t step = 8u << 20;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), step));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             fail(errno, m_name);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    // The commit ends with fsync, which waits for the disk. Handing the disk
-    // each few megabytes as soon as they are written lets it work while the
-    // rest is made, instead of all of it in that wait at the end.
+        m_written += static_cast<std::size_t>(n);
 #if defined(SYNC_FILE_RANGE_WRITE)
-    constexpr std::size_t step = 8u << 20;
-    if (m_written - m_handedToDisk >= step) {
-        ::sync_file_range(fd, off_t(m_handedToDisk), off_t(m_written - m_handedToDisk),
-                          SYNC_FILE_RANGE_WRITE);
-        m_handedToDisk = m_written;
-    }
+        if (m_written - m_handedToDisk >= step) {
+            ::sync_file_range(fd, off_t(m_handedToDisk), off_t(m_written - m_handedToDisk),
+                              SYNC_FILE_RANGE_WRITE);
+            m_handedToDisk = m_written;
+        }
 #endif
+    }
 }
 
 void AtomicFile::commit()

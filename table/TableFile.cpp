@@ -25,7 +25,7 @@ class TableReader
 public:
     // A text read in pieces starts the file only with its first piece: a
     // layout that has seen a line or the mark is past the start.
-    TableReader(Grid &grid, std::string &otherLines, BookmarkList &bookmarks, FileLayout *layout)
+    TableReader(Grid &grid, std::string &otherLines, BookmarkRows &bookmarks, FileLayout *layout)
         : m_grid(grid), m_otherLines(otherLines), m_bookmarks(bookmarks), m_layout(layout),
           m_atStart(layout && layout->linesRead() == 0 && !layout->byteOrderMark),
           m_mayBeWhole(!layout || layout->linesRead() == 0)
@@ -34,6 +34,7 @@ public:
 
     void read(std::string_view text)
     {
+        m_textEnd = text.data() + text.size();
         if (m_layout && m_atStart && !text.empty()) {
             m_atStart = false;
             if (text.starts_with(ByteOrderMark)) {
@@ -49,19 +50,49 @@ public:
         if (m_layout)
             readCounting(text);
         else
-            ForEachLine(text, m_lineEnd, [this](std::string_view line) {
+            ForEachLine(text, m_lineEnd, [this](std::string_view line) __attribute__((always_inline)) {
                 if (!apply(line))
                     keepOther(line);
             });
+        keepRun();
         writeCells();
     }
 
 private:
-    void keepOther(std::string_view line)
+    // Whether the bytes after a line are CR LF, the line end the table
+    // writes: most lines are copied with their end in one piece.
+    [[gnu::always_inline]] bool crLfAfter(std::string_view line) const
     {
-        m_otherLines += line;
-        m_otherLines += "\r\n";
+        const char *const after = line.data() + line.size();
+        return m_textEnd - after >= 2 && after[0] == '\r' && after[1] == '\n';
     }
+
+    // Other lines that follow one another in the text, each ending in CR
+    // LF, are kept as one run of the text, appended when the run ends: a
+    // table of millions of multi-byte entries is a few appends, not one for
+    // each line.
+    [[gnu::always_inline]] void keepOther(std::string_view line)
+    {
+        if (!crLfAfter(line)) {
+            keepRun();
+            m_otherLines += line;
+            m_otherLines += "\r\n";
+            return;
+        }
+        if (line.data() != m_runEnd) {
+            keepRun();
+            m_runStart = line.data();
+        }
+        m_runEnd = line.data() + line.size() + 2;
+    }
+    void keepRun()
+    {
+        if (m_runEnd != m_runStart)
+            m_otherLines.append(m_runStart, std::size_t(m_runEnd - m_runStart));
+        m_runStart = m_runEnd = nullptr;
+    }
+    // The size of the other lines with the run not yet appended.
+    std::size_t otherLinesSize() const { return m_otherLines.size() + std::size_t(m_runEnd - m_runStart); }
 
     // Reads as read() does without a layout, and tells the layout what it
     // has to know: the text is checked for UTF-8, the lines are counted, the
@@ -73,7 +104,7 @@ private:
         m_layout->utf8.add(text);
         if (m_layout->entries) {
             MultiByteList::Listing listing(*m_layout->entries);
-            const auto offset = [this] { return m_otherLines.size(); };
+            const auto offset = [this] { return otherLinesSize(); };
             listing.finish(countLines(text, [&](std::size_t place, std::string_view line) __attribute__((always_inline)) {
                 listing.lineKept(place, line, offset);
             }));
@@ -119,9 +150,7 @@ private:
             markerRead(parsed.byte, parsed.marker, !parsed.text.empty(), line);
             return true;
         case LineKind::Bookmark:
-            // Braces, not emplace_back's parentheses: clang 14 (the fuzz build)
-            // has no parenthesised aggregate initialisation.
-            m_bookmarks.push_back({std::string(parsed.address), std::string(parsed.text)});
+            m_bookmarks.appendRead(line, parsed.address.size(), crLfAfter(line));
             return true;
         case LineKind::Entry:
             setCell(parsed.byte, parsed.text);
@@ -177,11 +206,13 @@ private:
 
     Grid &m_grid;
     std::string &m_otherLines;
-    BookmarkList &m_bookmarks;
+    BookmarkRows &m_bookmarks;
     FileLayout *m_layout;
     bool m_atStart;
     bool m_mayBeWhole;
     LineEnd m_lineEnd = LineEnd::Lf;
+    const char *m_textEnd = nullptr;   // of the text being read
+    const char *m_runStart = nullptr, *m_runEnd = nullptr;   // see keepOther
     std::array<std::string_view, 256> m_texts;
     std::array<std::uint64_t, 4> m_written{};
     // The cells last read from a marker line, and those lines where they
@@ -195,7 +226,7 @@ private:
 // instead of building a second copy of a large table in memory.
 template <typename Out>
 void writeTableText(const Grid &grid, std::string_view otherLines,
-                    const BookmarkList &bookmarks, bool byteOrderMark, Out &out)
+                    const BookmarkRows &bookmarks, bool byteOrderMark, Out &out)
 {
     const auto put = [&out](std::string_view piece) { out.append(piece.data(), piece.size()); };
     // A file that begins with the mark's bytes is read as having the mark.
@@ -233,28 +264,20 @@ void writeTableText(const Grid &grid, std::string_view otherLines,
         }
     }
     put(otherLines);
-    for (const Bookmark &bookmark : bookmarks) {
-        if (bookmark.content.empty())
-            continue;
-        put("(");
-        put(bookmark.address);
-        put(")");
-        put(bookmark.content);
-        put("\r\n");
-    }
+    bookmarks.forEachSaved(put);
 }
 
 // The room a save's buffer needs: the size of the table's text (at least;
 // a marker line is shorter than an entry line), or `enough` where the text is
 // larger, which then goes out through the buffer in several fillings.
-std::size_t bufferSize(const Grid &grid, std::string_view otherLines, const BookmarkList &bookmarks,
+std::size_t bufferSize(const Grid &grid, std::string_view otherLines, const BookmarkRows &bookmarks,
                        std::size_t enough)
 {
     std::size_t size = ByteOrderMark.size() + otherLines.size();
     for (int byte = 0; byte < 256; ++byte)
         size += grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).size() + grid.markerLine(byte).size() + 5;
-    for (auto bookmark = bookmarks.begin(); bookmark != bookmarks.end() && size < enough; ++bookmark)
-        size += bookmark->address.size() + bookmark->content.size() + 4;
+    if (size < enough)
+        size += bookmarks.savedSize();
     return std::min(size, enough);
 }
 
@@ -319,14 +342,14 @@ Encoding FileLayout::encoding() const
 }
 
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout)
+               BookmarkRows &bookmarks, FileLayout *layout)
 {
     const Grid::Batch batch(grid);
     TableReader(grid, otherLines, bookmarks, layout).read(text);
 }
 
 std::string TableText(const Grid &grid, std::string_view otherLines,
-                      const BookmarkList &bookmarks, bool byteOrderMark)
+                      const BookmarkRows &bookmarks, bool byteOrderMark)
 {
     std::string text;
     text.reserve(bufferSize(grid, otherLines, bookmarks, std::size_t(-1)));
@@ -335,7 +358,7 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
 }
 
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout)
+               BookmarkRows &bookmarks, FileLayout *layout)
 {
     if (name.empty())
         return;
@@ -364,6 +387,7 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
     std::size_t used = 0;
     bool firstChunk = true;
     const std::size_t bookmarksBefore = bookmarks.size();
+    const std::size_t bookmarkTextBefore = bookmarks.textSize();
     for (;;) {
         if (used == buffer.size())
             buffer.resize(buffer.size() * 2);   // a line longer than the buffer
@@ -386,23 +410,69 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
         // rate; a guess, but one that spares most of the copying, and a file
         // that holds more only grows the list as it would have anyway.
         if (std::exchange(firstChunk, false) && fileSize > chunk) {
-            const std::size_t expected = (bookmarks.size() - bookmarksBefore) * (fileSize / (lastLf + 1));
-            bookmarks.reserve(bookmarksBefore + expected + expected / 8);
-            AdviseHugePages(bookmarks.data() + bookmarks.size(),
-                            (bookmarks.capacity() - bookmarks.size()) * sizeof(Bookmark));
+            const std::size_t scale = fileSize / (lastLf + 1);
+            const std::size_t rows = (bookmarks.size() - bookmarksBefore) * scale;
+            const std::size_t bytes = (bookmarks.textSize() - bookmarkTextBefore) * scale;
+            bookmarks.reserve(rows + rows / 8, bytes + bytes / 8);
+            for (const auto &[data, size] : {bookmarks.spareRows(), bookmarks.spareText()})
+                AdviseHugePages(data, size);
         }
     }
     reader.read(std::string_view(buffer.data(), used));
 }
 
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
-               const BookmarkList &bookmarks, bool byteOrderMark)
+               const BookmarkRows &bookmarks, bool byteOrderMark)
 {
     AtomicFile file(name);
     FileWriter writer(file, bufferSize(grid, otherLines, bookmarks, FileWriter::MaxCapacity));
     writeTableText(grid, otherLines, bookmarks, byteOrderMark, writer);
     writer.flush();
     file.commit();
+}
+
+// A plain list is read through rows, and written as rows: one reader and
+// one writer whatever holds the bookmarks.
+namespace {
+
+template <typename Read>
+void readIntoList(BookmarkList &bookmarks, Read &&read)
+{
+    BookmarkRows rows;
+    const auto takeIn = [&] { bookmarks.insert(bookmarks.end(), rows.begin(), rows.end()); };
+    try {
+        read(rows);
+    } catch (...) {
+        takeIn();
+        throw;
+    }
+    takeIn();
+}
+
+} // namespace
+
+void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
+               BookmarkList &bookmarks, FileLayout *layout)
+{
+    readIntoList(bookmarks, [&](BookmarkRows &rows) { ReadTable(text, grid, otherLines, rows, layout); });
+}
+
+void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
+               BookmarkList &bookmarks, FileLayout *layout)
+{
+    readIntoList(bookmarks, [&](BookmarkRows &rows) { LoadTable(name, grid, otherLines, rows, layout); });
+}
+
+std::string TableText(const Grid &grid, std::string_view otherLines,
+                      const BookmarkList &bookmarks, bool byteOrderMark)
+{
+    return TableText(grid, otherLines, BookmarkRows(bookmarks), byteOrderMark);
+}
+
+void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
+               const BookmarkList &bookmarks, bool byteOrderMark)
+{
+    SaveTable(name, grid, otherLines, BookmarkRows(bookmarks), byteOrderMark);
 }
 
 void CheckTableFile(const std::string &name)
@@ -413,19 +483,6 @@ void CheckTableFile(const std::string &name)
 std::string TblFileName(const std::string &name)
 {
     return name.ends_with(".tbl") ? name : name + ".tbl";
-}
-
-std::string_view TextFrom(std::size_t p, std::string_view line)
-{
-    const std::size_t start = p < 1 ? 0 : p - 1;
-    return start < line.size() ? line.substr(start) : std::string_view();
-}
-
-std::string_view TextBetween(std::size_t p, std::string_view line)
-{
-    if (p < 2 || line.size() < 2)
-        return {};
-    return line.substr(1, p - 1);
 }
 
 } // namespace table

@@ -79,12 +79,17 @@ private:
 // layout, a byte order mark at the start of the text is taken off and noted
 // there, the lines are counted and the text is checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
+               BookmarkRows &bookmarks, FileLayout *layout = nullptr);
+// The same into a plain list (the rows read before a failure included).
+void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 // The whole file as written: the byte order mark if asked for (or if the
 // text would begin with its bytes anyway, see writeTableText), entries and
 // markers in byte order, then the other lines, then the bookmarks that have
 // content. Every line ends in CR LF.
+std::string TableText(const Grid &grid, std::string_view otherLines,
+                      const BookmarkRows &bookmarks, bool byteOrderMark = false);
 std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkList &bookmarks, bool byteOrderMark = false);
 
@@ -96,6 +101,8 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
 // without reading the file, for a caller that must know before it clears its
 // table; a name that does not exist passes, and LoadTable reports it.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
+               BookmarkRows &bookmarks, FileLayout *layout = nullptr);
+void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
                BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 void CheckTableFile(const std::string &name);
@@ -106,6 +113,8 @@ void CheckTableFile(const std::string &name);
 // intact, the temporary file is gone and TableError is raised. An existing
 // file keeps what the system keeps of it (its mode, on POSIX).
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
+               const BookmarkRows &bookmarks, bool byteOrderMark = false);
+void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
                const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // The name a save writes: `name` if it ends in ".tbl" (exact case), otherwise
@@ -115,7 +124,18 @@ std::string TblFileName(const std::string &name);
 // Positions count from 1. TextFrom: from p to the end (empty past the end).
 // TextBetween: from position 2 to p (empty if p < 2).
 // The reader cuts its lines with these.
-std::string_view TextFrom(std::size_t p, std::string_view line);
-std::string_view TextBetween(std::size_t p, std::string_view line);
+// Inline: the reader cuts millions of lines.
+inline std::string_view TextFrom(std::size_t p, std::string_view line)
+{
+    const std::size_t start = p < 1 ? 0 : p - 1;
+    return start < line.size() ? line.substr(start) : std::string_view();
+}
+
+inline std::string_view TextBetween(std::size_t p, std::string_view line)
+{
+    if (p < 2 || line.size() < 2)
+        return {};
+    return line.substr(1, p - 1);
+}
 
 } // namespace table

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HexDigits.h"
+#include "MultiByte.h"
 #include "TableFile.h"
 
 #include <bit>
@@ -52,8 +53,9 @@ struct TableLine
         parsed.kind = LineKind::Blank;
         return parsed;
     }
+    // Looked up, not compared: digits in random order defeat the branches.
     const auto byteOf = [](char high, char low) {
-        const int h = HexDigitOf(high), l = HexDigitOf(low);
+        const int h = detail::HexDigitTable[std::uint8_t(high)], l = detail::HexDigitTable[std::uint8_t(low)];
         return h < 0 || l < 0 ? -1 : h * 16 + l;
     };
     const char first = line[0];

@@ -50,8 +50,8 @@ QVariant BookmarkModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || std::size_t(index.row()) >= list().size())
         return {};
-    const table::Bookmark &row = list()[std::size_t(index.row())];
-    const std::string &field = index.column() == 0 ? row.address : row.content;
+    const table::BookmarkView row = list()[std::size_t(index.row())];
+    const std::string_view field = index.column() == 0 ? row.address : row.content;
     switch (role) {
     case Qt::DisplayRole:
         return TextCodec::toDisplay(ShownText::start(field), m_encoding);
@@ -147,7 +147,7 @@ bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-void BookmarkModel::replace(const table::BookmarkList &rows)
+void BookmarkModel::replace(const table::BookmarkRows &rows)
 {
     beginResetModel();
     {

@@ -23,8 +23,8 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
-    const table::BookmarkList &list() const { return m_document->bookmarks(); }
-    void replace(const table::BookmarkList &rows);
+    const table::BookmarkRows &list() const { return m_document->bookmarks(); }
+    void replace(const table::BookmarkRows &rows);
     void setRow(int row, const table::Bookmark &bookmark);
 
     // What an address cannot hold: in the file, the first ")" of a bookmark

@@ -90,9 +90,9 @@ void TForm1::noticeWhenNotATable()
     // writes them back.
     if (table::CountEntries(grid()) > 0 || doc().multiByteEntries().size() > 0)
         return;
-    const auto holdsNul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
-    const table::BookmarkList &bookmarks = doc().bookmarks();
-    if (!holdsNul(OtherLines()) && std::ranges::none_of(bookmarks, [&](const table::Bookmark &b) {
+    const auto holdsNul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
+    const table::BookmarkRows &bookmarks = doc().bookmarks();
+    if (!holdsNul(OtherLines()) && std::ranges::none_of(bookmarks, [&](const table::BookmarkView &b) {
             return holdsNul(b.address) || holdsNul(b.content);
         }))
         return;

@@ -25,9 +25,9 @@ TForm3::TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner
                     QRect(240, 192, 67, 25)});
 }
 
-const table::BookmarkList &TForm3::bookmarkList() const
+table::BookmarkList TForm3::bookmarkList() const
 {
-    return m_bookmarks->list();
+    return m_bookmarks->list().list();
 }
 
 void TForm3::aboutToShow()
@@ -45,7 +45,7 @@ void TForm3::FormShow()
 void TForm3::BitBtn1Click()
 {
     const int selected = Tablica->currentIndex().row();
-    const table::BookmarkList &list = m_bookmarks->list();
+    const table::BookmarkRows &list = m_bookmarks->list();
     int row = int(list.size());
     if (selected >= 0 && selected < row && list[std::size_t(selected)] == table::Bookmark{})
         row = selected;

@@ -24,12 +24,12 @@ public:
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
-    // The table's bookmarks.
-    const table::BookmarkList &bookmarkList() const;
+    // A copy of the table's bookmarks, as a plain list.
+    table::BookmarkList bookmarkList() const;
 
     ValueListEditor *Tablica = nullptr;
     // The list as it was when the window was last shown, for "Anuluj".
-    table::BookmarkList TabCopy;
+    table::BookmarkRows TabCopy;
 
     // Commands.
     void FormShow();
