@@ -310,6 +310,11 @@ std::string ByteCount(std::size_t n)
     return std::to_string(n) + " " + word;
 }
 
+std::size_t StringLength(const Codec &codec, std::string_view bytes)
+{
+    return codec.decode(bytes).consumed;
+}
+
 void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,
                 Encoding encoding, std::string_view tableName,
                 const std::function<void(std::string_view)> &out)
@@ -320,7 +325,7 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
     std::string block;
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
-        const std::string_view bytes = rest.substr(0, codec.decode(rest).consumed);
+        const std::string_view bytes = rest.substr(0, StringLength(codec, rest));
         const std::string text = scriptText(codec, encoding, bytes);
         block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
         for (std::size_t line = 0; line != None;) {
@@ -442,7 +447,7 @@ InsertPlan PlanInsert(std::string_view script, std::string_view file, const Code
             }
             size = *string.last - string.start + 1;
         } else {
-            size = codec.decode(file.substr(string.start)).consumed;
+            size = StringLength(codec, file.substr(string.start));
         }
         rooms.push_back({string.start, size, string.line});
 
