@@ -16,6 +16,7 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "Unit8.h"
+#include "Unit9.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -249,6 +250,7 @@ void TForm1::createToolsMenu()
                &TForm1::Szukaniewzgledne1Click);
     addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
                &TForm1::Sprawdztablice1Click);
+    addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
     otherLinesChanged();
 }
 
@@ -651,7 +653,17 @@ void TForm1::Podglad1Click()
 
 void TForm1::Szukaniewzgledne1Click()
 {
-    made(m_search, document(), this, commandRunner())->show();
+    TForm7 *search = made(m_search, document(), this, commandRunner());
+    search->showInFile = [this](const QString &name, std::size_t offset, std::size_t size) {
+        Plikgry1Click();
+        m_gameFile->showAt(name, offset, size);
+    };
+    search->show();
+}
+
+void TForm1::Plikgry1Click()
+{
+    made(m_gameFile, document(), this)->show();
 }
 
 void TForm1::Sprawdztablice1Click()

@@ -1,5 +1,6 @@
 #include "Unit6.h"
 
+#include "HexInput.h"
 #include "TableDocument.h"
 
 #include <QFontDatabase>
@@ -13,34 +14,6 @@
 #include <QSpinBox>
 
 namespace {
-
-// The bytes of hex digits, spaces anywhere; empty with a reason when they
-// are not whole bytes.
-std::optional<std::string> bytesOf(const QString &hex, QString &problem)
-{
-    std::string bytes;
-    int high = -1;
-    for (const QChar c : hex) {
-        if (c.isSpace())
-            continue;
-        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
-        if (digit < 0) {
-            problem = QStringLiteral("„%1” nie jest cyfrą szesnastkową.").arg(c);
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes += static_cast<char>(high * 16 + digit);
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        problem = QStringLiteral("Ostatni bajt ma jedną cyfrę.");
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
 
@@ -134,15 +107,7 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     connect(Wstecz, &QPushButton::clicked, this, &TForm6::WsteczClick);
     connect(Naprzod, &QPushButton::clicked, this, &TForm6::NaprzodClick);
     connect(Przesuniecie, &QSpinBox::valueChanged, this, &TForm6::showFile);
-    // A change to the keys while the window is open shows at once; hidden,
-    // the window reads the table when it is shown again.
-    const auto follow = [this] {
-        if (isVisible())
-            tableChanged();
-    };
-    connect(&document, &TableDocument::cellsChanged, this, follow);
-    connect(&document, &TableDocument::otherLinesChanged, this, follow);
-    connect(&document, &TableDocument::encodingChanged, this, follow);
+    FollowKeys(document, this, [this] { tableChanged(); });
 }
 
 void TForm6::aboutToShow()
@@ -152,12 +117,7 @@ void TForm6::aboutToShow()
 
 void TForm6::tableChanged()
 {
-    const table::Document &document = m_document.document();
-    const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
-    if (m_codecMadeFrom != madeFrom) {
-        m_codec = table::Codec(Utf8Keys(document));
-        m_codecMadeFrom = madeFrom;
-    }
+    m_codec.update(m_document);
     // The bytes stay what the user typed; the text follows the table.
     bytesEdited();
     showFile();
@@ -169,12 +129,12 @@ void TForm6::bytesEdited()
         return;
     const QScopedValueRollback updating(m_updating, true);
     QString problem;
-    const auto bytes = bytesOf(Bajty->text(), problem);
+    const auto bytes = BytesOfHex(Bajty->text(), problem);
     if (!bytes) {
         Uwagi->setText(problem);
         return;
     }
-    const table::Decoded decoded = m_codec.decode(*bytes, Continuing);
+    const table::Decoded decoded = m_codec.codec().decode(*bytes, Continuing);
     Tekst->setPlainText(QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
@@ -190,7 +150,7 @@ void TForm6::textEdited()
         return;
     const QScopedValueRollback updating(m_updating, true);
     const std::string text = Tekst->toPlainText().toStdString();
-    const table::Encoded encoded = m_codec.encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = m_codec.codec().encode(text, table::Encoding::Utf8);
     Bajty->setText(HexText(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
@@ -260,7 +220,7 @@ void TForm6::showFile()
     // writes them; an end marker with no label of its own shows as "{/}".
     std::string text;
     for (std::string_view rest = shown; !rest.empty();) {
-        const table::Decoded decoded = m_codec.decode(rest);
+        const table::Decoded decoded = m_codec.codec().decode(rest);
         text += decoded.text;
         if (decoded.ended)
             text += decoded.endLabelled ? "\n" : "{/}\n";

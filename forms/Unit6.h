@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Codec.h"
+#include "DocumentCodec.h"
 #include "ToolSupport.h"
 #include "ToolWindow.h"
 
@@ -66,10 +67,7 @@ private:
     void showFile();
 
     const TableDocument &m_document;
-    table::Codec m_codec;   // texts in UTF-8
-    // What the codec was made from: the counts of the document's changes to
-    // the cells and to the other lines, and the encoding.
-    std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
+    DocumentCodec m_codec;
     FileBytes m_file;
     bool m_updating = false;
 };

@@ -46,6 +46,8 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     Trafienia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
+    PokazWPliku = MakeButton(this, "PokazWPliku", QStringLiteral("Pokaż w p&liku"));
+    PokazWPliku->setEnabled(false);
     Uwagi = MakeNote(this);
 
     auto *layout = new QGridLayout(this);
@@ -57,8 +59,9 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     layout->addWidget(Slowo, 1, 1);
     layout->addWidget(Szukaj, 1, 2);
     layout->addWidget(Trafienia, 2, 0, 1, 3);
-    layout->addWidget(Uwagi, 3, 0, 1, 2);
+    layout->addWidget(Uwagi, 3, 0, 2, 2);
     layout->addWidget(Zastosuj, 3, 2);
+    layout->addWidget(PokazWPliku, 4, 2);
     layout->setColumnStretch(1, 1);
 
     askFileName = [this] {
@@ -80,7 +83,11 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     connect(Zastosuj, &QPushButton::clicked, this, &TForm7::ZastosujClick);
     connect(Slowo, &QLineEdit::returnPressed, this, &TForm7::SzukajClick);
     connect(Trafienia, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { Zastosuj->setEnabled(current != nullptr); });
+            [this](QTreeWidgetItem *current) {
+                Zastosuj->setEnabled(current != nullptr);
+                PokazWPliku->setEnabled(current != nullptr && showInFile);
+            });
+    connect(PokazWPliku, &QPushButton::clicked, this, &TForm7::PokazWPlikuClick);
     connect(Trafienia, &QTreeWidget::itemActivated, this, &TForm7::ZastosujClick);
 }
 
@@ -96,6 +103,7 @@ bool TForm7::openFile(const QString &name)
     Trafienia->clear();
     m_hits.clear();
     Uwagi->setText(m_file.open(name));
+    m_fileName = m_file.isOpen() ? name : QString();
     NazwaPliku->setText(m_file.isOpen() ? m_file.caption() : QString());
     Szukaj->setEnabled(m_file.isOpen());
     // What comes next is the word.
@@ -115,6 +123,7 @@ void TForm7::SzukajClick()
     const std::string word = Slowo->text().toStdString();
     try {
         const table::RelativeWord relative(word);
+        m_wordSize = relative.size();
         // One more than is shown tells that there are more.
         m_hits = table::RelativeSearch(m_file.bytes(), relative, MaxHits + 1);
         const bool more = m_hits.size() > MaxHits;
@@ -137,6 +146,13 @@ void TForm7::SzukajClick()
     } catch (const table::TableError &error) {
         Uwagi->setText(QString::fromUtf8(error.what()));
     }
+}
+
+void TForm7::PokazWPlikuClick()
+{
+    const int row = Trafienia->indexOfTopLevelItem(Trafienia->currentItem());
+    if (showInFile && row >= 0 && std::size_t(row) < m_hits.size())
+        showInFile(m_fileName, m_hits[std::size_t(row)].offset, m_wordSize);
 }
 
 void TForm7::ZastosujClick()
