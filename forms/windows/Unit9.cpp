@@ -268,6 +268,8 @@ bool TForm9::openFile(const QString &name)
     watch();
     showTitle();
     cursorMoved();
+    // What comes next is looking at the file.
+    Widok->setFocus();
     return true;
 }
 
