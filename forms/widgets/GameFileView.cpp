@@ -194,7 +194,7 @@ void GameFileView::paintEvent(QPaintEvent *)
             else if (m_file->isChanged(offset))
                 painter.fillRect(cell, ChangedColour);
             painter.setPen(selected(offset) ? colours.highlightedText().color() : colours.text().color());
-            QString digits = QString::fromStdString(table::HexDigitText(static_cast<std::uint8_t>(row.bytes[b])));
+            QString digits = QString::fromStdString(table::HexBytes(std::string_view(row.bytes).substr(b, 1)));
             if (offset == m_cursor && m_highDigit)
                 digits = QString::number(*m_highDigit, 16).toUpper() + QLatin1Char('_');
             painter.drawText(cell.x() + m_charWidth / 2, y + ascent, digits);

@@ -109,7 +109,7 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     Ponow->setObjectName(QStringLiteral("Ponow"));
     Ponow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     auto *save = new QAction(this);
-    save->setObjectName(QStringLiteral("Zapisz1"));
+    save->setObjectName(QStringLiteral("ZapiszPlik"));
     save->setShortcut(QKeySequence::Save);
     for (QAction *action : {Cofnij, Ponow, save}) {
         action->setShortcutContext(Qt::WindowShortcut);
