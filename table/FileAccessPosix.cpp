@@ -101,12 +101,14 @@ bool GuardedCopy(char *to, const char *from, std::size_t size)
     std::call_once(installed, [] {
         struct sigaction action {};
         action.sa_sigaction = onBus;
-        action.sa_flags = SA_SIGINFO;
+        // Not blocked while handled: the jump out does not restore the
+        // signal mask, which would cost a system call on every copy.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGBUS, &action, &g_previousBus);
     });
     sigjmp_buf jump;
-    if (sigsetjmp(jump, 1) != 0)
+    if (sigsetjmp(jump, 0) != 0)
         return false;
     t_busGuard = &jump;
     std::memcpy(to, from, size);

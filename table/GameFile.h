@@ -56,8 +56,9 @@ public:
     std::size_t changedBytes() const { return m_changes.size(); }
 
     // The longest string the file's strings are read to: a file with no end
-    // token in sight is no reason to decode a gigabyte.
-    static constexpr std::size_t MaxString = 64 * 1024;
+    // token in sight is no reason to decode a gigabyte, and a game's string
+    // is far shorter.
+    static constexpr std::size_t MaxString = 4096;
     // The string that starts at `offset`.
     FileString stringAt(const Codec &codec, std::size_t offset) const;
     // The strings from `offset` to `end`, one after another as a script

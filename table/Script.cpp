@@ -312,7 +312,20 @@ std::string ByteCount(std::size_t n)
 
 std::size_t StringLength(const Codec &codec, std::string_view bytes)
 {
-    return codec.decode(bytes).consumed;
+    // As decoding reads the bytes, without making their text.
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const TableKey *key = codec.match(bytes.substr(at));
+        if (!key) {
+            ++at;
+            continue;
+        }
+        at += key->bytes.size();
+        if (IsEndKey(*key))
+            break;
+        at = std::min(bytes.size(), at + key->parameters);
+    }
+    return at;
 }
 
 void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,

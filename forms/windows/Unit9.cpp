@@ -21,6 +21,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr table::DecodeOptions Continuing{.stopAtEnd = false, .unmapped = {}};
@@ -187,7 +189,14 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     connect(m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
     // Told as soon as the system tells; the file is looked at again when
     // the window comes back to the front too.
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { QTimer::singleShot(0, this, &TForm9::checkFile); });
+    // A file put in place of the one watched, as a save puts it, drops the
+    // watch: it is set again on the new one.
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            checkFile();
+            watch();
+        });
+    });
     // Every change of the table shows at once.
     FollowKeys(document, this, [this] { tableChanged(); });
 
@@ -230,12 +239,15 @@ void TForm9::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, &TForm9::checkFile);
 }
 
-void TForm9::watch()
+void TForm9::watch(bool afresh)
 {
+    const QString name = m_file ? QString::fromStdString(m_file->name()) : QString();
+    if (!afresh && m_watcher->files() == QStringList(name))
+        return;
     if (!m_watcher->files().isEmpty())
         m_watcher->removePaths(m_watcher->files());
     if (m_file)
-        m_watcher->addPath(QString::fromStdString(m_file->name()));
+        m_watcher->addPath(name);
 }
 
 void TForm9::OtworzPlikClick()
@@ -258,8 +270,8 @@ bool TForm9::openFile(const QString &name)
     }
     m_undo->clear();
     // The view lets go of the old file before it goes.
-    Widok->setFile(file.get(), &m_codec.codec());
-    m_file = std::move(file);
+    const std::unique_ptr<table::GameFile> old = std::exchange(m_file, std::move(file));
+    Widok->setFile(m_file.get(), &m_codec.codec());
     m_toldOfChange = false;
     m_hits.clear();
     Trafienia->clear();
@@ -267,7 +279,6 @@ bool TForm9::openFile(const QString &name)
     Uwagi->clear();
     watch();
     showTitle();
-    cursorMoved();
     // What comes next is looking at the file.
     Widok->setFocus();
     return true;
@@ -320,7 +331,8 @@ void TForm9::ZapiszClick()
     }
     m_undo->setClean();
     m_toldOfChange = false;
-    watch();
+    // The file saved is a new one in the old one's place.
+    watch(true);
     Widok->refresh();
     Uwagi->setText(QStringLiteral("Zapisano plik %1.").arg(name));
 }
@@ -343,7 +355,8 @@ void TForm9::WczytajClick()
     Widok->setCursor(std::min(cursor, m_file->size() - 1));
     NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(QFileInfo(QString::fromStdString(m_file->name())).fileName(),
                                                       bytesText(m_file->size())));
-    watch();
+    // Read again, it may be another file by the same name.
+    watch(true);
     showTitle();
 }
 

@@ -106,7 +106,9 @@ private:
     void showTitle();
     // Asks about unsaved changes and saves or drops them: false to stop.
     bool settleChanges();
-    void watch();
+    // Watches the file shown for other programs' changes; `afresh` where a
+    // new file may have taken its name.
+    void watch(bool afresh = false);
 
     const TableDocument &m_document;
     DocumentCodec m_codec;
