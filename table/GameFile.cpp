@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace table {
 
@@ -32,8 +31,9 @@ namespace {
     throw TableError(polish, error.fileName());
 }
 
-// How much of the file one step of a search or a save holds.
+// How much of the file one step of a save holds, and of a search.
 constexpr std::size_t Chunk = 4u << 20;
+constexpr std::size_t SearchChunk = 256u << 10;
 
 } // namespace
 
@@ -112,21 +112,19 @@ std::vector<std::size_t> GameFile::find(std::string_view bytes, std::size_t maxH
     std::vector<std::size_t> hits;
     if (bytes.empty())
         return hits;
-    // Chunk by chunk, each overlapping the next by all but one byte of what
-    // is looked for, so that a place across two chunks is found once.
-    const std::boyer_moore_horspool_searcher searcher(bytes.begin(), bytes.end());
-    for (std::size_t at = 0; at < size() && hits.size() < maxHits;) {
-        const std::string chunk = read(at, Chunk + bytes.size() - 1);
-        if (chunk.size() < bytes.size())
-            break;
-        for (auto it = chunk.begin(); hits.size() < maxHits;) {
-            it = std::search(it, chunk.end(), searcher);
-            if (it == chunk.end())
+    // Chunk by chunk, each small enough to be searched while the copy is
+    // still in the cache, and overlapping the next by all but one byte of
+    // what is looked for, so that a place across two chunks is found once.
+    for (std::size_t at = 0; at < size() && hits.size() < maxHits; at += SearchChunk) {
+        const std::string chunk = read(at, SearchChunk + bytes.size() - 1);
+        const std::string_view view(chunk);
+        for (std::size_t from = 0; hits.size() < maxHits;) {
+            from = view.find(bytes, from);
+            if (from == std::string_view::npos)
                 break;
-            hits.push_back(at + std::size_t(it - chunk.begin()));
-            ++it;
+            hits.push_back(at + from);
+            ++from;
         }
-        at += Chunk;
     }
     return hits;
 }
