@@ -18,6 +18,7 @@
 #include "Unit8.h"
 #include "Unit9.h"
 
+#include <QCloseEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -565,6 +566,15 @@ void TForm1::Zapiszjako1Click()
 void TForm1::Koniec1Click()
 {
     close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_gameFile && !m_gameFile->close()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

@@ -133,6 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The game file window asks about its unsaved changes first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createGrid();

@@ -648,7 +648,10 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
         }
     }
 
-    // Last, the window closes from its menu.
+    // Last, the window closes from its menu; the game file's changes, if
+    // any, are let go.
+    if (TForm9 *g = gameWindow())
+        g->askSaveChanges = [](const QString &) { return QMessageBox::Discard; };
     m_f.trigger("Koniec1");
     settle();
     return !form().isVisible() || fault(QStringLiteral("Zam&knij left the window open"));

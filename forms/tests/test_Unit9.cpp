@@ -237,7 +237,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, told);
-        open(game());
+        const QString name = game();
+        open(name);
         QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
         QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
         typeText(text);
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(g->file()->isChanged(0), written);
         QCOMPARE(g->file()->isChanged(3), false);
         // Nothing reaches the disk before a save.
-        QCOMPARE(FormsFixture::readFile(game()).substr(0, 8), std::string("ABC\xFF" "CAB\xFF"));
+        QCOMPARE(FormsFixture::readFile(name).substr(0, 8), std::string("ABC\xFF" "CAB\xFF"));
     }
 
     void aSelectionOrAWholeStringIsTheRoom()
@@ -401,6 +402,21 @@ private slots:
         QCOMPARE(questions.size(), 3);
         QCOMPARE(g->file()->read(0, 4), std::string("BBBB"));
         QCOMPARE(FormsFixture::readFile(f->path(QStringLiteral("second.bin"))), std::string("BBBB"));
+    }
+
+    void closingTheProgramAsksToo()
+    {
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QTest::keyClicks(g->Widok, QStringLiteral("43"));
+        f->trigger("Koniec1");
+        QCOMPARE(questions, QStringList{QStringLiteral("Plik game.bin ma niezapisane zmiany. Zapisać je?")});
+        QVERIFY(f->form().isVisible());
+        saveAnswers = {QMessageBox::Save};
+        f->trigger("Koniec1");
+        QVERIFY(!f->form().isVisible());
+        QCOMPARE(FormsFixture::readFile(name).substr(0, 4), std::string("CBC\xFF"));
     }
 
     void aTableEditChangesTheViewAtOnce()
