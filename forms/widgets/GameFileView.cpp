@@ -37,6 +37,7 @@ GameFileView::GameFileView(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    measureFont();
     layOut();
     // A row of 16 bytes fits whole.
     setMinimumWidth(textX() + 16 * m_charWidth + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
@@ -96,11 +97,24 @@ int GameFileView::textX() const
     return hexX() + (3 * m_bytesPerRow + 1) * m_charWidth;
 }
 
-void GameFileView::layOut()
+void GameFileView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        measureFont();
+        layOut();
+    }
+}
+
+void GameFileView::measureFont()
 {
     const QFontMetrics metrics(font());
     m_charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     m_lineHeight = metrics.height();
+}
+
+void GameFileView::layOut()
+{
     // As many 16 bytes as fit: each byte takes three places of hex and about
     // one of text.
     const int room = viewport()->width() - hexX() - m_charWidth;

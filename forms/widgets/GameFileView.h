@@ -58,6 +58,7 @@ signals:
     void bytesTyped(std::size_t offset, const std::string &bytes);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -86,6 +87,7 @@ private:
 
     // The rows on screen, read and decoded.
     std::vector<Row> shownRows() const;
+    void measureFont();
     void layOut();
     std::size_t rowCount() const;
     int offsetDigits() const;

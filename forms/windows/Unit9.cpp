@@ -225,9 +225,13 @@ void TForm9::tableChanged()
 
 void TForm9::showTitle()
 {
-    setWindowTitle(m_file ? QStringLiteral("Plik gry - %1[*]").arg(QFileInfo(QString::fromStdString(m_file->name())).fileName())
-                          : QStringLiteral("Plik gry"));
-    setWindowModified(m_file && !m_undo->isClean());
+    // Set only when they change: each setting is told to the window system.
+    const QString title = m_file ? QStringLiteral("Plik gry - %1[*]").arg(QFileInfo(QString::fromStdString(m_file->name())).fileName())
+                                 : QStringLiteral("Plik gry");
+    if (title != windowTitle())
+        setWindowTitle(title);
+    if (isWindowModified() != (m_file && !m_undo->isClean()))
+        setWindowModified(!isWindowModified());
     for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
         needsFile->setEnabled(m_file != nullptr);
 }
@@ -274,7 +278,8 @@ bool TForm9::openFile(const QString &name)
     Widok->setFile(m_file.get(), &m_codec.codec());
     m_toldOfChange = false;
     m_hits.clear();
-    Trafienia->clear();
+    if (Trafienia->count() > 0)
+        Trafienia->clear();
     NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(QFileInfo(name).fileName(), bytesText(m_file->size())));
     Uwagi->clear();
     watch();
@@ -476,7 +481,10 @@ void TForm9::cursorMoved()
         return;
     }
     const auto [start, size] = room();
-    Tekst->setText(OneLine(m_codec.codec().decode(m_file->read(start, size), Continuing).text));
+    // The same text set again would drop the line's own undo and cursor.
+    const QString text = OneLine(m_codec.codec().decode(m_file->read(start, size), Continuing).text);
+    if (text != Tekst->text())
+        Tekst->setText(text);
 }
 
 table::FileString TForm9::room() const
