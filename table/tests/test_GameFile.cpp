@@ -152,12 +152,15 @@ TEST_F(GameFileTest, ASaveNeverWritesOverAnotherProgramsChange)
              write(name, "XYZW");
              fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(5));
          }, GameFile::OnDisk::Changed},
+#ifndef _WIN32
+        // Windows refuses these while the file is mapped.
         {"another file put in its place", [this](const std::string &name) {
              write(path("new.bin"), "ABC\xFF");
              fs::rename(path("new.bin"), name);
          }, GameFile::OnDisk::Changed},
         {"removed", [](const std::string &name) { fs::remove(name); }, GameFile::OnDisk::Gone},
         {"shortened", [](const std::string &name) { fs::resize_file(name, 2); }, GameFile::OnDisk::Shortened},
+#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +182,8 @@ TEST_F(GameFileTest, ASaveNeverWritesOverAnotherProgramsChange)
     }
 }
 
+#ifndef _WIN32
+// Windows refuses to cut a file while it is mapped.
 TEST_F(GameFileTest, ACutFileIsReadOnlyAsFarAsItGoes)
 {
     // Pages past the new end would kill the process if touched.
@@ -194,6 +199,7 @@ TEST_F(GameFileTest, ACutFileIsReadOnlyAsFarAsItGoes)
                  "inny program skrócił plik: tych bajtów już w nim nie ma");
     EXPECT_EQ(file.onDisk(), GameFile::OnDisk::Shortened);
 }
+#endif
 
 TEST_F(GameFileTest, WhatCannotBeShownIsRefused)
 {
