@@ -106,7 +106,7 @@ public:
 private:
     const void *m_view = nullptr;
     std::size_t m_size = 0;
-    NativeFile m_file = -1;   // kept open to ask for its size
+    NativeFile m_file = -1;   // POSIX: kept open to ask for its size
     FileStamp m_stamp;
 };
 

@@ -144,26 +144,24 @@ MappedFile::MappedFile(const std::string &name)
 {
     std::size_t size = 0;
     const HANDLE file = openRegular(name, size);
-    m_file = reinterpret_cast<NativeFile>(file);
     m_stamp = stampOf(file);
     // A mapping of nothing is an error on Windows: an empty file is an
     // empty view.
-    if (size == 0)
+    if (size == 0) {
+        ::CloseHandle(file);
         return;
+    }
     const HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     const DWORD mappingError = ::GetLastError();
-    if (!mapping) {
-        ::CloseHandle(file);
+    ::CloseHandle(file);
+    if (!mapping)
         fail(mappingError, name);
-    }
     // The view keeps the mapping alive; the handle is not needed.
     const void *view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     const DWORD viewError = ::GetLastError();
     ::CloseHandle(mapping);
-    if (!view) {
-        ::CloseHandle(file);
+    if (!view)
         fail(viewError, name);
-    }
     m_view = view;
     m_size = size;
 }
@@ -172,17 +170,17 @@ MappedFile::~MappedFile()
 {
     if (m_view)
         ::UnmapViewOfFile(m_view);
-    ::CloseHandle(handle(m_file));
-}
-
-std::size_t MappedFile::sizeNow() const
-{
-    LARGE_INTEGER length {};
-    return ::GetFileSizeEx(handle(m_file), &length) ? std::size_t(length.QuadPart) : 0;
 }
 
 // Windows refuses to cut a file while a view of it is mapped, so the mapped
-// bytes stay readable whatever another program does.
+// bytes stay there whatever another program does, and no file handle need
+// be kept to ask.
+std::size_t MappedFile::sizeNow() const
+{
+    return m_size;
+}
+
+// Nor can a page of the view be lost: a plain copy.
 bool GuardedCopy(char *to, const char *from, std::size_t size)
 {
     if (size > 0)
