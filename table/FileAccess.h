@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,30 @@ private:
     std::size_t m_size = 0;
 };
 
+// What tells whether a file is still the one read before: its size, the
+// time of its last change and which file it is (a file put in its place by
+// a rename is another file, whatever its size and time).
+struct FileStamp
+{
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;   // nanoseconds, as the system counts them
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
+
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the file the name gives now; none when it cannot be looked
+// at (gone, or no longer ours to see).
+std::optional<FileStamp> StampOf(const std::string &name);
+
+// Copies `size` bytes from `from`, a mapped file's bytes, to `to`. Touching
+// a mapped page that another program has cut off the file kills the process
+// on POSIX (SIGBUS); this copy survives it and answers false instead (`to`
+// then holds nothing certain). Any other such fault is left to whatever
+// handled it before.
+bool GuardedCopy(char *to, const char *from, std::size_t size);
+
 // A regular file's bytes, read only and mapped, so that a file of any size
 // costs no copy and only the pages used are read.
 class MappedFile
@@ -70,9 +95,19 @@ public:
 
     std::string_view bytes() const { return {static_cast<const char *>(m_view), m_size}; }
 
+    // The file as it was when mapped.
+    const FileStamp &stamp() const { return m_stamp; }
+    // The mapped file's size now: another program may have cut it since.
+    std::size_t sizeNow() const;
+    // Copies `size` bytes of the map from `offset` to `to` (GuardedCopy):
+    // false, and `to` holds nothing certain, where some of them are gone.
+    bool copy(std::size_t offset, std::size_t size, char *to) const;
+
 private:
     const void *m_view = nullptr;
     std::size_t m_size = 0;
+    NativeFile m_file = -1;   // POSIX: kept open to ask for its size
+    FileStamp m_stamp;
 };
 
 // A file's new bytes, put in its place whole or not at all: they go to a

@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,7 +66,65 @@ mode_t defaultFileMode()
     return 0666 & ~mask;
 }
 
+FileStamp stampOf(const struct stat &info)
+{
+    return {std::uint64_t(info.st_size), std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+}
+
+// A read of a map that may have shrunk: a SIGBUS raised while a thread is
+// inside GuardedCopy jumps back out of the copy; any other SIGBUS goes to
+// what handled it before, as if we had never been there.
+thread_local sigjmp_buf *volatile t_busGuard = nullptr;
+struct sigaction g_previousBus {};
+
+void onBus(int signal, siginfo_t *info, void *context)
+{
+    if (sigjmp_buf *guard = t_busGuard) {
+        t_busGuard = nullptr;
+        siglongjmp(*guard, 1);
+    }
+    if (g_previousBus.sa_flags & SA_SIGINFO) {
+        g_previousBus.sa_sigaction(signal, info, context);
+    } else if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN) {
+        g_previousBus.sa_handler(signal);
+    } else {
+        // None before us: the faulting access runs again on return and ends
+        // the process, as it would have without us.
+        ::signal(SIGBUS, SIG_DFL);
+    }
+}
+
 } // namespace
+
+bool GuardedCopy(char *to, const char *from, std::size_t size)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBus;
+        // Not blocked while handled: the jump out does not restore the
+        // signal mask, which would cost a system call on every copy.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBus);
+    });
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0)
+        return false;
+    t_busGuard = &jump;
+    std::memcpy(to, from, size);
+    t_busGuard = nullptr;
+    return true;
+}
+
+std::optional<FileStamp> StampOf(const std::string &name)
+{
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampOf(info);
+}
 
 void ExpectRegularFile(const std::string &name)
 {
@@ -98,24 +160,45 @@ MappedFile::MappedFile(const std::string &name)
 {
     struct stat info {};
     const int fd = openRegular(name, info);
+    m_stamp = stampOf(info);
     if (info.st_size > 0) {
         const std::size_t size = static_cast<std::size_t>(info.st_size);
         void *view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         const int error = errno;
-        ::close(fd);
-        if (view == MAP_FAILED)
+        if (view == MAP_FAILED) {
+            ::close(fd);
             fail(error, name);
+        }
         m_view = view;
         m_size = size;
-        return;
     }
-    ::close(fd);
+    m_file = fd;
 }
 
 MappedFile::~MappedFile()
 {
     if (m_view)
         ::munmap(const_cast<void *>(m_view), m_size);
+    ::close(int(m_file));
+}
+
+std::size_t MappedFile::sizeNow() const
+{
+    struct stat info {};
+    if (::fstat(int(m_file), &info) != 0)
+        return 0;
+    return std::size_t(info.st_size);
+}
+
+bool MappedFile::copy(std::size_t offset, std::size_t size, char *to) const
+{
+    if (size == 0)
+        return offset <= m_size;
+    // The size asked first spares the signal in all but a race with the
+    // program that cuts the file; the guard covers that race.
+    if (offset > m_size || size > m_size - offset || offset + size > sizeNow())
+        return false;
+    return GuardedCopy(to, static_cast<const char *>(m_view) + offset, size);
 }
 
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)

@@ -1,6 +1,7 @@
 #include "FileAccess.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -89,7 +90,28 @@ HANDLE openRegular(const std::string &name, std::size_t &size)
     return file;
 }
 
+FileStamp stampOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(file, &info))
+        return {};
+    return {(std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+            std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) * 100,
+            info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 } // namespace
+
+std::optional<FileStamp> StampOf(const std::string &name)
+{
+    const HANDLE file = ::CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const FileStamp stamp = stampOf(file);
+    ::CloseHandle(file);
+    return stamp;
+}
 
 void ExpectRegularFile(const std::string &name)
 {
@@ -122,6 +144,7 @@ MappedFile::MappedFile(const std::string &name)
 {
     std::size_t size = 0;
     const HANDLE file = openRegular(name, size);
+    m_stamp = stampOf(file);
     // A mapping of nothing is an error on Windows: an empty file is an
     // empty view.
     if (size == 0) {
@@ -147,6 +170,29 @@ MappedFile::~MappedFile()
 {
     if (m_view)
         ::UnmapViewOfFile(m_view);
+}
+
+// Windows refuses to cut a file while a view of it is mapped, so the mapped
+// bytes stay there whatever another program does, and no file handle need
+// be kept to ask.
+std::size_t MappedFile::sizeNow() const
+{
+    return m_size;
+}
+
+// Nor can a page of the view be lost: a plain copy.
+bool GuardedCopy(char *to, const char *from, std::size_t size)
+{
+    if (size > 0)
+        std::memcpy(to, from, size);
+    return true;
+}
+
+bool MappedFile::copy(std::size_t offset, std::size_t size, char *to) const
+{
+    if (offset > m_size || size > m_size - offset)
+        return false;
+    return GuardedCopy(to, static_cast<const char *>(m_view) + offset, size);
 }
 
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)

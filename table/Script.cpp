@@ -319,6 +319,24 @@ std::string ByteCount(std::size_t n)
     return std::to_string(n) + " " + word;
 }
 
+std::size_t StringLength(const Codec &codec, std::string_view bytes)
+{
+    // As decoding reads the bytes, without making their text.
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const TableKey *key = codec.match(bytes.substr(at));
+        if (!key) {
+            ++at;
+            continue;
+        }
+        at += key->bytes.size();
+        if (IsEndKey(*key))
+            break;
+        at = std::min(bytes.size(), at + key->parameters);
+    }
+    return at;
+}
+
 void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,
                 Encoding encoding, std::string_view tableName,
                 const std::function<void(std::string_view)> &out)
@@ -329,7 +347,7 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
     std::string block;
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
-        const std::string_view bytes = rest.substr(0, codec.decode(rest).consumed);
+        const std::string_view bytes = rest.substr(0, StringLength(codec, rest));
         const std::string text = scriptText(codec, encoding, bytes);
         block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
         for (std::size_t line = 0; line != None;) {
@@ -441,7 +459,7 @@ std::optional<Room> roomOf(const ScriptString &string, std::string_view file, co
         return std::nullopt;
     }
     if (!string.last)
-        return Room{string.start, codec.decode(file.substr(string.start)).consumed, string.line};
+        return Room{string.start, StringLength(codec, file.substr(string.start)), string.line};
     if (*string.last < string.start) {
         problems.push_back({string.line, "koniec miejsca " + address(*string.last)
                                              + " leży przed jego początkiem " + address(string.start)});

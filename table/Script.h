@@ -36,6 +36,10 @@ namespace table {
 // its bytes as "<$XX>" instead, so that inserting a dump unchanged gives back
 // the same bytes.
 
+// How many bytes the string at the start of `bytes` holds: up to where
+// decoding ends it, its end token included, or all of them.
+std::size_t StringLength(const Codec &codec, std::string_view bytes);
+
 // The whole script of the bytes of `file` from `offset` to `end`, handed to
 // `out` a string at a time. `tableName` goes into the Atlas table lines.
 // Raises TableError if some bytes cannot be written in a script at all (a

@@ -4,7 +4,8 @@ under a window manager (openbox) and is driven by real mouse clicks and key
 presses (xdotool), each going to whichever window has the keyboard, as a
 user's do. The session types cells, runs the fill, number, clear, undo and
 delete commands by their shortcuts, applies a relative-search hit and copies
-decoded text out of the preview, switches a UTF-8 table's encoding from the
+decoded text out of the preview, changes a game file's bytes and text in
+its window and saves it, switches a UTF-8 table's encoding from the
 menu and edits a multi-byte entry in its window, opens tables through the
 open dialog and
 saves through the save dialog, each time typing the name and pressing Enter;
@@ -368,6 +369,34 @@ def run(session, workdir, corpus):
     session.keys("ctrl+z")
     session.keys("ctrl+s")
     expect_file(name + ".tbl", typed)
+
+    # A game file in its window: hex typed at an offset, a text typed over
+    # three bytes selected, then saved in place.
+    text_file = os.path.join(workdir, "text.bin")
+    with open(text_file, "wb") as f:
+        f.write(bytes(16))
+    game = session.open_dialog("alt+n", "g")
+    if session.title(game) != "Plik gry":
+        raise Failure(f"Alt+N, G opened {session.title(game)!r}")
+    session.choose_file(text_file, "alt+p", window=game)
+    session.keys("alt+a", window=game)
+    session.type("2", window=game)
+    session.keys("Return", window=game)           # the view has the keyboard at 2
+    session.type("6768", window=game)             # H I in the typed table
+    session.keys("shift+Right", "shift+Right", window=game)
+    session.keys("alt+k", "ctrl+a", window=game)
+    session.type("CAB", window=game)
+    session.keys("Return", window=game)
+    wait_for(lambda: f"an unsaved mark in {session.title(game)!r}",
+             lambda: session.title(game) == "Plik gry - text.bin*")
+    expect_file(text_file, bytes(16))
+    session.keys("ctrl+s", window=game)
+    # "A" is on 42 as well as on 60: the lowest key is written.
+    expect_file(text_file, bytes(2) + b"\x67\x68\x62\x42\x61" + bytes(9))
+    wait_for(lambda: f"no unsaved mark in {session.title(game)!r}",
+             lambda: session.title(game) == "Plik gry - text.bin")
+    session.keys("Escape", window=game)
+    session.wait_closed(game)
 
     # The preview: bytes typed in hex show as text, which is copied from
     # there into a cell; a file opened in it leaves the keyboard there.

@@ -19,6 +19,8 @@ public:
     // "name (size B)", for a label.
     QString caption() const;
     bool isOpen() const { return !m_name.isEmpty(); }
+    // The name it was opened by; empty when none is open.
+    const QString &name() const { return m_name; }
 
 private:
     QFile m_file;

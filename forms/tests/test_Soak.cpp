@@ -3,7 +3,9 @@
 // and editing key, every menu command by its action and by its shortcut, the
 // delete-cells dialog, the bookmark editor, zoom and font, opening and saving
 // (through the dialogs' seams) the project's corpus, generated tables and
-// random bytes, and dropping files on the window.
+// random bytes, and dropping files on the window. The game file window is
+// driven too: files opened, hex and text typed, undo, redo, saves, searches,
+// and the file rewritten or cut by another program meanwhile.
 //
 // Before each step the soak reads what the windows hold; it predicts the
 // step's outcome from that with the table library, and afterwards compares
@@ -41,10 +43,16 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "Unit8.h"
+#include "Unit9.h"
+#include "GameFile.h"
+#include "GameFileView.h"
+#include "Script.h"
+#include <QUndoStack>
 #include "ValueListEditor.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -204,6 +212,7 @@ const Command Commands[] = {
     {"Podglad1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Szukaniewzgledne1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Sprawdztablice1", Qt::Key_unknown, Qt::NoModifier, 1},
+    {"Plikgry1", Qt::Key_unknown, Qt::NoModifier, 1},
 };
 
 // The character a byte shows as in Windows-1250.
@@ -269,6 +278,7 @@ private:
     TForm6 *preview() { return form().findChild<TForm6 *>(); }
     TForm7 *relativeSearch() { return form().findChild<TForm7 *>(); }
     TForm8 *tableCheck() { return form().findChild<TForm8 *>(); }
+    TForm9 *gameWindow() { return form().findChild<TForm9 *>(); }
     bool activate(QWidget *window);
     void settle();
     State capture();
@@ -297,6 +307,11 @@ private:
     void bookmarkKey();
     void entriesStep();
     void toolsStep();
+    void gameStep();
+    QString randomGameName();
+    // The game file's bytes as the window must hold them, from what the
+    // steps did; checked after every step of the window.
+    void checkGame();
     void watchNewModels();
 
     // ---- Predictions, made from the state before the step
@@ -322,6 +337,9 @@ private:
     void checkEntries(TForm4 &window, const table::Document &doc);
     void checkHiddenLines(TForm5 &window, const table::Document &doc);
     void checkPreview(TForm6 &window, const table::Document &doc);
+    // The table's codec, its keys read afresh from the cells and the other
+    // lines, with texts in UTF-8 as the windows show them.
+    static table::Codec tableCodec(const table::Document &doc);
 
     FormsFixture m_f;
     std::mt19937_64 m_random;
@@ -347,6 +365,14 @@ private:
     QObject *m_watchedHiddenLines = nullptr;
     QObject *m_watchedPreview = nullptr;
     QObject *m_watchedSearch = nullptr;
+    QObject *m_watchedGame = nullptr;
+    // The game file's bytes after each change the window's undo stack
+    // holds, and the one shown now. Not known while another program's
+    // change is in play, until the window reads the file again.
+    std::vector<std::string> m_gameHistory;
+    std::size_t m_gameAt = 0;
+    bool m_gameKnown = false;
+    QStringList m_games;
     table::BookmarkList m_backup;   // the list when the editor was last shown
     std::vector<ExpectedMessage> m_messages;
     QString m_openAnswer;                // empty: cancelled
@@ -569,6 +595,7 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
         {30, "menu", &Soak::menuCommand},     {4, "drop", &Soak::dropFiles},
         {8, "delete", &Soak::deleteDialogStep}, {12, "bookmarks", &Soak::bookmarkStep},
         {6, "entries", &Soak::entriesStep},    {5, "tools", &Soak::toolsStep},
+        {6, "game", &Soak::gameStep},
     };
     std::vector<int> weights;
     for (const Weighted &a : actions)
@@ -629,7 +656,10 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
         }
     }
 
-    // Last, the window closes from its menu.
+    // Last, the window closes from its menu; the game file's changes, if
+    // any, are let go.
+    if (TForm9 *g = gameWindow())
+        g->askSaveChanges = [](const QString &) { return QMessageBox::Discard; };
     m_f.trigger("Koniec1");
     settle();
     return !form().isVisible() || fault(QStringLiteral("Zam&knij left the window open"));
@@ -1216,6 +1246,15 @@ void Soak::watchNewModels()
             return answers[pick(3)];
         };
     }
+    if (TForm9 *g = gameWindow(); g && m_watchedGame != g) {
+        m_watchedGame = g;
+        g->askFileName = [this] { return chance(0.1) ? QString() : randomGameName(); };
+        g->askSaveChanges = [this](const QString &) {
+            const QMessageBox::StandardButton answers[] = {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel};
+            return answers[pick(3)];
+        };
+        g->askReload = [this](const QString &) { return chance(0.5); };
+    }
     if (TForm5 *h = hiddenLines(); h && m_watchedHiddenLines != h) {
         m_watchedHiddenLines = h;
         m_testers.push_back(std::make_unique<QAbstractItemModelTester>(h->Lista->model(), Mode::QtTest));
@@ -1305,6 +1344,249 @@ void Soak::toolsStep()
         c->Problemy->setCurrentRow(int(pick(std::size_t(c->Problemy->count()))));
         m_positionFree = true;
     }
+}
+
+// ---- The game file window
+
+QString Soak::randomGameName()
+{
+    const int kind = between(0, 19);
+    if (kind == 0)
+        return m_f.path(QStringLiteral("missing/game.bin"));
+    if (kind == 1)
+        return m_f.path(QStringLiteral("sub"));   // a folder
+    if (kind == 2) {
+        FormsFixture::writeFile(m_f.path(QStringLiteral("empty.bin")), "");
+        return m_f.path(QStringLiteral("empty.bin"));
+    }
+    if (m_games.size() < 3 || kind < 5) {
+        const QString name = m_f.path(QStringLiteral("game%1.bin").arg(m_games.size()));
+        std::string bytes;
+        for (int n = between(1, chance(0.2) ? 70000 : 3000); n > 0; --n)
+            bytes += static_cast<char>(chance(0.5) ? between(0x20, 0x7E) : between(0, 255));
+        FormsFixture::writeFile(name, bytes);
+        if (!m_games.contains(name))
+            m_games.append(name);
+        return name;
+    }
+    return m_games[qsizetype(pick(std::size_t(m_games.size())))];
+}
+
+void Soak::gameStep()
+{
+    TForm9 *g = gameWindow();
+    if (!g || !g->isVisible()) {
+        command(commandNamed("Plikgry1"), false);
+        return;
+    }
+    if (!activate(g))
+        return;
+    m_doing += QStringLiteral(" Form9");
+    const table::GameFile *file = g->file();
+    if (!file || chance(0.08)) {
+        m_doing += QStringLiteral(" file");
+        click(g->OtworzPlik);
+        return checkGame();
+    }
+    const std::string before = file->read(0, file->size());
+    // Cut by another program and not read again: the steps are driven, not
+    // foretold.
+    if (before.size() != file->size())
+        m_gameKnown = false;
+    std::string expected = before;
+    bool changes = false;   // the step may push one change
+    switch (between(0, 11)) {
+    case 0:
+    case 1: {
+        // Hex typed at an address gone to: one byte.
+        const std::size_t at = pick(file->size());
+        const char byte = static_cast<char>(between(0, 255));
+        const QString digits = QString::fromStdString(table::HexBytes(std::string(1, byte)));
+        m_doing += QStringLiteral(" hex %1 at %2").arg(digits).arg(at);
+        click(g->Adres);
+        g->Adres->selectAll();
+        typeText(QStringLiteral("$%1").arg(at, 0, 16));
+        sendKey(keyTarget(), Qt::Key_Return, {});
+        if (keyTarget() != g->Widok)
+            return static_cast<void>(fault(QStringLiteral("going to an address left the keyboard off the view")));
+        typeText(digits);
+        if (m_gameKnown)
+            expected[at] = byte;
+        changes = true;
+        break;
+    }
+    case 2: {
+        // Keys that move and select in the view.
+        static const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Down, Qt::NoModifier},
+            {Qt::Key_Up, Qt::ShiftModifier},     {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::ShiftModifier},
+            {Qt::Key_End, Qt::ShiftModifier},    {Qt::Key_Home, Qt::NoModifier},     {Qt::Key_End, Qt::ControlModifier},
+            {Qt::Key_Home, Qt::ControlModifier},
+        };
+        m_doing += QStringLiteral(" keys");
+        click(g->Widok->viewport(), QPoint(between(0, g->Widok->viewport()->width() - 1),
+                                           between(0, g->Widok->viewport()->height() - 1)));
+        for (int n = between(1, 6); n > 0; --n) {
+            const auto &[key, modifiers] = keys[pick(std::size(keys))];
+            sendKey(keyTarget(), key, modifiers);
+        }
+        break;
+    }
+    case 3:
+    case 4: {
+        // A text of the table's own characters, or any, over the selection
+        // or the string at the cursor, under the room rule.
+        const table::Codec codec = tableCodec(form().document().document());
+        const table::FileString room = g->Widok->hasSelection()
+                                           ? table::FileString{g->Widok->selectionStart(), g->Widok->selectionSize()}
+                                           : file->stringAt(codec, g->Widok->cursor());
+        std::string bytes;
+        for (int n = between(0, 8); n > 0; --n)
+            bytes += static_cast<char>(between(0, 255));
+        const QString text = chance(0.7) ? TextCodec::oneLine(codec.decode(bytes, {.stopAtEnd = false, .unmapped = {}}).text)
+                                         : randomText(6);
+        m_doing += QStringLiteral(" text \"%1\" at %2+%3").arg(text).arg(room.start).arg(room.size);
+        click(g->Tekst);
+        g->Tekst->selectAll();
+        typeText(text);
+        // What the typing left in the line: control characters are not typed.
+        const QString typed = g->Tekst->text();
+        sendKey(keyTarget(), Qt::Key_Return, {});
+        if (!m_gameKnown)
+            break;
+        const table::Placement placement =
+            table::PlaceText(codec, QString(typed).replace(QChar(0x21B5), QLatin1Char('\n')).toStdString(),
+                             table::Encoding::Utf8, std::string_view(before).substr(room.start, room.size));
+        if (placement.fits())
+            expected.replace(room.start, placement.bytes.size(), placement.bytes);
+        changes = true;
+        break;
+    }
+    case 5:
+        m_doing += QStringLiteral(" undo");
+        click(g->Widok->viewport());
+        sendKey(keyTarget(), Qt::Key_Z, Qt::ControlModifier);
+        if (m_gameKnown && m_gameAt > 0)
+            expected = m_gameHistory[--m_gameAt];
+        break;
+    case 6:
+        m_doing += QStringLiteral(" redo");
+        click(g->Widok->viewport());
+        sendKey(keyTarget(), Qt::Key_Y, Qt::ControlModifier);
+        if (m_gameKnown && m_gameAt + 1 < m_gameHistory.size())
+            expected = m_gameHistory[++m_gameAt];
+        break;
+    case 7: {
+        m_doing += QStringLiteral(" save");
+        const bool same = file->onDisk() == table::GameFile::OnDisk::Same;
+        const QString name = QString::fromStdString(file->name());
+        click(g->Widok->viewport());
+        sendKey(keyTarget(), Qt::Key_S, Qt::ControlModifier);
+        if (m_gameKnown && same) {
+            if (FormsFixture::readFile(name) != before)
+                return static_cast<void>(fault(QStringLiteral("the save wrote other bytes than the window holds")));
+            if (g->isWindowModified() || !g->undoStack()->isClean())
+                return static_cast<void>(fault(QStringLiteral("saved, but still marked unsaved")));
+        }
+        break;
+    }
+    case 8:
+    case 9: {
+        // Found bytes are the bytes looked for.
+        const bool hex = chance(0.5);
+        const std::string needle = before.substr(pick(before.size()), std::size_t(between(1, 3)));
+        const table::Codec codec = tableCodec(form().document().document());
+        const QString typed = hex ? TextCodec::hexBytes(needle) : TextCodec::oneLine(codec.decode(needle, {.stopAtEnd = false, .unmapped = {}}).text);
+        m_doing += QStringLiteral(" find %1 \"%2\"").arg(hex ? QStringLiteral("hex") : QStringLiteral("text"), typed);
+        click(g->Szukane);
+        g->Szukane->selectAll();
+        typeText(typed);
+        click(hex ? g->SzukajBajtow : g->SzukajTekstu);
+        const table::Encoded encoded =
+            codec.encode(g->Szukane->text().replace(QChar(0x21B5), QLatin1Char('\n')).toStdString(), table::Encoding::Utf8);
+        // A text with no bytes is no search: the hits are the last ones.
+        if (!hex && !encoded.unmapped.empty())
+            break;
+        const std::string sought = hex ? needle : encoded.bytes;
+        for (const std::size_t hit : g->hits())
+            if (file->read(hit, sought.size()) != sought)
+                return static_cast<void>(fault(QStringLiteral("a hit at %1 holds other bytes (typed \"%2\")").arg(hit).arg(g->Szukane->text())));
+        if (hex && m_gameKnown && g->hits().empty())
+            return static_cast<void>(fault(QStringLiteral("bytes taken from the file were not found")));
+        break;
+    }
+    case 10: {
+        // Another program rewrites the file, or cuts it.
+        const QString name = QString::fromStdString(file->name());
+        std::string bytes;
+        for (int n = between(0, int(before.size()) + 100); n > 0; --n)
+            bytes += static_cast<char>(between(0, 255));
+        m_doing += QStringLiteral(" rewritten by another program to %1 bytes").arg(bytes.size());
+        FormsFixture::writeFile(name, bytes);
+        m_gameKnown = false;
+        QTest::qWait(20);   // the system's notice of the change comes when it comes
+        g->Widok->grab();
+        return checkGame();
+    }
+    default:
+        m_doing += QStringLiteral(" reload");
+        click(g->Wczytaj);
+        return checkGame();
+    }
+    if (changes && m_gameKnown && expected != before) {
+        m_gameHistory.resize(m_gameAt + 1);
+        m_gameHistory.push_back(expected);
+        ++m_gameAt;
+    }
+    if (m_gameKnown && g->file() == file && file->onDisk() == table::GameFile::OnDisk::Same) {
+        const std::string actual = file->read(0, file->size());
+        if (actual != expected) {
+            const std::size_t at = std::size_t(std::ranges::mismatch(actual, expected).in1 - actual.begin());
+            return static_cast<void>(fault(QStringLiteral("the window holds other bytes than the step gives (%4 %5), from %1: %2, not %3")
+                                               .arg(at).arg(g->Tekst->text()).arg(g->Uwagi->text())
+                                               .arg(TextCodec::hexBytes(std::string_view(actual).substr(at, 8)),
+                                                    TextCodec::hexBytes(std::string_view(expected).substr(at, 8)))));
+        }
+    }
+    checkGame();
+}
+
+void Soak::checkGame()
+{
+    TForm9 *g = gameWindow();
+    if (!g || m_failed)
+        return;
+    const table::GameFile *file = g->file();
+    if (!file)
+        return;
+    if (g->isWindowModified() != !g->undoStack()->isClean())
+        return static_cast<void>(fault(QStringLiteral("the title's unsaved mark is not the undo stack's")));
+    const bool same = file->onDisk() == table::GameFile::OnDisk::Same;
+    // Read afresh, the file starts the history again.
+    if (g->undoStack()->count() == 0 && same) {
+        m_gameHistory = {file->read(0, file->size())};
+        m_gameAt = 0;
+        m_gameKnown = true;
+    }
+    if (!m_gameKnown || !same)
+        return;
+    if (g->undoStack()->index() != int(m_gameAt) || g->undoStack()->count() != int(m_gameHistory.size() - 1))
+        return static_cast<void>(fault(QStringLiteral("the undo stack is at %1 of %2, the changes at %3 of %4")
+                                           .arg(g->undoStack()->index()).arg(g->undoStack()->count())
+                                           .arg(m_gameAt).arg(m_gameHistory.size() - 1)));
+    const std::string bytes = file->read(0, file->size());
+    const std::string disk = FormsFixture::readFile(QString::fromStdString(file->name()));
+    if (bytes != m_gameHistory[m_gameAt])
+        return static_cast<void>(fault(QStringLiteral("the window holds other bytes than its changes give")));
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        if (file->isChanged(at) != (bytes[at] != disk[at]))
+            return static_cast<void>(fault(QStringLiteral("byte %1 is marked otherwise than it differs from the disk").arg(at)));
+    // The view shows the bytes of its top row.
+    const std::size_t top = g->Widok->topOffset();
+    const QString row = g->Widok->rowText(0);
+    const QString hex = TextCodec::hexBytes(std::string_view(bytes).substr(std::min(top, bytes.size()), std::size_t(g->Widok->bytesPerRow())));
+    if (!row.contains(QStringLiteral("  ") + hex + QStringLiteral("  ")))
+        fault(QStringLiteral("the view's top row \"%1\" shows other bytes than %2").arg(row, hex));
 }
 
 // ---- Predictions
@@ -1663,10 +1945,14 @@ void Soak::checkHiddenLines(TForm5 &window, const table::Document &doc)
     }
 }
 
+table::Codec Soak::tableCodec(const table::Document &doc)
+{
+    return table::Codec(table::Utf8Keys(table::TableKeys(doc.grid(), doc.OtherLines()), doc.encoding()));
+}
+
 void Soak::checkPreview(TForm6 &window, const table::Document &doc)
 {
-    // The keys read afresh from the cells and the other lines.
-    const table::Codec codec(table::Utf8Keys(table::TableKeys(doc.grid(), doc.OtherLines()), doc.encoding()));
+    const table::Codec codec = tableCodec(doc);
     // As a text view gives back what it was given.
     const auto asShown = [](const std::string &utf8) {
         QPlainTextEdit view;

@@ -69,7 +69,8 @@ private slots:
         {
             const char *command, *window;
         } tools[] = {{"Wpisywielobajtowe1", "Form4"}, {"Wierszeniepokazane1", "Form5"},
-                     {"Podglad1", "Form6"}, {"Szukaniewzgledne1", "Form7"}, {"Sprawdztablice1", "Form8"}};
+                     {"Podglad1", "Form6"}, {"Szukaniewzgledne1", "Form7"}, {"Sprawdztablice1", "Form8"},
+                     {"Plikgry1", "Form9"}};
         for (const auto &tool : tools) {
             QTest::addRow("%s, main window left", tool.window) << tool.command << tool.window << QPoint(0, 0);
             QTest::addRow("%s, main window right", tool.window) << tool.command << tool.window << QPoint(-1, 0);

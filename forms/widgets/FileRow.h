@@ -28,6 +28,7 @@ public:
     // a message that names the file and the reason, and no file is open.
     QString open(const QString &name);
     bool isOpen() const { return m_file.isOpen(); }
+    const QString &name() const { return m_file.name(); }
     std::string_view bytes() const { return m_file.bytes(); }
 
 private:

@@ -13,7 +13,8 @@ class TForm3;
 // window, then the bookmark editor, then the delete-cells dialog. The two
 // stay hidden until their commands show them. The main window makes its
 // other windows (the multi-byte entries, the hidden lines, the preview, the
-// search and the check) the first time their commands ask for them.
+// search, the check and the game file) the first time their commands ask
+// for them.
 struct Forms
 {
     Forms();

@@ -196,6 +196,7 @@ void TForm1::createToolsMenu()
                &TForm1::Szukaniewzgledne1Click);
     addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
                &TForm1::Sprawdztablice1Click);
+    addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
     otherLinesChanged();
 }
 

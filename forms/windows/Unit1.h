@@ -23,6 +23,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class TForm9;
 
 // The main window: the table in its grid, the menu and its commands.
 class TForm1 : public QMainWindow
@@ -88,6 +89,7 @@ public:
     void Podglad1Click();
     void Szukaniewzgledne1Click();
     void Sprawdztablice1Click();
+    void Plikgry1Click();
     void O1Click();
     void plus1Click();
     void minus1Click();
@@ -131,6 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The game file window asks about its unsaved changes first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createGrid();
@@ -167,6 +171,7 @@ private:
     TForm6 *m_preview = nullptr;
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
+    TForm9 *m_gameFile = nullptr;   // made when first used
     TForm2 *m_deleteCells = nullptr;
     int m_commandDepth = 0;   // guarded commands running
     std::vector<std::pair<QString, QString>> m_notices;   // to show when they end

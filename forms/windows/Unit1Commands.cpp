@@ -14,7 +14,9 @@
 #include "Unit6.h"
 #include "Unit7.h"
 #include "Unit8.h"
+#include "Unit9.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -127,6 +129,16 @@ void TForm1::Koniec1Click()
     close();
 }
 
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The game file's window asks about its unsaved changes first.
+    if (m_gameFile && !m_gameFile->close()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!localFiles(event->mimeData()).isEmpty())
@@ -213,7 +225,17 @@ void TForm1::Podglad1Click()
 
 void TForm1::Szukaniewzgledne1Click()
 {
-    made(m_search, document(), this, commandRunner())->show();
+    TForm7 *search = made(m_search, document(), this, commandRunner());
+    search->showInFile = [this](const QString &name, std::size_t offset, std::size_t size) {
+        Plikgry1Click();
+        m_gameFile->showAt(name, offset, size);
+    };
+    search->show();
+}
+
+void TForm1::Plikgry1Click()
+{
+    made(m_gameFile, document(), this)->show();
 }
 
 void TForm1::Sprawdztablice1Click()

@@ -1,7 +1,7 @@
 #include "Unit6.h"
 
 #include "FileRow.h"
-#include "HexDigits.h"
+#include "HexInput.h"
 #include "Script.h"
 #include "TableDocument.h"
 #include "TextCodec.h"
@@ -18,23 +18,6 @@
 #include <QSpinBox>
 
 namespace {
-
-// The bytes of hex digits, spaces anywhere; empty with a reason when they
-// are not whole bytes.
-std::optional<std::string> bytesOf(const QString &hex, QString &problem)
-{
-    QString digits = hex;
-    digits.removeIf([](QChar c) { return c.isSpace(); });
-    // One byte for each character: what is not Latin-1 becomes "?", no digit.
-    const QByteArray latin = digits.toLatin1();
-    table::HexReading read = table::ReadHexBytes(std::string_view(latin.constData(), std::size_t(latin.size())));
-    if (!read.fault)
-        return std::move(read.bytes);
-    problem = *read.fault < std::size_t(digits.size())
-                  ? QStringLiteral("„%1” nie jest cyfrą szesnastkową.").arg(digits.at(qsizetype(*read.fault)))
-                  : QStringLiteral("Ostatni bajt ma jedną cyfrę.");
-    return std::nullopt;
-}
 
 // Decoded text wraps at the view's width, however long its strings run.
 QPlainTextEdit *makeView(QWidget *parent, const char *name, bool readOnly)
@@ -142,15 +125,7 @@ void TForm6::connectControls()
     connect(Wstecz, &QPushButton::clicked, this, &TForm6::WsteczClick);
     connect(Naprzod, &QPushButton::clicked, this, &TForm6::NaprzodClick);
     connect(Przesuniecie, &QSpinBox::valueChanged, this, &TForm6::showFile);
-    // A change to the keys while the window is open shows at once; hidden,
-    // the window reads the table when it is shown again.
-    const auto follow = [this] {
-        if (isVisible())
-            tableChanged();
-    };
-    connect(&m_document, &TableDocument::cellsChanged, this, follow);
-    connect(&m_document, &TableDocument::otherLinesChanged, this, follow);
-    connect(&m_document, &TableDocument::encodingChanged, this, follow);
+    FollowKeys(m_document, this, [this] { tableChanged(); });
 }
 
 void TForm6::aboutToShow()
@@ -160,21 +135,7 @@ void TForm6::aboutToShow()
 
 void TForm6::tableChanged()
 {
-    const table::Document &document = m_document.document();
-    const auto madeFrom = std::tuple(document.cellsGeneration(), document.otherLinesGeneration(), document.encoding());
-    if (m_codecMadeFrom != madeFrom) {
-        const auto entriesFrom = std::pair(document.otherLinesGeneration(), document.encoding());
-        if (m_entryKeysMadeFrom != entriesFrom) {
-            // The old keys go first: a large table's would be held twice.
-            m_codec = table::Codec();
-            m_entryKeys.reset();
-            m_entryKeys = std::make_shared<const table::KeyIndex>(
-                table::Utf8Keys(document.entryKeys(), document.encoding()));
-            m_entryKeysMadeFrom = entriesFrom;
-        }
-        m_codec = table::Codec(table::Utf8Keys(document.cellKeys(), document.encoding()), m_entryKeys);
-        m_codecMadeFrom = madeFrom;
-    }
+    m_codec.update(m_document);
     // The bytes stay what the user typed; the text follows the table.
     bytesEdited();
     showFile();
@@ -186,12 +147,12 @@ void TForm6::bytesEdited()
         return;
     const QScopedValueRollback updating(m_updating, true);
     QString problem;
-    const auto bytes = bytesOf(Bajty->text(), problem);
+    const auto bytes = BytesOfHex(Bajty->text(), problem);
     if (!bytes) {
         Uwagi->setText(problem);
         return;
     }
-    const table::Decoded decoded = m_codec.decode(*bytes, table::Continuing);
+    const table::Decoded decoded = m_codec.codec().decode(*bytes, table::Continuing);
     setShown(Tekst, QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
@@ -207,7 +168,7 @@ void TForm6::textEdited()
         return;
     const QScopedValueRollback updating(m_updating, true);
     const std::string text = Tekst->toPlainText().toStdString();
-    const table::Encoded encoded = m_codec.encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = m_codec.codec().encode(text, table::Encoding::Utf8);
     Bajty->setText(TextCodec::hexBytes(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
@@ -272,5 +233,5 @@ void TForm6::showFile()
 
     // String after string, each on its own line as morvane-tbl decode
     // writes them.
-    setShown(PlikTekst, QString::fromUtf8(table::StringsText(m_codec, shown)));
+    setShown(PlikTekst, QString::fromUtf8(table::StringsText(m_codec.codec(), shown)));
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "Codec.h"
+#include "DocumentCodec.h"
 #include "ToolWindow.h"
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <tuple>
-#include <utility>
 
 class FileRow;
 class QLabel;
@@ -71,15 +66,7 @@ private:
     void showFile();
 
     const TableDocument &m_document;
-    table::Codec m_codec;   // texts in UTF-8
-    // The entries' keys in the codec, made again only when the other lines
-    // or the encoding changed: a key typed into a cell costs what the cells'
-    // keys cost, however many entries the table has.
-    std::shared_ptr<const table::KeyIndex> m_entryKeys;
-    // What each was made from: the counts of the document's changes to the
-    // cells and to the other lines, and the encoding.
-    std::optional<std::tuple<std::uint64_t, std::uint64_t, table::Encoding>> m_codecMadeFrom;
-    std::optional<std::pair<std::uint64_t, table::Encoding>> m_entryKeysMadeFrom;
+    DocumentCodec m_codec;   // texts in UTF-8
     FileRow *m_fileRow = nullptr;
     bool m_updating = false;
 };

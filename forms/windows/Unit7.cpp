@@ -67,6 +67,8 @@ void TForm7::makeControls()
     Trafienia->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
+    PokazWPliku = MakeButton(this, "PokazWPliku", QStringLiteral("Pokaż w p&liku"));
+    PokazWPliku->setEnabled(false);
     Uwagi = MakeNote(this);
 }
 
@@ -80,8 +82,9 @@ void TForm7::layOutControls()
     layout->addWidget(Slowo, 1, 1);
     layout->addWidget(Szukaj, 1, 2);
     layout->addWidget(Trafienia, 2, 0, 1, 3);
-    layout->addWidget(Uwagi, 3, 0, 1, 2);
+    layout->addWidget(Uwagi, 3, 0, 2, 2);
     layout->addWidget(Zastosuj, 3, 2);
+    layout->addWidget(PokazWPliku, 4, 2);
     layout->setColumnStretch(1, 1);
 }
 
@@ -92,7 +95,11 @@ void TForm7::connectControls()
     connect(Zastosuj, &QPushButton::clicked, this, &TForm7::ZastosujClick);
     connect(Slowo, &QLineEdit::returnPressed, this, &TForm7::SzukajClick);
     connect(Trafienia, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { Zastosuj->setEnabled(current != nullptr); });
+            [this](QTreeWidgetItem *current) {
+                Zastosuj->setEnabled(current != nullptr);
+                PokazWPliku->setEnabled(current != nullptr && showInFile);
+            });
+    connect(PokazWPliku, &QPushButton::clicked, this, &TForm7::PokazWPlikuClick);
     connect(Trafienia, &QTreeWidget::itemActivated, this, &TForm7::ZastosujClick);
 }
 
@@ -126,6 +133,7 @@ void TForm7::SzukajClick()
     const std::string word = Slowo->text().toStdString();
     try {
         const table::RelativeWord relative(word);
+        m_wordSize = relative.size();
         // One more than is shown tells that there are more.
         m_hits = table::RelativeSearch(m_fileRow->bytes(), relative, MaxHits + 1);
         const bool more = m_hits.size() > MaxHits;
@@ -149,6 +157,13 @@ void TForm7::SzukajClick()
     } catch (const table::TableError &error) {
         Uwagi->setText(QString::fromUtf8(error.what()));
     }
+}
+
+void TForm7::PokazWPlikuClick()
+{
+    const int row = Trafienia->indexOfTopLevelItem(Trafienia->currentItem());
+    if (showInFile && row >= 0 && std::size_t(row) < m_hits.size())
+        showInFile(m_fileRow->name(), m_hits[std::size_t(row)].offset, m_wordSize);
 }
 
 void TForm7::ZastosujClick()

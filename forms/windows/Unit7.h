@@ -32,6 +32,7 @@ public:
     QPushButton *Szukaj = nullptr;
     QTreeWidget *Trafienia = nullptr;
     QPushButton *Zastosuj = nullptr;
+    QPushButton *PokazWPliku = nullptr;
     QLabel *Uwagi = nullptr;
 
     // Where the window asks the user. Tests answer through them.
@@ -39,11 +40,15 @@ public:
     // The cells that hold another text are listed in `text`: Yes writes
     // over them, No leaves them, Cancel writes nothing.
     std::function<QMessageBox::StandardButton(const QString &text)> askOverwrite;
+    // Shows a file with `size` bytes from `offset` selected; none: the
+    // command is not offered.
+    std::function<void(const QString &name, std::size_t offset, std::size_t size)> showInFile;
 
     // Commands.
     void OtworzPlikClick();
     void SzukajClick();
     void ZastosujClick();
+    void PokazWPlikuClick();
 
     bool openFile(const QString &name);
     const std::vector<table::RelativeHit> &hits() const { return m_hits; }
@@ -59,5 +64,6 @@ private:
     TableDocument &m_document;
     CommandRunner m_run;
     FileRow *m_fileRow = nullptr;
+    std::size_t m_wordSize = 0;
     std::vector<table::RelativeHit> m_hits;
 };

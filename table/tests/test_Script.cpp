@@ -284,3 +284,30 @@ TEST(Script, CountsBytesInPolish)
     for (const auto &[n, text] : cases)
         EXPECT_EQ(ByteCount(n), text);
 }
+
+TEST(StringLength, EndsWhereDecodingEnds)
+{
+    // Random tables of one- and two-byte keys, end keys and control codes
+    // with parameters, over random bytes of a small alphabet.
+    std::mt19937 random(7);
+    const auto byte = [&] { return static_cast<char>(random() % 6); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TableKey> keys;
+        for (int n = int(random() % 8); n > 0; --n) {
+            TableKey key;
+            key.bytes = std::string(1, byte()) + (random() % 3 == 0 ? std::string(1, byte()) : "");
+            key.text = "t" + std::to_string(n);
+            key.role = random() % 4 == 0 ? TableKey::Role::End
+                       : random() % 4 == 0 ? TableKey::Role::Control
+                                           : TableKey::Role::Text;
+            key.parameters = key.role == TableKey::Role::Control ? random() % 3 : 0;
+            keys.push_back(key);
+        }
+        const Codec codec(keys);
+        std::string bytes;
+        for (int n = int(random() % 20); n > 0; --n)
+            bytes += byte();
+        SCOPED_TRACE(round);
+        EXPECT_EQ(StringLength(codec, bytes), codec.decode(bytes).consumed);
+    }
+}

@@ -1,0 +1,185 @@
+// The game file window over large files.
+//
+//  - Opening a 1 GiB file in the window against mapping it and reading one
+//    screenful: the window must not read what it does not show (ratio
+//    printed, window over map). The resident memory the open adds is
+//    printed too.
+//  - A full repaint of the view while its scroll bar jumps about the same
+//    file: each must fit in a frame (16 ms).
+//  - Finding a text through the table in 64 MiB against the relative
+//    search's own pass over the same bytes (ratio printed, find over
+//    relative search).
+//
+// The files are made in a temporary folder at each run: the 1 GiB one
+// sparse, with a few strings at its start and its end.
+
+#include "BenchSupport.h"
+#include "FileAccess.h"
+#include "Forms.h"
+#include "GameFile.h"
+#include "GameFileView.h"
+#include "RelativeSearch.h"
+#include "Unit1.h"
+#include "Unit9.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+std::string g_big;     // 1 GiB
+std::string g_search;  // 64 MiB
+
+constexpr std::size_t Screenful = 64 * 32;   // rows of 64 bytes, more than a window shows
+
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+void writeBig(const std::string &name)
+{
+    {
+        std::ofstream out(name, std::ios::binary);
+        for (int i = 0; i < 64; ++i)
+            out << "HELLO WORLD" << '\xFF';
+    }
+    std::filesystem::resize_file(name, std::uintmax_t(1) << 30);
+    std::fstream end(name, std::ios::in | std::ios::out | std::ios::binary);
+    end.seekp(-16, std::ios::end);
+    end << "THE END" << '\xFF';
+}
+
+// Letters and spaces with end tokens, as a game's script looks through its
+// table, and "HELLO" in it now and then.
+void writeSearch(const std::string &name)
+{
+    std::mt19937_64 random(5);
+    std::string bytes(64u << 20, ' ');
+    for (char &b : bytes) {
+        const auto r = random() % 32;
+        b = r < 26 ? char('A' + r) : r < 30 ? ' ' : '\xFF';
+    }
+    for (std::size_t at = 1000; at + 5 < bytes.size(); at += 100000)
+        bytes.replace(at, 5, "HELLO");
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+struct Window
+{
+    Window()
+    {
+        form.show();
+        for (int byte = 'A'; byte <= 'Z'; ++byte)
+            form.document()->setCell(byte % 16 + 1, byte / 16 + 1, std::string(1, char(byte)));
+        form.document()->setCell(0x20 % 16 + 1, 0x20 / 16 + 1, " ");
+        form.document()->setCell(16, 16, "{/}");
+        form.findChild<QAction *>(QStringLiteral("Plikgry1"))->trigger();
+        game = form.findChild<TForm9 *>();
+        game->resize(900, 700);
+        QApplication::processEvents();
+    }
+
+    Forms forms;
+    TForm1 &form = *forms.Form1;
+    TForm9 *game = nullptr;
+};
+
+void BM_MapAndReadScreenful(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const table::MappedFile file(g_big);
+        std::string screen(Screenful, '\0');
+        file.copy(0, screen.size(), screen.data());
+        benchmark::DoNotOptimize(screen.data());
+    }
+}
+
+void BM_WindowOpensTheFile(benchmark::State &state)
+{
+    Window window;
+    const std::size_t before = residentBytes();
+    for (auto _ : state)
+        window.game->openFile(QString::fromStdString(g_big));
+    window.game->Widok->viewport()->repaint();
+    state.counters["added_MiB"] = double(residentBytes() - before) / double(1 << 20);
+}
+
+void BM_RepaintWhileScrolling(benchmark::State &state)
+{
+    Window window;
+    window.game->openFile(QString::fromStdString(g_big));
+    QScrollBar *bar = window.game->Widok->verticalScrollBar();
+    std::uint32_t place = 1;
+    for (auto _ : state) {
+        place = place * 1664525u + 1013904223u;
+        bar->setValue(int(place % std::uint32_t(bar->maximum() + 1)));
+        window.game->Widok->viewport()->repaint();
+    }
+    state.counters["rows"] = window.game->Widok->visibleRows();
+    state.counters["bytes_per_row"] = window.game->Widok->bytesPerRow();
+}
+
+void BM_FindTextThroughTheTable(benchmark::State &state)
+{
+    // "HELLO" as the table writes it: here the letters are their own bytes.
+    const table::GameFile file(g_search);
+    const table::Codec codec({{"H", "H"}, {"E", "E"}, {"L", "L"}, {"O", "O"}});
+    std::size_t hits = 0;
+    for (auto _ : state)
+        hits = file.find(codec.encode("HELLO", table::Encoding::Utf8).bytes).size();
+    state.counters["hits"] = double(hits);
+}
+
+void BM_RelativeSearch(benchmark::State &state)
+{
+    const table::MappedFile file(g_search);
+    const table::RelativeWord word("HELLO");
+    std::size_t hits = 0;
+    for (auto _ : state)
+        hits = table::RelativeSearch(file.bytes(), word).size();
+    state.counters["hits"] = double(hits);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const TemporaryFolder folder;
+    g_big = (folder.path() / "big.bin").string();
+    writeBig(g_big);
+    g_search = (folder.path() / "search.bin").string();
+    writeSearch(g_search);
+
+    benchmark::RegisterBenchmark("BM_WindowOpensTheFile", BM_WindowOpensTheFile)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_MapAndReadScreenful", BM_MapAndReadScreenful)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_RepaintWhileScrolling", BM_RepaintWhileScrolling)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_FindTextThroughTheTable", BM_FindTextThroughTheTable)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_RelativeSearch", BM_RelativeSearch)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_WindowOpensTheFile", "BM_MapAndReadScreenful"},
+        {"BM_FindTextThroughTheTable", "BM_RelativeSearch"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,462 @@
+#include "FormsFixture.h"
+
+#include "GameFile.h"
+#include "GameFileView.h"
+#include "Unit7.h"
+#include "Unit9.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+// The game file window, opened from the menu over the main window's table.
+class TestUnit9 : public FormsTest
+{
+    Q_OBJECT
+
+    void prepare() override
+    {
+        fileNames.clear();
+        saveAnswers.clear();
+        reloadAnswers.clear();
+        questions.clear();
+        f->setCell(0x41, "A");
+        f->setCell(0x42, "B");
+        f->setCell(0x43, "C");
+        f->setCell(0x20, " ");
+        f->setCell(0xFF, "{/}");
+        f->trigger("Plikgry1");
+        g = f->form().findChild<TForm9 *>();
+        QVERIFY(g);
+        QTRY_VERIFY(g->isVisible());
+        g->askFileName = [this] { return next(fileNames); };
+        g->askSaveChanges = [this](const QString &text) {
+            questions.append(text);
+            return saveAnswers.empty() ? QMessageBox::Cancel : take(saveAnswers);
+        };
+        // Shown, the window takes the keys.
+        QTRY_COMPARE(QApplication::activeWindow(), g);
+        g->askReload = [this](const QString &text) {
+            questions.append(text);
+            return !reloadAnswers.empty() && take(reloadAnswers);
+        };
+    }
+
+    // A game file: two strings, then bytes no key reads, `size` in all.
+    QString game(std::size_t size = 64)
+    {
+        std::string bytes = "ABC\xFF" "CAB\xFF";
+        bytes.resize(size, '\0');
+        const QString name = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(name, bytes);
+        return name;
+    }
+
+    void open(const QString &name)
+    {
+        fileNames.push_back(name);
+        QTest::mouseClick(g->OtworzPlik, Qt::LeftButton);
+        QVERIFY(g->file());
+    }
+
+    // The view's cell of a byte on screen, as a user clicks it.
+    QPoint hexCell(std::size_t offset)
+    {
+        const std::size_t row = (offset - g->Widok->topOffset()) / std::size_t(g->Widok->bytesPerRow());
+        const int column = int(offset % std::size_t(g->Widok->bytesPerRow()));
+        const int charWidth = g->Widok->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        const int hexX = charWidth / 2 + 10 * charWidth;
+        return {hexX + column * 3 * charWidth + charWidth, int(row) * g->Widok->fontMetrics().height() + 3};
+    }
+
+    void typeText(const QString &text)
+    {
+        g->Tekst->selectAll();
+        FormsFixture::type(g->Tekst, text);
+        QTest::keyClick(g->Tekst, Qt::Key_Return);
+    }
+
+    template <class T>
+    static T take(std::deque<T> &answers)
+    {
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    static QString next(std::deque<QString> &answers) { return answers.empty() ? QString() : take(answers); }
+
+private slots:
+    void showsOffsetsHexAndTextSideBySide()
+    {
+        open(game());
+        QCOMPARE(g->Widok->bytesPerRow(), 16);
+        QCOMPARE(g->Widok->rowText(0), QStringLiteral("00000000  41 42 43 FF 43 41 42 FF 00 00 00 00 00 00 00 00  "
+                                                       "ABC{/}CAB{/}········"));
+        QCOMPARE(g->Widok->rowText(3).left(8), QStringLiteral("00000030"));
+        QCOMPARE(g->Widok->rowText(4), QString());
+        QCOMPARE(g->windowTitle(), QStringLiteral("Plik gry - game.bin[*]"));
+        QVERIFY(!g->isWindowModified());
+        QCOMPARE(g->NazwaPliku->text(), QStringLiteral("game.bin (64 bajty)"));
+        // The string at the cursor is what a text typed replaces.
+        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+
+        // Wider, a row holds more bytes.
+        g->resize(g->Widok->width() * 3, g->height());
+        QTRY_COMPARE(g->Widok->bytesPerRow() % 16, 0);
+        QVERIFY(g->Widok->bytesPerRow() > 16);
+        QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("ABC{/}CAB{/}" ) + QString(g->Widok->bytesPerRow() - 8, QChar(0xB7))));
+    }
+
+    void whatCannotBeShownIsToldAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QStringLiteral("missing.bin") << QStringLiteral("nie ma takiego pliku");
+        QTest::newRow("folder") << QStringLiteral("folder")
+                                << QStringLiteral("to nie jest zwykły plik, tylko folder, potok albo urządzenie");
+        QTest::newRow("pipe") << QStringLiteral("pipe")
+                              << QStringLiteral("to nie jest zwykły plik, tylko folder, potok albo urządzenie");
+        QTest::newRow("empty") << QStringLiteral("empty.bin")
+                               << QStringLiteral("plik jest pusty, nie ma w nim czego pokazać");
+    }
+    void whatCannotBeShownIsToldAndChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(f->path({})).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(f->path(QStringLiteral("pipe")).toLocal8Bit().constData(), 0600), 0);
+        FormsFixture::writeFile(f->path(QStringLiteral("empty.bin")), "");
+        open(game());
+        const QString shown = g->Widok->rowText(0);
+
+        fileNames.push_back(f->path(name));
+        QTest::mouseClick(g->OtworzPlik, Qt::LeftButton);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(f->path(name), reason));
+        QCOMPARE(g->file()->name(), game().toStdString());
+        QCOMPARE(g->Widok->rowText(0), shown);
+        QCOMPARE(g->windowTitle(), QStringLiteral("Plik gry - game.bin[*]"));
+    }
+
+    void scrollsAndGoesToAnOffset()
+    {
+        open(game(64 * 1024));
+        g->Widok->setFocus();
+        const int rows = g->Widok->visibleRows();
+        QVERIFY(rows > 2);
+        QTest::keyClick(g->Widok, Qt::Key_PageDown);
+        QCOMPARE(g->Widok->topOffset(), std::size_t(rows) * 16);
+        QCOMPARE(g->Widok->rowText(0).left(8), QStringLiteral("%1").arg(rows * 16, 8, 16, QLatin1Char('0')).toUpper());
+        QTest::keyClick(g->Widok, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->Widok->cursor(), std::size_t(64 * 1024 - 1));
+        QCOMPARE(g->Widok->rowText(rows - 1).left(8), QStringLiteral("0000FFF0"));
+        g->Widok->verticalScrollBar()->setValue(0);
+        QCOMPARE(g->Widok->rowText(0).left(8), QStringLiteral("00000000"));
+
+        g->Adres->setText(QStringLiteral("$1234"));
+        QTest::keyClick(g->Adres, Qt::Key_Return);
+        QCOMPARE(g->Widok->cursor(), std::size_t(0x1234));
+        QVERIFY(g->Widok->topOffset() <= 0x1234 && 0x1234 < g->Widok->topOffset() + std::size_t(rows) * 16);
+        QCOMPARE(g->focusWidget(), g->Widok);
+
+        const struct
+        {
+            QString typed, told;
+        } refused[] = {
+            {QStringLiteral("10000"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65536 bajtów).")},
+            {QStringLiteral("x1"), QStringLiteral("„x1” nie jest adresem szesnastkowym (na przykład $1F00).")},
+        };
+        for (const auto &r : refused) {
+            g->Adres->setText(r.typed);
+            QTest::mouseClick(g->Idz, Qt::LeftButton);
+            QCOMPARE(g->Uwagi->text(), r.told);
+            QCOMPARE(g->Widok->cursor(), std::size_t(0x1234));
+        }
+    }
+
+    void findsTextThroughTheTableAndHexBytes()
+    {
+        open(game());
+        g->Szukane->setText(QStringLiteral("AB"));
+        QTest::keyClick(g->Szukane, Qt::Key_Return);
+        QCOMPARE(g->hits(), (std::vector<std::size_t>{0, 5}));
+        QCOMPARE(g->Trafienia->count(), 2);
+        QVERIFY(g->Trafienia->item(1)->text().startsWith(QStringLiteral("$00000005  AB{/}")));
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Trafienia: 2."));
+        QCOMPARE(g->Widok->selectionStart(), std::size_t(0));
+        QCOMPARE(g->Widok->selectionSize(), std::size_t(2));
+        g->Trafienia->setCurrentRow(1);
+        QCOMPARE(g->Widok->selectionStart(), std::size_t(5));
+
+        // The table is the one in force: a new key is found at once.
+        f->setCell(0x00, "z");
+        g->Szukane->setText(QStringLiteral("{/}zz"));
+        QTest::mouseClick(g->SzukajTekstu, Qt::LeftButton);
+        QCOMPARE(g->hits(), (std::vector<std::size_t>{7}));
+
+        g->Szukane->setText(QStringLiteral("ABq"));
+        QTest::mouseClick(g->SzukajTekstu, Qt::LeftButton);
+        QCOMPARE(g->Uwagi->text(),
+                 QStringLiteral("Znak 3 („q”) nie ma wpisu w tablicy: takiego tekstu w pliku nie ma jak zapisać."));
+
+        g->Szukane->setText(QStringLiteral("ff 43"));
+        QTest::mouseClick(g->SzukajBajtow, Qt::LeftButton);
+        QCOMPARE(g->hits(), (std::vector<std::size_t>{3}));
+        g->Szukane->setText(QStringLiteral("FF4"));
+        QTest::mouseClick(g->SzukajBajtow, Qt::LeftButton);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Ostatni bajt ma jedną cyfrę."));
+        g->Szukane->setText(QStringLiteral("43 43"));
+        QTest::mouseClick(g->SzukajBajtow, Qt::LeftButton);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie znaleziono."));
+        QCOMPARE(g->Trafienia->count(), 0);
+    }
+
+    void aTextTakesItsStringsRoom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");   // the file's first 8 bytes after
+        QTest::addColumn<QString>("told");
+        QTest::newRow("shorter: the end token follows, the rest keeps its bytes")
+            << QStringLiteral("C") << QByteArray("C\xFF" "C\xFF" "CAB\xFF") << QStringLiteral("Tekst zajmuje 2 bajty, miejsce ma 4 bajty.");
+        QTest::newRow("equal") << QStringLiteral("CBA{/}") << QByteArray("CBA\xFF" "CAB\xFF")
+                               << QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty.");
+        QTest::newRow("longer: refused") << QStringLiteral("ABCA{/}") << QByteArray("ABC\xFF" "CAB\xFF")
+                                         << QStringLiteral("Tekst potrzebuje 5 bajtów, a miejsce od $00000000 ma 4 bajty. Nic nie zapisano.");
+        QTest::newRow("no entry: refused") << QStringLiteral("Aq") << QByteArray("ABC\xFF" "CAB\xFF")
+                                           << QStringLiteral("Znak 2 („q”) nie ma wpisu w tablicy. Nic nie zapisano.");
+    }
+    void aTextTakesItsStringsRoom()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, told);
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+        typeText(text);
+        QCOMPARE(g->Uwagi->text(), told);
+        QCOMPARE(QByteArray::fromStdString(g->file()->read(0, 8)), bytes);
+        const bool written = bytes != QByteArray("ABC\xFF" "CAB\xFF");
+        QCOMPARE(g->isWindowModified(), written);
+        QCOMPARE(g->file()->isChanged(0), written);
+        QCOMPARE(g->file()->isChanged(3), false);
+        // Nothing reaches the disk before a save.
+        QCOMPARE(FormsFixture::readFile(name).substr(0, 8), std::string("ABC\xFF" "CAB\xFF"));
+    }
+
+    void aSelectionOrAWholeStringIsTheRoom()
+    {
+        open(game());
+        // Dragged over three bytes: they are the room, with no end token.
+        QTest::mousePress(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(4));
+        QTest::mouseMove(g->Widok->viewport(), hexCell(6));
+        QTest::mouseRelease(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(6));
+        QCOMPARE(g->Widok->selectionSize(), std::size_t(3));
+        QCOMPARE(g->Tekst->text(), QStringLiteral("CAB"));
+        typeText(QStringLiteral("BBB"));
+        QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "BBB\xFF"));
+        // Shorter: a selection holds no end token to follow it.
+        typeText(QStringLiteral("A"));
+        QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "ABB\xFF"));
+
+        // A double click takes the whole string the byte is in.
+        QTest::mouseDClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(1));
+        QCOMPARE(g->Widok->selectionStart(), std::size_t(0));
+        QCOMPARE(g->Widok->selectionSize(), std::size_t(4));
+    }
+
+    void hexTypedWritesBytesAndEveryChangeUndoes()
+    {
+        open(game());
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(8));
+        QCOMPARE(g->focusWidget(), g->Widok);
+        QTest::keyClicks(g->Widok, QStringLiteral("4142z4"));
+        QCOMPARE(g->file()->read(8, 3), std::string("AB\0", 3));
+        QCOMPARE(g->Widok->cursor(), std::size_t(10));
+        QVERIFY(g->Widok->rowText(0).contains(QStringLiteral("41 42 00")));
+        QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("ABC{/}CAB{/}AB······")));
+        QVERIFY(g->isWindowModified());
+        QCOMPARE(g->undoStack()->count(), 2);
+
+        QTest::keyClick(g->Widok, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(g->file()->read(8, 2), std::string("A\0", 2));
+        QTest::keyClick(g->Widok, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(g->file()->read(8, 2), std::string("\0\0", 2));
+        QCOMPARE(g->file()->changedBytes(), std::size_t(0));
+        QVERIFY(!g->isWindowModified());
+        QTest::keyClick(g->Widok, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(g->file()->read(8, 2), std::string("A\0", 2));
+        g->Ponow->trigger();
+        QCOMPARE(g->file()->read(8, 2), std::string("AB"));
+
+        // A text written undoes as one change too.
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        typeText(QStringLiteral("C"));
+        g->Cofnij->trigger();
+        QCOMPARE(g->file()->read(0, 4), std::string("ABC\xFF"));
+    }
+
+    void saveWritesTheFileAndClearsTheMarks()
+    {
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(4));
+        typeText(QStringLiteral("BA"));
+        QVERIFY(g->file()->isChanged(4));
+        QTest::keyClick(g->Widok, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Zapisano plik %1.").arg(name));
+        std::string expected = "ABC\xFF" "BA\xFF\xFF";
+        expected.resize(64, '\0');
+        QCOMPARE(FormsFixture::readFile(name), expected);
+        QVERIFY(!g->isWindowModified());
+        QVERIFY(!g->file()->isChanged(4));
+        QCOMPARE(g->file()->onDisk(), table::GameFile::OnDisk::Same);
+        // Undo after a save is one more change to save.
+        g->Cofnij->trigger();
+        QVERIFY(g->isWindowModified());
+        QCOMPARE(g->file()->read(4, 3), std::string("CAB"));
+        QVERIFY(g->file()->isChanged(4));
+        QVERIFY(questions.isEmpty());
+    }
+
+    void aFileShortenedWhileShownIsToldAndReloaded()
+    {
+        const QString name = game(256 * 1024);
+        open(name);
+        g->Adres->setText(QStringLiteral("3FF00"));
+        QTest::mouseClick(g->Idz, Qt::LeftButton);
+        std::filesystem::resize_file(name.toStdString(), 100);
+        reloadAnswers = {false};
+        QTRY_COMPARE(questions.size(), 1);
+        QCOMPARE(questions.first(), QStringLiteral("Inny program skrócił plik game.bin: części pokazanych bajtów "
+                                                   "już w nim nie ma. Wczytać go ponownie?"));
+        // Shown where the bytes are gone: drawn, not read.
+        QCOMPARE(g->Widok->rowText(0), QString());
+        QVERIFY(!g->Widok->grab().isNull());
+        QTest::keyClick(g->Widok, Qt::Key_PageUp);
+        QTest::keyClicks(g->Widok, QStringLiteral("41"));
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Tych bajtów już w pliku nie ma: inny program go skrócił. Nic nie zapisano."));
+        QCOMPARE(g->undoStack()->count(), 0);
+
+        QTest::mouseClick(g->Wczytaj, Qt::LeftButton);
+        QCOMPARE(g->file()->size(), std::size_t(100));
+        QCOMPARE(g->Widok->cursor(), std::size_t(99));
+        QCOMPARE(g->NazwaPliku->text(), QStringLiteral("game.bin (100 bajtów)"));
+        QVERIFY(g->Widok->rowText(6).startsWith(QStringLiteral("00000060  00 00 00 00  ····")));
+        QCOMPARE(g->Widok->rowText(7), QString());
+    }
+
+    void aSaveNeverWritesOverAnotherProgramsChange()
+    {
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        typeText(QStringLiteral("C"));
+        // Another program puts its own file in place.
+        FormsFixture::writeFile(f->path(QStringLiteral("other.bin")), "theirs");
+        QVERIFY(QFile::remove(name));
+        QVERIFY(QFile::rename(f->path(QStringLiteral("other.bin")), name));
+        reloadAnswers = {false};
+        QTRY_COMPARE(questions.size(), 1);
+        QCOMPARE(questions.first(), QStringLiteral("Inny program zmienił plik game.bin. Wczytać go ponownie? "
+                                                   "Zmiany nie zapisane tutaj przepadną."));
+        QTest::mouseClick(g->Zapisz, Qt::LeftButton);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie zapisano pliku %1: inny program zmienił plik od jego odczytania; "
+                                                  "zapis nadpisałby te zmiany, więc nic nie zapisano. Wczytaj plik ponownie.")
+                                       .arg(name));
+        QCOMPARE(FormsFixture::readFile(name), std::string("theirs"));
+        QVERIFY(g->isWindowModified());
+    }
+
+    void unsavedChangesAreAskedAbout()
+    {
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        typeText(QStringLiteral("C"));
+
+        // Escape: Cancel keeps the window and the change.
+        QTest::keyClick(g->Widok, Qt::Key_Escape);
+        QCOMPARE(questions, QStringList{QStringLiteral("Plik game.bin ma niezapisane zmiany. Zapisać je?")});
+        QVERIFY(g->isVisible());
+        // Another file: Save writes the change first.
+        FormsFixture::writeFile(f->path(QStringLiteral("second.bin")), "BBBB");
+        saveAnswers = {QMessageBox::Save};
+        open(f->path(QStringLiteral("second.bin")));
+        QCOMPARE(FormsFixture::readFile(name).substr(0, 4), std::string("C\xFF" "C\xFF"));
+        QCOMPARE(g->file()->size(), std::size_t(4));
+        // Closing: Discard drops the change.
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QTest::keyClicks(g->Widok, QStringLiteral("41"));
+        saveAnswers = {QMessageBox::Discard};
+        g->close();
+        QVERIFY(!g->isVisible());
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(g->file()->read(0, 4), std::string("BBBB"));
+        QCOMPARE(FormsFixture::readFile(f->path(QStringLiteral("second.bin"))), std::string("BBBB"));
+    }
+
+    void closingTheProgramAsksToo()
+    {
+        const QString name = game();
+        open(name);
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QTest::keyClicks(g->Widok, QStringLiteral("43"));
+        f->trigger("Koniec1");
+        QCOMPARE(questions, QStringList{QStringLiteral("Plik game.bin ma niezapisane zmiany. Zapisać je?")});
+        QVERIFY(f->form().isVisible());
+        saveAnswers = {QMessageBox::Save};
+        f->trigger("Koniec1");
+        QVERIFY(!f->form().isVisible());
+        QCOMPARE(FormsFixture::readFile(name).substr(0, 4), std::string("CBC\xFF"));
+    }
+
+    void aTableEditChangesTheViewAtOnce()
+    {
+        open(game());
+        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+        f->select(0x43);
+        FormsFixture::type(f->editor(), QStringLiteral("Ż"));
+        QTest::keyClick(f->editor(), Qt::Key_Return);
+        QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("ABŻ{/}ŻAB{/}········")));
+        QCOMPARE(g->Tekst->text(), QStringLiteral("ABŻ{/}"));
+        // A multi-byte entry reads two bytes as one.
+        f->form().document()->setOtherLines("4142=ab\r\n");
+        QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("abŻ{/}Żab{/}········")));
+    }
+
+    void aRelativeSearchHitOpensTheViewThere()
+    {
+        const QString name = game();
+        f->trigger("Szukaniewzgledne1");
+        auto *search = f->form().findChild<TForm7 *>();
+        QVERIFY(search);
+        QVERIFY(search->openFile(name));
+        search->Slowo->setText(QStringLiteral("cab"));
+        QTest::mouseClick(search->Szukaj, Qt::LeftButton);
+        QCOMPARE(search->Trafienia->topLevelItemCount(), 1);
+        QTest::mouseClick(search->PokazWPliku, Qt::LeftButton);
+        QTRY_VERIFY(g->isVisible());
+        QCOMPARE(g->file()->name(), name.toStdString());
+        QCOMPARE(g->Widok->selectionStart(), std::size_t(4));
+        QCOMPARE(g->Widok->selectionSize(), std::size_t(3));
+    }
+
+private:
+    TForm9 *g = nullptr;
+    std::deque<QString> fileNames;
+    std::deque<QMessageBox::StandardButton> saveAnswers;
+    std::deque<bool> reloadAnswers;
+    QStringList questions;
+};
+
+QTEST_MAIN(TestUnit9)
+#include "test_Unit9.moc"

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace table {
+class Codec;
+class GameFile;
+}
+
+// A file's bytes as a hex editor shows them: the offset of each row, its
+// bytes in hex and the text they decode to through the table, side by side.
+// Rows hold 16 bytes, or a multiple of 16 where the view is wide enough.
+// Only the rows on screen are ever read, so a file of any size scrolls as
+// lightly as a small one. Bytes changed and not saved are marked; typing hex
+// digits writes bytes where the cursor is, through bytesTyped().
+class GameFileView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit GameFileView(QWidget *parent = nullptr);
+
+    // What is shown, or nothing for null; the codec's texts are UTF-8. The
+    // view keeps the pointers and reads through them at each paint.
+    void setFile(const table::GameFile *file, const table::Codec *codec);
+    // The file's bytes or the table changed: the rows are read again.
+    void refresh();
+
+    int bytesPerRow() const { return m_bytesPerRow; }
+    // The first byte shown, and how many rows fit.
+    std::size_t topOffset() const;
+    int visibleRows() const;
+
+    std::size_t cursor() const { return m_cursor; }
+    // The bytes selected, first and how many; none when only the cursor is.
+    std::size_t selectionStart() const;
+    std::size_t selectionSize() const;
+    bool hasSelection() const { return m_anchor.has_value(); }
+
+    // Moves the cursor there, with no selection, and scrolls to it.
+    void setCursor(std::size_t offset);
+    // Selects `size` bytes from `start` (the cursor goes to the first) and
+    // scrolls to them.
+    void select(std::size_t start, std::size_t size);
+
+    // A row on screen as text, the columns two spaces apart: "00000010  41
+    // 42 FF ...  AB[end]...". For a reader of the view, such as a test.
+    QString rowText(int row) const;
+
+signals:
+    void cursorMoved();
+    // Hex digits typed make whole bytes: `bytes` go at `offset`.
+    void bytesTyped(std::size_t offset, const std::string &bytes);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // A key of the table as it shows in a row: its bytes and its text.
+    struct Piece
+    {
+        std::size_t offset;
+        std::size_t size;
+        QString text;
+        enum Kind { Text, End, Unmapped } kind;
+        int x = 0;   // where its text starts, and its width
+        int width = 0;
+    };
+    struct Row
+    {
+        std::size_t offset;
+        std::string bytes;
+        std::vector<Piece> pieces;   // those that start in the row
+    };
+
+    // The rows on screen, read and decoded.
+    std::vector<Row> shownRows() const;
+    void measureFont();
+    void layOut();
+    std::size_t rowCount() const;
+    int offsetDigits() const;
+    int hexX() const;
+    int textX() const;
+    // The byte under a point of the viewport, if any.
+    std::optional<std::size_t> byteAt(const QPoint &point) const;
+    void moveCursor(std::size_t offset, bool extend);
+    void scrollTo(std::size_t offset);
+
+    const table::GameFile *m_file = nullptr;
+    const table::Codec *m_codec = nullptr;
+    int m_bytesPerRow = 16;
+    int m_charWidth = 8;
+    int m_lineHeight = 16;
+    std::size_t m_cursor = 0;
+    std::optional<std::size_t> m_anchor;   // the selection's other end
+    std::optional<int> m_highDigit;        // a hex digit typed, waiting for its pair
+};

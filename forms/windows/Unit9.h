@@ -1,0 +1,121 @@
+#pragma once
+
+#include "DocumentCodec.h"
+#include "ToolWindow.h"
+
+#include <QMessageBox>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class GameFileView;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QUndoStack;
+class TableDocument;
+namespace table {
+class GameFile;
+struct FileString;
+}
+
+// "Plik gry": a file of a game or program beside its table, read through
+// the table and changed in place. Its bytes and their text scroll side by
+// side; a text found through the table, or hex bytes, lists every place; a
+// selection or a string takes a new text under the room rule, and hex typed
+// into the view writes bytes. Every change can be undone until the window
+// closes; a save puts the whole file in place at once, and never over a
+// change another program made meanwhile.
+class TForm9 : public ToolWindow
+{
+    Q_OBJECT
+
+public:
+    // Over the main window, reading the file through `document` as it changes.
+    TForm9(const TableDocument &document, QWidget *mainWindow);
+    ~TForm9() override;
+
+    QPushButton *OtworzPlik = nullptr;
+    QLabel *NazwaPliku = nullptr;
+    QPushButton *Zapisz = nullptr;
+    QPushButton *Wczytaj = nullptr;
+    QLineEdit *Adres = nullptr;
+    QPushButton *Idz = nullptr;
+    QLineEdit *Szukane = nullptr;
+    QPushButton *SzukajTekstu = nullptr;
+    QPushButton *SzukajBajtow = nullptr;
+    QListWidget *Trafienia = nullptr;
+    GameFileView *Widok = nullptr;
+    QLineEdit *Tekst = nullptr;
+    QPushButton *Wpisz = nullptr;
+    QLabel *Uwagi = nullptr;
+    QAction *Cofnij = nullptr;
+    QAction *Ponow = nullptr;
+
+    // Where the window asks the user. Tests answer through them.
+    std::function<QString()> askFileName;   // empty: cancelled
+    // Unsaved changes, before they would go: Save, Discard or Cancel.
+    std::function<QMessageBox::StandardButton(const QString &text)> askSaveChanges;
+    // Another program changed the file: read it again?
+    std::function<bool(const QString &text)> askReload;
+
+    // Commands.
+    void OtworzPlikClick();
+    void ZapiszClick();
+    void WczytajClick();
+    void IdzClick();
+    void SzukajTekstuClick();
+    void SzukajBajtowClick();
+    void WpiszClick();
+
+    // Shows the named file (after asking about unsaved changes). False,
+    // with the reason in Uwagi, when it is not shown.
+    bool openFile(const QString &name);
+    // Shows the named file with `size` bytes from `offset` selected.
+    bool showAt(const QString &name, std::size_t offset, std::size_t size);
+    // Whether another program changed the file; if so, says so once and
+    // offers to read it again.
+    void checkFile();
+
+    const table::GameFile *file() const { return m_file.get(); }
+    QUndoStack *undoStack() const { return m_undo; }
+    // Every place the last search found.
+    const std::vector<std::size_t> &hits() const { return m_hits; }
+
+    static constexpr std::size_t MaxHits = 10000;
+
+protected:
+    void aboutToShow() override;
+    void reject() override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    class WriteBytes;
+
+    void tableChanged();
+    void cursorMoved();
+    // Where a text typed goes: the selection, else the string at the cursor.
+    table::FileString room() const;
+    void findBytes(const std::string &bytes);
+    void writeBytes(std::size_t offset, const std::string &bytes, const QString &what);
+    void bytesWritten();
+    void showTitle();
+    // Asks about unsaved changes and saves or drops them: false to stop.
+    bool settleChanges();
+    // Watches the file shown for other programs' changes; `afresh` where a
+    // new file may have taken its name.
+    void watch(bool afresh = false);
+
+    const TableDocument &m_document;
+    DocumentCodec m_codec;
+    std::unique_ptr<table::GameFile> m_file;
+    QUndoStack *m_undo = nullptr;
+    QFileSystemWatcher *m_watcher = nullptr;
+    std::vector<std::size_t> m_hits;
+    std::size_t m_hitSize = 0;
+    bool m_toldOfChange = false;
+};

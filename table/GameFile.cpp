@@ -1,0 +1,191 @@
+#include "GameFile.h"
+
+#include "TableError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace table {
+
+namespace {
+
+// The file layer's reasons, as the game file's window tells them.
+[[noreturn]] void refuse(const TableError &error)
+{
+    const std::string_view reason = error.what();
+    std::string polish;
+    if (reason == "File not found")
+        polish = "nie ma takiego pliku";
+    else if (reason == "File access denied")
+        polish = "brak dostępu do pliku";
+    else if (reason == "Not a regular file")
+        polish = "to nie jest zwykły plik, tylko folder, potok albo urządzenie";
+    else if (reason == "File in use by another program")
+        polish = "plik jest używany przez inny program";
+    else if (reason == "Disk full")
+        polish = "dysk jest pełny";
+    else if (reason.starts_with("I/O error "))
+        polish = "błąd wejścia-wyjścia " + std::string(reason.substr(10));
+    else
+        polish = std::string(reason);
+    throw TableError(polish, error.fileName());
+}
+
+// How much of the file one step of a save holds, and of a search.
+constexpr std::size_t Chunk = 4u << 20;
+constexpr std::size_t SearchChunk = 256u << 10;
+
+} // namespace
+
+GameFile::GameFile(const std::string &name) : m_name(name)
+{
+    map();
+}
+
+GameFile::~GameFile() = default;
+
+void GameFile::map()
+{
+    std::unique_ptr<MappedFile> file;
+    try {
+        file = std::make_unique<MappedFile>(m_name);
+    } catch (const TableError &error) {
+        refuse(error);
+    }
+    if (file->bytes().empty())
+        throw TableError("plik jest pusty, nie ma w nim czego pokazać", m_name);
+    m_file = std::move(file);
+}
+
+bool GameFile::readOwn(std::size_t offset, std::size_t size, char *to) const
+{
+    return m_file->copy(offset, size, to);
+}
+
+std::string GameFile::read(std::size_t offset, std::size_t size) const
+{
+    const std::size_t all = m_file->bytes().size();
+    if (offset >= all)
+        return {};
+    size = std::min(size, all - offset);
+    std::string bytes(size, '\0');
+    if (!readOwn(offset, size, bytes.data())) {
+        // Cut meanwhile: what is still there, if anything.
+        const std::size_t now = std::min(m_file->sizeNow(), all);
+        if (offset >= now)
+            return {};
+        bytes.resize(std::min(size, now - offset));
+        if (!readOwn(offset, bytes.size(), bytes.data()))
+            return {};
+    }
+    for (auto it = m_changes.lower_bound(offset); it != m_changes.end() && it->first < offset + bytes.size(); ++it)
+        bytes[it->first - offset] = it->second;
+    return bytes;
+}
+
+FileString GameFile::stringAt(const Codec &codec, std::size_t offset) const
+{
+    // Most strings end in their first few bytes: the rest is read only for
+    // one that runs on.
+    for (std::size_t most = 256;; most *= 4) {
+        const std::string bytes = read(offset, std::min(most, MaxString));
+        const std::size_t length = StringLength(codec, bytes);
+        if (length < bytes.size() || bytes.size() < most || most >= MaxString)
+            return {offset, length};
+    }
+}
+
+std::vector<FileString> GameFile::strings(const Codec &codec, std::size_t offset, std::size_t end) const
+{
+    const std::string bytes = read(offset, std::min(end, size()) - std::min(offset, end));
+    std::vector<FileString> strings;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = StringLength(codec, std::string_view(bytes).substr(at));
+        strings.push_back({offset + at, length});
+        at += length;
+    }
+    return strings;
+}
+
+std::vector<std::size_t> GameFile::find(std::string_view bytes, std::size_t maxHits) const
+{
+    std::vector<std::size_t> hits;
+    if (bytes.empty())
+        return hits;
+    // Chunk by chunk, each small enough to be searched while the copy is
+    // still in the cache, and overlapping the next by all but one byte of
+    // what is looked for, so that a place across two chunks is found once.
+    for (std::size_t at = 0; at < size() && hits.size() < maxHits; at += SearchChunk) {
+        const std::string chunk = read(at, SearchChunk + bytes.size() - 1);
+        const std::string_view view(chunk);
+        for (std::size_t from = 0; hits.size() < maxHits;) {
+            from = view.find(bytes, from);
+            if (from == std::string_view::npos)
+                break;
+            hits.push_back(at + from);
+            ++from;
+        }
+    }
+    return hits;
+}
+
+std::string GameFile::write(std::size_t offset, std::string_view bytes)
+{
+    if (offset > size() || bytes.size() > size() - offset)
+        throw TableError("zapis sięga poza koniec pliku (plik ma " + ByteCount(size()) + ")", m_name);
+    std::string own(bytes.size(), '\0');
+    if (!readOwn(offset, own.size(), own.data()))
+        throw TableError("inny program skrócił plik: tych bajtów już w nim nie ma", m_name);
+    std::string before = read(offset, bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == own[i])
+            m_changes.erase(offset + i);
+        else
+            m_changes[offset + i] = bytes[i];
+    }
+    return before;
+}
+
+Placement GameFile::place(const Codec &codec, std::string_view text, Encoding encoding, std::size_t start,
+                          std::size_t size) const
+{
+    return PlaceText(codec, text, encoding, read(start, size));
+}
+
+GameFile::OnDisk GameFile::onDisk() const
+{
+    const std::optional<FileStamp> now = StampOf(m_name);
+    if (m_file->sizeNow() < size())
+        return OnDisk::Shortened;
+    if (!now)
+        return OnDisk::Gone;
+    return *now == m_file->stamp() ? OnDisk::Same : OnDisk::Changed;
+}
+
+void GameFile::save()
+{
+    if (onDisk() != OnDisk::Same)
+        throw TableError("inny program zmienił plik od jego odczytania; zapis nadpisałby te zmiany, "
+                         "więc nic nie zapisano. Wczytaj plik ponownie",
+                         m_name);
+    {
+        AtomicFile out(m_name);
+        for (std::size_t at = 0; at < size(); at += Chunk) {
+            const std::string bytes = read(at, Chunk);
+            if (bytes.size() != std::min(Chunk, size() - at))
+                throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
+            out.write(bytes);
+        }
+        out.commit();
+    }
+    m_changes.clear();
+    map();
+}
+
+void GameFile::reload()
+{
+    map();
+    m_changes.clear();
+}
+
+} // namespace table

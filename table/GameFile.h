@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Codec.h"
+#include "FileAccess.h"
+#include "Script.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace table {
+
+// A string of a file as the table splits it: from `start`, `size` bytes,
+// its end token included.
+struct FileString
+{
+    std::size_t start = 0;
+    std::size_t size = 0;
+
+    friend bool operator==(const FileString &, const FileString &) = default;
+};
+
+// A file of a game or program, read through its table and changed in place.
+// The file is mapped, never read whole: a file of any size opens at once and
+// costs only the pages looked at. What is changed lies over the mapped bytes
+// until it is saved. Another program may change or cut the file meanwhile:
+// the bytes it cut are never touched (they would kill the process), and a
+// save that would write over its change is refused.
+class GameFile
+{
+public:
+    // Opens the named file. Raises TableError, with the reason in Polish and
+    // the name, for what cannot be read: a missing or forbidden file, a
+    // folder, a pipe, a device, an empty file.
+    explicit GameFile(const std::string &name);
+    ~GameFile();
+    GameFile(const GameFile &) = delete;
+    GameFile &operator=(const GameFile &) = delete;
+
+    const std::string &name() const { return m_name; }
+    // The size when opened (or last saved).
+    std::size_t size() const { return m_file->bytes().size(); }
+
+    // ---- Reading
+
+    // The bytes from `offset`, at most `size` of them, with the changes
+    // made here. Where another program has cut the file meanwhile, what is
+    // no longer there is not read: the answer is shorter, or empty.
+    std::string read(std::size_t offset, std::size_t size) const;
+    // Whether the byte at `offset` differs from the file's own (until saved).
+    bool isChanged(std::size_t offset) const { return m_changes.contains(offset); }
+    // How many bytes differ from the file's own.
+    std::size_t changedBytes() const { return m_changes.size(); }
+
+    // The longest string the file's strings are read to: a file with no end
+    // token in sight is no reason to decode a gigabyte, and a game's string
+    // is far shorter.
+    static constexpr std::size_t MaxString = 4096;
+    // The string that starts at `offset`.
+    FileString stringAt(const Codec &codec, std::size_t offset) const;
+    // The strings from `offset` to `end`, one after another as a script
+    // splits them.
+    std::vector<FileString> strings(const Codec &codec, std::size_t offset, std::size_t end) const;
+
+    // Every place, in order, where the bytes are (at most `maxHits`).
+    std::vector<std::size_t> find(std::string_view bytes, std::size_t maxHits = std::size_t(-1)) const;
+
+    // ---- Changing
+
+    // Writes `bytes` at `offset` over what is there, and answers what was.
+    // Raises TableError where they would run past the file's end.
+    std::string write(std::size_t offset, std::string_view bytes);
+    // `text` encoded for the room from `start`, `size` bytes long, under the
+    // room rule (see PlaceText). Nothing is written.
+    Placement place(const Codec &codec, std::string_view text, Encoding encoding, std::size_t start,
+                    std::size_t size) const;
+
+    // ---- The file on disk
+
+    enum class OnDisk
+    {
+        Same,        // as read
+        Changed,     // another program wrote it, or put another file in its place
+        Shortened,   // the mapped file was cut: some of what is shown is gone
+        Gone,        // no file by that name now
+    };
+    OnDisk onDisk() const;
+
+    // Writes the file with the changes, through a temporary file put in its
+    // place, then reads it again: no change is left. Raises TableError,
+    // writing nothing, when another program changed the file since it was
+    // read, so that its change is never lost unseen.
+    void save();
+    // Reads the file again; the changes are dropped.
+    void reload();
+
+private:
+    void map();
+    // Copies bytes of the file's own, false where they are gone.
+    bool readOwn(std::size_t offset, std::size_t size, char *to) const;
+
+    std::string m_name;
+    std::unique_ptr<MappedFile> m_file;
+    std::map<std::size_t, char> m_changes;   // offset -> the byte written there
+};
+
+} // namespace table
