@@ -1,8 +1,7 @@
 #include "HiddenLinesModel.h"
 
+#include "ShownText.h"
 #include "TextCodec.h"
-
-#include <algorithm>
 
 void HiddenLinesModel::reset(const std::string *otherLines, std::vector<table::LinePlace> places,
                              const std::vector<std::size_t> *lineNumbers, table::Encoding encoding)
@@ -33,11 +32,11 @@ QVariant HiddenLinesModel::data(const QModelIndex &index, int role) const
     if (index.column() == 0)
         return row < m_lineNumbers->size() ? QVariant(qulonglong((*m_lineNumbers)[row])) : QVariant();
     // A view shows a few dozen characters of a line; one line may be
-    // megabytes long.
-    constexpr std::size_t MaxShown = 1024;
+    // megabytes long. The bytes are cut where no character of the first
+    // shown can be, in any encoding.
     const table::LinePlace &place = m_places[row];
-    return TextCodec::toDisplay(
-        std::string_view(*m_otherLines).substr(place.offset, std::min(place.length, MaxShown)), m_encoding);
+    const std::string_view line = std::string_view(*m_otherLines).substr(place.offset, place.length);
+    return TextCodec::toDisplay(ShownText::start(line), m_encoding).left(ShownText::MaxCharacters);
 }
 
 QVariant HiddenLinesModel::headerData(int section, Qt::Orientation orientation, int role) const

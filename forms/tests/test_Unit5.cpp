@@ -48,6 +48,21 @@ private slots:
         QVERIFY(lines(form).contains(QStringLiteral("4: '\u0111\u017A\u00A4\u0141' = $20")));
     }
 
+    // A long line shows its start, and no character of it is cut in two.
+    void aLongLineShowsItsStartWhole()
+    {
+        const QString name = f->path(QStringLiteral("long.tbl"));
+        std::string line = "; " + std::string(1021, 'x');
+        for (int i = 0; i < 2000; ++i)
+            line += "\xC4\x85";   // "ą", two bytes
+        FormsFixture::writeFile(name, "\xEF\xBB\xBF" + line + "\r\n");
+        open(name);
+        TForm5 &form = showList();
+        const QString shown = form.Lista->model()->index(0, 1).data().toString();
+        QCOMPARE(shown.size(), 1024);
+        QCOMPARE(shown, QString::fromUtf8(line).left(1024));
+    }
+
 private:
     void open(const QString &name)
     {
