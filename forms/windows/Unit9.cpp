@@ -82,6 +82,16 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     m_undo = new QUndoStack(this);
     m_watcher = new QFileSystemWatcher(this);
 
+    makeControls();
+    layOutControls();
+    makeQuestions();
+    connectControls();
+    showTitle();
+    cursorMoved();
+}
+
+void TForm9::makeControls()
+{
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
@@ -110,14 +120,17 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     Ponow = m_undo->createRedoAction(this, QStringLiteral("&Ponów"));
     Ponow->setObjectName(QStringLiteral("Ponow"));
     Ponow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    auto *save = new QAction(this);
-    save->setObjectName(QStringLiteral("ZapiszPlik"));
-    save->setShortcut(QKeySequence::Save);
-    for (QAction *action : {Cofnij, Ponow, save}) {
+    m_save = new QAction(this);
+    m_save->setObjectName(QStringLiteral("ZapiszPlik"));
+    m_save->setShortcut(QKeySequence::Save);
+    for (QAction *action : {Cofnij, Ponow, m_save}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+}
 
+void TForm9::layOutControls()
+{
     auto *layout = new QVBoxLayout(this);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(OtworzPlik);
@@ -151,7 +164,11 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     textRow->addWidget(Wpisz);
     layout->addLayout(textRow);
     layout->addWidget(Uwagi);
+}
 
+// The questions the window asks, as the tests can answer them.
+void TForm9::makeQuestions()
+{
     askFileName = [this] {
         return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
     };
@@ -166,10 +183,13 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
         KeepAboveToolWindows(&box);
         return box.exec() == QMessageBox::Yes;
     };
+}
 
+void TForm9::connectControls()
+{
     connect(OtworzPlik, &QPushButton::clicked, this, &TForm9::OtworzPlikClick);
     connect(Zapisz, &QPushButton::clicked, this, &TForm9::ZapiszClick);
-    connect(save, &QAction::triggered, this, &TForm9::ZapiszClick);
+    connect(m_save, &QAction::triggered, this, &TForm9::ZapiszClick);
     connect(Wczytaj, &QPushButton::clicked, this, &TForm9::WczytajClick);
     connect(Idz, &QPushButton::clicked, this, &TForm9::IdzClick);
     connect(Adres, &QLineEdit::returnPressed, this, &TForm9::IdzClick);
@@ -198,10 +218,7 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
         });
     });
     // Every change of the table shows at once.
-    FollowKeys(document, this, [this] { tableChanged(); });
-
-    showTitle();
-    cursorMoved();
+    FollowKeys(m_document, this, [this] { tableChanged(); });
 }
 
 TForm9::~TForm9()

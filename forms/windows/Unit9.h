@@ -94,6 +94,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void makeControls();
+    void layOutControls();
+    void makeQuestions();
+    void connectControls();
     class WriteBytes;
 
     void tableChanged();
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<table::GameFile> m_file;
     QUndoStack *m_undo = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
+    QAction *m_save = nullptr;   // Ctrl+S in the window
     std::vector<std::size_t> m_hits;
     std::size_t m_hitSize = 0;
     bool m_toldOfChange = false;
