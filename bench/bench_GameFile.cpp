@@ -14,6 +14,7 @@
 // sparse, with a few strings at its start and its end.
 
 #include "BenchSupport.h"
+#include "WindowBenchmark.h"
 #include "FileAccess.h"
 #include "Forms.h"
 #include "GameFile.h"
@@ -154,11 +155,8 @@ void BM_RelativeSearch(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WindowBenchmark bench(argc, argv);
+    if (bench.hasUnknownArguments())
         return 1;
     const TemporaryFolder folder;
     g_big = (folder.path() / "big.bin").string();

@@ -18,6 +18,7 @@
 // --one-process runs every benchmark once.
 
 #include "BenchSupport.h"
+#include "WindowBenchmark.h"
 #include "Forms.h"
 #include "StringGrid.h"
 #include "TableFile.h"
@@ -113,11 +114,8 @@ int main(int argc, char **argv)
     // than others, and the worst is what a user may meet.
     if (const auto exitCode = RunInFreshProcesses(argc, argv, 10, "BM_WindowOpensTheTable|BM_LoadTable"))
         return *exitCode;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WindowBenchmark bench(argc, argv);
+    if (bench.hasUnknownArguments())
         return 1;
     const TemporaryFolder folder;
     g_input = (folder.path() / "big5.tbl").string();

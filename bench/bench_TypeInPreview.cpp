@@ -11,6 +11,7 @@
 //     bench_TypeInPreview   (five runs of three iterations each)
 
 #include "BenchSupport.h"
+#include "WindowBenchmark.h"
 #include "Forms.h"
 #include "StringGrid.h"
 #include "Unit1.h"
@@ -85,15 +86,8 @@ void BM_TypeSmallTable(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(message));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WindowBenchmark bench(argc, argv);
+    if (bench.hasUnknownArguments())
         return 1;
     const TemporaryFolder folder;
     g_large = (folder.path() / "big5.tbl").string();

@@ -14,6 +14,7 @@
 //     bench_Window [--one-process] [--benchmark_repetitions=3]
 
 #include "BenchSupport.h"
+#include "WindowBenchmark.h"
 #include "Forms.h"
 #include "StringGrid.h"
 #include "TableFile.h"
@@ -175,17 +176,8 @@ int main(int argc, char **argv)
     // than others, and the worst is what a user may meet.
     if (const auto exitCode = RunInFreshProcesses(argc, argv, 10, "BM_LoadTable|BM_OpenInWindow"))
         return *exitCode;
-    // The offscreen platform says at each window shown that it cannot do
-    // what a window manager would; that is no news here.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(message));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WindowBenchmark bench(argc, argv);
+    if (bench.hasUnknownArguments())
         return 1;
 
     const TemporaryFolder folder;
