@@ -38,18 +38,6 @@ std::string withLineBreaks(std::string_view text)
     return result;
 }
 
-// The other lines one by one, each without its CR LF.
-template <typename F>
-void forEachOtherLine(std::string_view otherLines, F f)
-{
-    for (std::size_t start = 0; start < otherLines.size();) {
-        const std::size_t end = otherLines.find("\r\n", start);
-        const std::size_t length = (end == std::string_view::npos ? otherLines.size() : end) - start;
-        f(otherLines.substr(start, length));
-        start += length + 2;
-    }
-}
-
 void addLength(std::vector<std::size_t> &lengths, std::size_t length)
 {
     const auto at = std::lower_bound(lengths.begin(), lengths.end(), length, std::greater<>());
@@ -119,7 +107,7 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
         else
             keys.push_back({std::string(1, static_cast<char>(byte)), text});
     }
-    forEachOtherLine(otherLines, [&keys](std::string_view line) {
+    ForEachOtherLine(otherLines, [&keys](std::size_t, std::string_view line) {
         if (auto entry = ParseMultiByteLine(line))
             keys.push_back(EntryKey(std::move(*entry)));
     });

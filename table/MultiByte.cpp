@@ -3,7 +3,6 @@
 #include "HexDigits.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace table {
@@ -31,31 +30,6 @@ std::uint8_t leadOf(std::string_view line)
     return byteAt(line.starts_with('$') ? line.substr(1) : line);
 }
 
-// The other line that starts at p, before `end`: each ends in CR LF, and a
-// line holds no LF. Returns the line and sets p to the next one.
-std::string_view lineAt(const char *&p, const char *end)
-{
-    const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
-    std::string_view line(p, static_cast<std::size_t>(next - p));
-    if (line.ends_with("\r\n"))
-        line.remove_suffix(2);
-    p = next;
-    return line;
-}
-
-// Calls f(offset, line) for each of the other lines.
-template <typename F>
-void forEachLine(std::string_view otherLines, F f)
-{
-    const char *const begin = otherLines.data();
-    const char *const end = begin + otherLines.size();
-    for (const char *p = begin; p < end;) {
-        const auto offset = static_cast<std::size_t>(p - begin);
-        f(offset, lineAt(p, end));
-    }
-}
-
 } // namespace
 
 std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line)
@@ -79,17 +53,13 @@ std::optional<MultiByteEntry> ParseMultiByteLine(std::string_view line)
 std::vector<MultiByteEntry> MultiByteEntries(std::string_view otherLines)
 {
     std::vector<MultiByteEntry> entries;
-    std::size_t start = 0;
-    while (start < otherLines.size()) {
-        const std::size_t end = otherLines.find("\r\n", start);
-        const std::size_t length = (end == std::string_view::npos ? otherLines.size() : end) - start;
-        if (auto entry = ParseMultiByteLine(otherLines.substr(start, length))) {
-            entry->offset = start;
-            entry->length = length;
+    ForEachOtherLine(otherLines, [&entries](std::size_t offset, std::string_view line) {
+        if (auto entry = ParseMultiByteLine(line)) {
+            entry->offset = offset;
+            entry->length = line.size();
             entries.push_back(std::move(*entry));
         }
-        start += length + 2;
-    }
+    });
     return entries;
 }
 
@@ -110,7 +80,7 @@ std::optional<std::string> MultiByteLine(std::string_view key, std::string_view 
 std::vector<LinePlace> LinesOtherThanEntries(std::string_view otherLines)
 {
     std::vector<LinePlace> places;
-    forEachLine(otherLines, [&places](std::size_t offset, std::string_view line) {
+    ForEachOtherLine(otherLines, [&places](std::size_t offset, std::string_view line) {
         if (!isEntryLine(line))
             places.push_back({offset, line.size()});
     });
@@ -121,7 +91,7 @@ MultiByteList::MultiByteList(std::string_view otherLines)
 {
     Listing listing(*this);
     std::size_t place = 0;
-    forEachLine(otherLines, [&](std::size_t offset, std::string_view line) {
+    ForEachOtherLine(otherLines, [&](std::size_t offset, std::string_view line) {
         listing.lineKept(place++, line, [offset] { return offset; });
     });
     listing.finish(place);
@@ -156,16 +126,16 @@ LinePlace MultiByteList::placeOf(std::size_t readEntry, std::string_view otherLi
     // entry lies between it and the next mark.
     const auto mark = std::prev(std::ranges::upper_bound(m_marks, readEntry, {}, &Mark::entries));
     std::size_t entries = mark->entries;
-    const char *const begin = otherLines.data();
-    const char *const end = begin + otherLines.size();
-    for (const char *p = begin + mark->offset; p < end;) {
-        const auto offset = static_cast<std::size_t>(p - begin);
-        const std::string_view line = lineAt(p, end);
+    std::optional<LinePlace> place;
+    ForEachOtherLine(otherLines.substr(mark->offset), [&](std::size_t offset, std::string_view line) {
         if (isEntryLine(line) && entries++ == readEntry)
-            return {offset, line.size()};
-    }
-    // Only lines other than those the list was made from end here.
-    throw std::out_of_range("MultiByteList: the lines changed");
+            place = LinePlace{mark->offset + offset, line.size()};
+        return !place;
+    });
+    // Only lines other than those the list was made from end without it.
+    if (!place)
+        throw std::out_of_range("MultiByteList: the lines changed");
+    return *place;
 }
 
 std::string_view MultiByteList::readLine(std::size_t readEntry, std::string_view otherLines) const
@@ -221,7 +191,7 @@ void MultiByteList::forEachRow(std::string_view otherLines,
         ++readEntry;
     };
     if (m_read > 0)
-        forEachLine(otherLines, entryLine);
+        ForEachOtherLine(otherLines, entryLine);
     for (auto added = m_added.begin(); goingOn && added != m_added.end(); ++added)
         goingOn = f(row++, *added);
 }

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace table {
@@ -28,6 +30,31 @@ struct MultiByteEntry
 
     friend bool operator==(const MultiByteEntry &, const MultiByteEntry &) = default;
 };
+
+// Calls f(offset, line) for each of the other lines, in order: each ends in
+// CR LF (the last may not), which the line is given without, and a line
+// holds no LF. An f that answers false stops at that line.
+template <typename F>
+void ForEachOtherLine(std::string_view otherLines, F &&f)
+{
+    const char *const begin = otherLines.data();
+    const char *const end = begin + otherLines.size();
+    for (const char *p = begin; p < end;) {
+        const void *lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char *next = lf ? static_cast<const char *>(lf) + 1 : end;
+        std::string_view line(p, static_cast<std::size_t>(next - p));
+        if (line.ends_with("\r\n"))
+            line.remove_suffix(2);
+        const auto offset = static_cast<std::size_t>(p - begin);
+        p = next;
+        if constexpr (std::is_same_v<decltype(f(offset, line)), bool>) {
+            if (!f(offset, line))
+                return;
+        } else {
+            f(offset, line);
+        }
+    }
+}
 
 // The key and text of a multi-byte entry line: an even number (4 or more) of
 // hex digits of either case, then "=", then the text; or of a control code

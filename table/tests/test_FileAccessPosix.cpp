@@ -29,7 +29,7 @@ TEST_F(TableFileOnDisk, SaveKeepsTheMode)
 TEST_F(TableFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    for (const std::string name : {path("pipe"), std::string("/dev/zero")}) {
+    for (const std::string &name : {path("pipe"), std::string("/dev/zero")}) {
         for (const TableError &error :
              {errorOf([&] { LoadTable(name, m_table.grid, m_table.otherLines, m_table.bookmarks); }),
               errorOf([&] { MappedFile mapped(name); }), errorOf([&] { CheckTableFile(name); })}) {
