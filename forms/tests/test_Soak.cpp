@@ -1492,7 +1492,10 @@ void Soak::gameStep()
     }
     case 8:
     case 9: {
-        // Found bytes are the bytes looked for.
+        // Found bytes are the bytes looked for: some of the file's own, while
+        // another program has not cut it all away.
+        if (before.empty())
+            break;
         const bool hex = chance(0.5);
         const std::string needle = before.substr(pick(before.size()), std::size_t(between(1, 3)));
         const table::Codec codec = tableCodec(form().document().document());
