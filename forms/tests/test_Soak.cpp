@@ -790,6 +790,10 @@ void Soak::command(const Command &command, bool byKey)
             m_doing += QStringLiteral(" in ") + to->window()->objectName();
             // The key is the field's own there (select all, undo...).
             m_bookmarksFree = to->window() == &bookmarkEditor();
+            // The game file window's own keys (undo, redo, save) act on its
+            // file: what they did is read afresh, not foretold.
+            if (to->window() == gameWindow())
+                m_gameKnown = false;
         }
         sendKey(to, command.key, command.modifiers);
     } else {
