@@ -97,6 +97,21 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         }
 }
 
+namespace {
+
+// Seconds in ms, or in us where they are less than one.
+std::string shown(double seconds)
+{
+    char text[32];
+    if (seconds >= 1e-3)
+        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    return text;
+}
+
+} // namespace
+
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
@@ -110,8 +125,8 @@ void RatioReporter::Finalize()
         for (auto *seconds : {&m_seconds, &m_cpuSeconds}) {
             const double a = median((*seconds)[over]), b = median((*seconds)[under]);
             if (a > 0 && b > 0)
-                std::printf("%s / %s (median %s time): %.1f ms / %.1f ms = %.2f\n", over.c_str(), under.c_str(),
-                            seconds == &m_seconds ? "wall" : "CPU", a * 1e3, b * 1e3, a / b);
+                std::printf("%s / %s (median %s time): %s / %s = %.2f\n", over.c_str(), under.c_str(),
+                            seconds == &m_seconds ? "wall" : "CPU", shown(a).c_str(), shown(b).c_str(), a / b);
         }
 }
 
@@ -163,7 +178,7 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
     // What each process says on its error stream too, in its place.
     command += " --benchmark_color=false 2>&1";
 
-    // "A / B (median wall time): x ms / y ms = R", by "A / B (median wall
+    // "A / B (median wall time): x ms / y ms = R" (or us), by "A / B (median wall
     // time)"; the same of CPU time.
     std::map<std::string, std::vector<double>> ratios;
     const std::string marker = " time): ";

@@ -2,8 +2,15 @@
 //
 //  - Opening a 1 GiB file in the window against mapping it and reading one
 //    screenful: the window must not read what it does not show (ratio
-//    printed, window over map). The resident memory the open adds is
-//    printed too.
+//    printed, window over map). The window opens a file in place of the
+//    one it shows, which it lets go only once the new one is open, so that
+//    a file that fails to open leaves the old one shown; the same order
+//    with the file layer alone is the like-for-like yardstick, and a map
+//    of the file with nothing else mapped the second one. The resident
+//    memory the open adds is printed too. The open is measured in ten
+//    fresh processes (RunInFreshProcesses), with the repetitions of the
+//    three interleaved at random, so that a slower spell of the machine
+//    falls on all three; --one-process runs every benchmark once.
 //  - A full repaint of the view while its scroll bar jumps about the same
 //    file: each must fit in a frame (16 ms).
 //  - Finding a text through the table in 64 MiB against the relative
@@ -29,8 +36,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,6 +114,18 @@ void BM_MapAndReadScreenful(benchmark::State &state)
     }
 }
 
+void BM_MapInPlaceOfTheShown(benchmark::State &state)
+{
+    auto shown = std::make_unique<table::MappedFile>(g_big);
+    for (auto _ : state) {
+        auto next = std::make_unique<table::MappedFile>(g_big);
+        std::string screen(Screenful, '\0');
+        next->copy(0, screen.size(), screen.data());
+        benchmark::DoNotOptimize(screen.data());
+        shown = std::move(next);
+    }
+}
+
 void BM_WindowOpensTheFile(benchmark::State &state)
 {
     Window window;
@@ -155,6 +176,18 @@ void BM_RelativeSearch(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // Given first, so that an argument of the caller's may still turn it off.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    argv = arguments.data();
+    // The open's ratio over ten fresh processes: some processes run slower
+    // than others, and the worst is what a user may meet.
+    if (const auto exitCode
+        = RunInFreshProcesses(argc, argv, 10, "BM_WindowOpensTheFile|BM_MapInPlaceOfTheShown|BM_MapAndReadScreenful"))
+        return *exitCode;
     const WindowBenchmark bench(argc, argv);
     if (bench.hasUnknownArguments())
         return 1;
@@ -166,6 +199,8 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("BM_WindowOpensTheFile", BM_WindowOpensTheFile)
         ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_MapInPlaceOfTheShown", BM_MapInPlaceOfTheShown)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
     benchmark::RegisterBenchmark("BM_MapAndReadScreenful", BM_MapAndReadScreenful)
         ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
     benchmark::RegisterBenchmark("BM_RepaintWhileScrolling", BM_RepaintWhileScrolling)
@@ -175,6 +210,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_RelativeSearch", BM_RelativeSearch)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
     RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_WindowOpensTheFile", "BM_MapInPlaceOfTheShown"},
         {"BM_WindowOpensTheFile", "BM_MapAndReadScreenful"},
         {"BM_FindTextThroughTheTable", "BM_RelativeSearch"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -85,13 +85,20 @@ std::string GameFile::read(std::size_t offset, std::size_t size) const
 
 FileString GameFile::stringAt(const Codec &codec, std::size_t offset) const
 {
+    return {offset, stringBytesAt(codec, offset).size()};
+}
+
+std::string GameFile::stringBytesAt(const Codec &codec, std::size_t offset) const
+{
     // Most strings end in their first few bytes: the rest is read only for
     // one that runs on.
     for (std::size_t most = 256;; most *= 4) {
-        const std::string bytes = read(offset, std::min(most, MaxString));
+        std::string bytes = read(offset, std::min(most, MaxString));
         const std::size_t length = StringLength(codec, bytes);
-        if (length < bytes.size() || bytes.size() < most || most >= MaxString)
-            return {offset, length};
+        if (length < bytes.size() || bytes.size() < most || most >= MaxString) {
+            bytes.resize(length);
+            return bytes;
+        }
     }
 }
 

@@ -61,6 +61,8 @@ public:
     static constexpr std::size_t MaxString = 4096;
     // The string that starts at `offset`.
     FileString stringAt(const Codec &codec, std::size_t offset) const;
+    // Its bytes, as read already to find where it ends.
+    std::string stringBytesAt(const Codec &codec, std::size_t offset) const;
     // The strings from `offset` to `end`, one after another as a script
     // splits them.
     std::vector<FileString> strings(const Codec &codec, std::size_t offset, std::size_t end) const;

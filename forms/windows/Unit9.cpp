@@ -243,14 +243,19 @@ void TForm9::tableChanged()
 void TForm9::showTitle()
 {
     // Set only when they change: each setting is told to the window system.
-    const QString title = m_file ? QStringLiteral("Plik gry - %1[*]").arg(QFileInfo(QString::fromStdString(m_file->name())).fileName())
-                                 : QStringLiteral("Plik gry");
+    const QString title = m_file ? QStringLiteral("Plik gry - %1[*]").arg(m_fileName) : QStringLiteral("Plik gry");
     if (title != windowTitle())
         setWindowTitle(title);
     if (isWindowModified() != (m_file && !m_undo->isClean()))
         setWindowModified(!isWindowModified());
     for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
         needsFile->setEnabled(m_file != nullptr);
+}
+
+void TForm9::showFileName()
+{
+    m_fileName = QFileInfo(QString::fromStdString(m_file->name())).fileName();
+    NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(m_fileName, bytesText(m_file->size())));
 }
 
 void TForm9::changeEvent(QEvent *event)
@@ -263,10 +268,11 @@ void TForm9::changeEvent(QEvent *event)
 void TForm9::watch(bool afresh)
 {
     const QString name = m_file ? QString::fromStdString(m_file->name()) : QString();
-    if (!afresh && m_watcher->files() == QStringList(name))
+    const QStringList watched = m_watcher->files();
+    if (!afresh && watched == QStringList(name))
         return;
-    if (!m_watcher->files().isEmpty())
-        m_watcher->removePaths(m_watcher->files());
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
     if (m_file)
         m_watcher->addPath(name);
 }
@@ -297,8 +303,10 @@ bool TForm9::openFile(const QString &name)
     m_hits.clear();
     if (Trafienia->count() > 0)
         Trafienia->clear();
-    NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(QFileInfo(name).fileName(), bytesText(m_file->size())));
-    Uwagi->clear();
+    showFileName();
+    // A label cleared lays its window out again, even when it was empty.
+    if (!Uwagi->text().isEmpty())
+        Uwagi->clear();
     watch();
     showTitle();
     // What comes next is looking at the file.
@@ -321,8 +329,7 @@ bool TForm9::settleChanges()
 {
     if (!m_file || m_undo->isClean())
         return true;
-    const QString name = QFileInfo(QString::fromStdString(m_file->name())).fileName();
-    switch (askSaveChanges(QStringLiteral("Plik %1 ma niezapisane zmiany. Zapisać je?").arg(name))) {
+    switch (askSaveChanges(QStringLiteral("Plik %1 ma niezapisane zmiany. Zapisać je?").arg(m_fileName))) {
     case QMessageBox::Save:
         ZapiszClick();
         return m_undo->isClean();
@@ -375,8 +382,7 @@ void TForm9::WczytajClick()
     m_toldOfChange = false;
     Widok->setFile(m_file.get(), &m_codec.codec());
     Widok->setCursor(std::min(cursor, m_file->size() - 1));
-    NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(QFileInfo(QString::fromStdString(m_file->name())).fileName(),
-                                                      bytesText(m_file->size())));
+    showFileName();
     // Read again, it may be another file by the same name.
     watch(true);
     showTitle();
@@ -386,7 +392,7 @@ void TForm9::checkFile()
 {
     if (!m_file || m_toldOfChange)
         return;
-    const QString name = QFileInfo(QString::fromStdString(m_file->name())).fileName();
+    const QString &name = m_fileName;
     QString text;
     switch (m_file->onDisk()) {
     case table::GameFile::OnDisk::Same:
@@ -497,9 +503,8 @@ void TForm9::cursorMoved()
         Tekst->clear();
         return;
     }
-    const auto [start, size] = room();
     // The same text set again would drop the line's own undo and cursor.
-    const QString text = TextCodec::oneLine(m_codec.codec().decode(m_file->read(start, size), table::Continuing).text);
+    const QString text = TextCodec::oneLine(m_codec.codec().decode(roomBytes(), table::Continuing).text);
     if (text != Tekst->text())
         Tekst->setText(text);
 }
@@ -509,6 +514,13 @@ table::FileString TForm9::room() const
     if (Widok->hasSelection())
         return {Widok->selectionStart(), Widok->selectionSize()};
     return m_file->stringAt(m_codec.codec(), Widok->cursor());
+}
+
+std::string TForm9::roomBytes() const
+{
+    if (Widok->hasSelection())
+        return m_file->read(Widok->selectionStart(), Widok->selectionSize());
+    return m_file->stringBytesAt(m_codec.codec(), Widok->cursor());
 }
 
 void TForm9::WpiszClick()

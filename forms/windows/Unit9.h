@@ -104,6 +104,10 @@ private:
     void cursorMoved();
     // Where a text typed goes: the selection, else the string at the cursor.
     table::FileString room() const;
+    // What is there now.
+    std::string roomBytes() const;
+    // The name and size over the view.
+    void showFileName();
     void findBytes(const std::string &bytes);
     void writeBytes(std::size_t offset, const std::string &bytes, const QString &what);
     void bytesWritten();
@@ -117,6 +121,7 @@ private:
     const TableDocument &m_document;
     DocumentCodec m_codec;
     std::unique_ptr<table::GameFile> m_file;
+    QString m_fileName;   // m_file's, without its folder
     QUndoStack *m_undo = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     QAction *m_save = nullptr;   // Ctrl+S in the window

@@ -76,6 +76,8 @@ TEST_F(GameFileTest, StringsAreSplitAsAScriptSplitsThem)
     // A change moves the split.
     file.write(2, "A");
     EXPECT_EQ(file.stringAt(codec, 0), (FileString{0, 5}));
+    EXPECT_EQ(file.stringBytesAt(codec, 0), "ABAC\xFF");
+    EXPECT_EQ(file.stringBytesAt(codec, 6), "ABC");
 }
 
 TEST_F(GameFileTest, FindsEveryPlaceWithTheChanges)
