@@ -171,7 +171,7 @@ private:
     TForm6 *m_preview = nullptr;
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
-    TForm9 *m_gameFile = nullptr;   // made when first used
+    TForm9 *m_gameFile = nullptr;
     TForm2 *m_deleteCells = nullptr;
     int m_commandDepth = 0;   // guarded commands running
     std::vector<std::pair<QString, QString>> m_notices;   // to show when they end
