@@ -334,6 +334,7 @@ int relsearch(const Arguments &arguments)
         throw CommandError(ExitUsage, error.what());
     }
     const std::vector<table::RelativeHit> hits = table::RelativeSearch(file.bytes(), *word);
+    const table::ContextKeys noKeys;
     for (const table::RelativeHit &hit : hits) {
         std::string line = table::HexNumber(hit.offset, 8);
         if (hit.capitalA)
@@ -341,7 +342,7 @@ int relsearch(const Arguments &arguments)
         if (hit.smallA)
             line += "  a=" + table::HexNumber(*hit.smallA, 2);
         line += "  ";
-        line += table::HitContext(file.bytes(), hit, word->size(), {});
+        line += table::HitContext(file.bytes(), hit, word->size(), noKeys);
         line += '\n';
         write(line);
     }

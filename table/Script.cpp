@@ -1,12 +1,12 @@
 #include "Script.h"
 
+#include "HexDigits.h"
 #include "TableError.h"
 #include "Unicode.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 namespace table {
 
@@ -16,9 +16,7 @@ constexpr std::size_t None = std::string_view::npos;
 
 std::string address(std::size_t n)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "$%04zX", n);
-    return text;
+    return "$" + HexNumber(n, 4);
 }
 
 std::string roomText(std::size_t start, std::size_t size)

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "GameFile.h"
 #include "HexDigits.h"
+#include "TextCodec.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -14,13 +15,6 @@
 #include <climits>
 
 namespace {
-
-// Text of a row's key: a line break shows as "↵", a byte no key matches as
-// "·", so that one byte is never wider than its text.
-QString shownText(const std::string &utf8)
-{
-    return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QChar(0x21B5));
-}
 
 // A changed byte, marked until saved.
 const QColor ChangedColour(255, 214, 170);
@@ -85,6 +79,11 @@ int GameFileView::offsetDigits() const
     for (std::size_t size = m_file ? m_file->size() : 0; (size >> (4 * digits)) != 0 && digits < 16;)
         ++digits;
     return digits;
+}
+
+QString GameFileView::offsetText(std::size_t offset) const
+{
+    return QString::fromStdString(table::HexNumber(offset, offsetDigits()));
 }
 
 int GameFileView::hexX() const
@@ -154,7 +153,7 @@ std::vector<GameFileView::Row> GameFileView::shownRows() const
             std::string text = table::KeyText(*key);
             for (std::size_t p = key->bytes.size(); p < piece.size; ++p)
                 text += table::EscapedByte(static_cast<unsigned char>(bytes[at + p]));
-            piece.text = shownText(text);
+            piece.text = TextCodec::oneLine(text);
             piece.kind = table::IsEndKey(*key) ? Piece::End : Piece::Text;
         } else {
             piece.text = QStringLiteral("·");
@@ -174,10 +173,7 @@ QString GameFileView::rowText(int row) const
     if (row < 0 || std::size_t(row) >= rows.size())
         return {};
     const Row &r = rows[std::size_t(row)];
-    QString text = QStringLiteral("%1  %2  ")
-                       .arg(r.offset, offsetDigits(), 16, QLatin1Char('0'))
-                       .toUpper()
-                       .arg(QString::fromStdString(table::HexBytes(r.bytes, " ")));
+    QString text = offsetText(r.offset) + QStringLiteral("  ") + TextCodec::hexBytes(r.bytes) + QStringLiteral("  ");
     for (const Piece &piece : r.pieces)
         text += piece.text;
     return text;
@@ -198,8 +194,7 @@ void GameFileView::paintEvent(QPaintEvent *)
         const Row &row = rows[i];
         const int y = int(i) * m_lineHeight;
         painter.setPen(OffsetColour);
-        painter.drawText(m_charWidth / 2, y + ascent,
-                         QStringLiteral("%1").arg(row.offset, offsetDigits(), 16, QLatin1Char('0')).toUpper());
+        painter.drawText(m_charWidth / 2, y + ascent, offsetText(row.offset));
         for (std::size_t b = 0; b < row.bytes.size(); ++b) {
             const std::size_t offset = row.offset + b;
             const QRect cell(hexX() + int(b) * 3 * m_charWidth - m_charWidth / 2, y, 3 * m_charWidth, m_lineHeight);
@@ -208,9 +203,9 @@ void GameFileView::paintEvent(QPaintEvent *)
             else if (m_file->isChanged(offset))
                 painter.fillRect(cell, ChangedColour);
             painter.setPen(selected(offset) ? colours.highlightedText().color() : colours.text().color());
-            QString digits = QString::fromStdString(table::HexBytes(std::string_view(row.bytes).substr(b, 1)));
+            QString digits = TextCodec::hexByte(std::uint8_t(row.bytes[b]));
             if (offset == m_cursor && m_highDigit)
-                digits = QString::number(*m_highDigit, 16).toUpper() + QLatin1Char('_');
+                digits = QString::fromStdString(table::HexDigitText(std::uint8_t(*m_highDigit))) + QLatin1Char('_');
             painter.drawText(cell.x() + m_charWidth / 2, y + ascent, digits);
             if (offset == m_cursor) {
                 painter.setPen(colours.text().color());

@@ -91,6 +91,7 @@ private:
     void layOut();
     std::size_t rowCount() const;
     int offsetDigits() const;
+    QString offsetText(std::size_t offset) const;
     int hexX() const;
     int textX() const;
     // The byte under a point of the viewport, if any.

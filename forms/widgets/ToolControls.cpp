@@ -26,6 +26,13 @@ protected:
 
 } // namespace
 
+QLabel *MakeLabel(QWidget *parent, const QString &caption, QWidget *buddy)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QLabel *MakeNote(QWidget *parent)
 {
     auto *note = new QLabel(parent);

@@ -13,6 +13,9 @@ class QWidget;
 // keys typed next: Alt+Z, Esc, Ctrl+S would save before the command ran.
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
 
+// A caption whose access key takes the keyboard to `buddy`.
+QLabel *MakeLabel(QWidget *parent, const QString &caption, QWidget *buddy);
+
 // The line under a tool window's controls that tells what the last command
 // found or refused ("Uwagi"): plain text, wrapped.
 QLabel *MakeNote(QWidget *parent);

@@ -28,6 +28,20 @@ void KeepAboveToolWindows(QWidget *dialog)
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
+QMessageBox::StandardButton AskQuestion(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                        const std::vector<std::pair<QMessageBox::StandardButton, QString>> &captions)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    KeepAboveToolWindows(&box);
+    for (const auto &[button, caption] : captions)
+        box.button(button)->setText(caption);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 ToolWindow::ToolWindow(QWidget *mainWindow, const QString &objectName, const QString &caption,
                        QSize clientSize, Kind kind)
     : QDialog(mainWindow), m_kind(kind), m_firstSize(clientSize)
@@ -169,4 +183,9 @@ QString ChooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mo
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().constFirst()
                : QString();
+}
+
+QString ChooseAnyFile(QWidget *parent)
+{
+    return ChooseFile(parent, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
 }

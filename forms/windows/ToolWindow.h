@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
+#include <QMessageBox>
 #include <QStyle>
 
 #include <array>
@@ -29,6 +30,14 @@ QFont WindowFont();
 // top, and a modal window under them could be neither seen nor answered.
 void KeepAboveToolWindows(QWidget *dialog);
 
+// A question in a message box over `parent`, kept above the tool windows,
+// its text shown as written (a file's name is never read as markup). Its
+// buttons may be given captions of their own.
+QMessageBox::StandardButton AskQuestion(QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                        const std::vector<std::pair<QMessageBox::StandardButton, QString>> &captions = {});
+
 // A file dialog made for one use and then dropped: a dialog kept between
 // uses keeps its name completer's list too, which Enter can leave on the
 // screen, holding the keys meant for the grid. Open: an existing file; save:
@@ -37,6 +46,8 @@ void KeepAboveToolWindows(QWidget *dialog);
 // Returns the chosen name, or empty when the user cancelled.
 QString ChooseFile(QWidget *parent, const char *name, QFileDialog::AcceptMode mode,
                    const QStringList &filters, const QString &start = {});
+// The tools' open dialog: any existing file.
+QString ChooseAnyFile(QWidget *parent);
 
 // A window of the main window's tools, never blocking the main window. It
 // is only ever hidden, so what the user left in it stays between uses.

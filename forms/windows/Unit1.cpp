@@ -104,13 +104,10 @@ void TForm1::createDialogs()
         return true;
     };
     askOverwrite = [this](const QString &name) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Zapisz jako"),
-                        QStringLiteral("Plik %1 już istnieje.\nCzy zastąpić go?").arg(name),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setTextFormat(Qt::PlainText);
-        box.setDefaultButton(QMessageBox::No);
-        KeepAboveToolWindows(&box);
-        return box.exec() == QMessageBox::Yes;
+        return AskQuestion(this, QStringLiteral("Zapisz jako"),
+                           QStringLiteral("Plik %1 już istnieje.\nCzy zastąpić go?").arg(name),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
     };
     showMessageBox = [this](QMessageBox::Icon icon, const QString &caption, const QString &text,
                             const QString &detail) {

@@ -67,9 +67,7 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Filtr1);
     auto *search = new QHBoxLayout;
-    auto *searchLabel = new QLabel(QStringLiteral("&Szukaj:"), this);
-    searchLabel->setBuddy(Szukaj1);
-    search->addWidget(searchLabel);
+    search->addWidget(MakeLabel(this, QStringLiteral("&Szukaj:"), Szukaj1));
     search->addWidget(Szukaj1, 1);
     search->addWidget(Poprzedni1);
     search->addWidget(Nastepny1);

@@ -50,9 +50,7 @@ TForm6::TForm6(const TableDocument &document, QWidget *mainWindow)
     makeControls();
     layOutControls();
     connectControls();
-    askFileName = [this] {
-        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
-    };
+    askFileName = [this] { return ChooseAnyFile(this); };
 }
 
 void TForm6::makeControls()
@@ -93,18 +91,13 @@ void TForm6::makeControls()
 void TForm6::layOutControls()
 {
     auto *layout = new QGridLayout(this);
-    const auto label = [this](const QString &caption, QWidget *buddy) {
-        auto *label = new QLabel(caption, this);
-        label->setBuddy(buddy);
-        return label;
-    };
-    layout->addWidget(label(QStringLiteral("&Bajty:"), Bajty), 0, 0);
+    layout->addWidget(MakeLabel(this, QStringLiteral("&Bajty:"), Bajty), 0, 0);
     layout->addWidget(Bajty, 0, 1, 1, 5);
-    layout->addWidget(label(QStringLiteral("&Tekst:"), Tekst), 1, 0, Qt::AlignTop);
+    layout->addWidget(MakeLabel(this, QStringLiteral("&Tekst:"), Tekst), 1, 0, Qt::AlignTop);
     layout->addWidget(Tekst, 1, 1, 1, 5);
     layout->addWidget(Uwagi, 2, 1, 1, 5);
     layout->addWidget(m_fileRow, 3, 0, 1, 6);
-    layout->addWidget(label(QStringLiteral("&Miejsce:"), Przesuniecie), 4, 0);
+    layout->addWidget(MakeLabel(this, QStringLiteral("&Miejsce:"), Przesuniecie), 4, 0);
     layout->addWidget(Przesuniecie, 4, 1);
     layout->addWidget(Wstecz, 4, 2);
     layout->addWidget(Naprzod, 4, 3);

@@ -32,18 +32,11 @@ TForm7::TForm7(TableDocument &document, QWidget *mainWindow, CommandRunner run)
     makeControls();
     layOutControls();
     connectControls();
-    askFileName = [this] {
-        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
-    };
+    askFileName = [this] { return ChooseAnyFile(this); };
     askOverwrite = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, windowTitle(), text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setTextFormat(Qt::PlainText);
-        KeepAboveToolWindows(&box);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Zastąp"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Z&ostaw"));
-        box.setDefaultButton(QMessageBox::No);
-        return static_cast<QMessageBox::StandardButton>(box.exec());
+        return AskQuestion(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                           QMessageBox::No,
+                           {{QMessageBox::Yes, QStringLiteral("&Zastąp")}, {QMessageBox::No, QStringLiteral("Z&ostaw")}});
     };
 }
 
@@ -75,10 +68,8 @@ void TForm7::makeControls()
 void TForm7::layOutControls()
 {
     auto *layout = new QGridLayout(this);
-    auto *wordLabel = new QLabel(QStringLiteral("S&łowo:"), this);
-    wordLabel->setBuddy(Slowo);
     layout->addWidget(m_fileRow, 0, 0, 1, 3);
-    layout->addWidget(wordLabel, 1, 0);
+    layout->addWidget(MakeLabel(this, QStringLiteral("S&łowo:"), Slowo), 1, 0);
     layout->addWidget(Slowo, 1, 1);
     layout->addWidget(Szukaj, 1, 2);
     layout->addWidget(Trafienia, 2, 0, 1, 3);

@@ -29,7 +29,7 @@ namespace {
 
 QString address(std::size_t offset)
 {
-    return QStringLiteral("$%1").arg(offset, 8, 16, QLatin1Char('0')).toUpper();
+    return QLatin1Char('$') + TextCodec::hexOffset(offset);
 }
 
 QString bytesText(std::size_t n)
@@ -139,15 +139,11 @@ void TForm9::layOutControls()
     fileRow->addWidget(Zapisz);
     layout->addLayout(fileRow);
     auto *findRow = new QHBoxLayout;
-    auto *addressLabel = new QLabel(QStringLiteral("&Adres:"), this);
-    addressLabel->setBuddy(Adres);
-    auto *findLabel = new QLabel(QStringLiteral("Sz&ukane:"), this);
-    findLabel->setBuddy(Szukane);
-    findRow->addWidget(addressLabel);
+    findRow->addWidget(MakeLabel(this, QStringLiteral("&Adres:"), Adres));
     findRow->addWidget(Adres);
     findRow->addWidget(Idz);
     findRow->addSpacing(12);
-    findRow->addWidget(findLabel);
+    findRow->addWidget(MakeLabel(this, QStringLiteral("Sz&ukane:"), Szukane));
     findRow->addWidget(Szukane, 1);
     findRow->addWidget(SzukajTekstu);
     findRow->addWidget(SzukajBajtow);
@@ -157,9 +153,7 @@ void TForm9::layOutControls()
     views->addWidget(Trafienia, 1);
     layout->addLayout(views, 1);
     auto *textRow = new QHBoxLayout;
-    auto *textLabel = new QLabel(QStringLiteral("Te&kst:"), this);
-    textLabel->setBuddy(Tekst);
-    textRow->addWidget(textLabel);
+    textRow->addWidget(MakeLabel(this, QStringLiteral("Te&kst:"), Tekst));
     textRow->addWidget(Tekst, 1);
     textRow->addWidget(Wpisz);
     layout->addLayout(textRow);
@@ -169,19 +163,12 @@ void TForm9::layOutControls()
 // The questions the window asks, as the tests can answer them.
 void TForm9::makeQuestions()
 {
-    askFileName = [this] {
-        return ChooseFile(this, "OpenD", QFileDialog::AcceptOpen, {QStringLiteral("Wszystkie pliki (*)")});
-    };
+    askFileName = [this] { return ChooseAnyFile(this); };
     askSaveChanges = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, windowTitle(), text,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-        KeepAboveToolWindows(&box);
-        return QMessageBox::StandardButton(box.exec());
+        return AskQuestion(this, windowTitle(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     };
     askReload = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, this);
-        KeepAboveToolWindows(&box);
-        return box.exec() == QMessageBox::Yes;
+        return AskQuestion(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
 }
 
@@ -392,9 +379,10 @@ void TForm9::checkFile()
 {
     if (!m_file || m_toldOfChange)
         return;
-    const QString &name = m_fileName;
+    const QString name = m_fileName;
+    const table::GameFile::OnDisk onDisk = m_file->onDisk();
     QString text;
-    switch (m_file->onDisk()) {
+    switch (onDisk) {
     case table::GameFile::OnDisk::Same:
         return;
     case table::GameFile::OnDisk::Changed:
@@ -410,7 +398,7 @@ void TForm9::checkFile()
     m_toldOfChange = true;
     Uwagi->setText(text);
     Widok->refresh();
-    if (m_file->onDisk() == table::GameFile::OnDisk::Gone)
+    if (onDisk == table::GameFile::OnDisk::Gone)
         return;
     const QString question = text + QStringLiteral(" Wczytać go ponownie?")
                              + (m_undo->isClean() ? QString() : QStringLiteral(" Zmiany nie zapisane tutaj przepadną."));
