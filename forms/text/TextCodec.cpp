@@ -119,4 +119,14 @@ QString oneLine(const std::string &utf8)
     return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QChar(0x21B5));
 }
 
+QString unmappedNote(const table::UnmappedCharacter &character)
+{
+    return QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.").arg(character.character + 1).arg(oneLine(character.text));
+}
+
+QString decodedBackNote(const std::string &utf8)
+{
+    return QStringLiteral("Te bajty czytane z powrotem dają inny tekst: „%1”.").arg(oneLine(utf8));
+}
+
 } // namespace TextCodec

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Codec.h"
 #include "Utf8.h"
 
 #include <QString>
@@ -39,5 +40,10 @@ QString hexOffset(std::uint64_t offset);
 
 // Text in UTF-8 for a one-line view: a line break shows as "↵".
 QString oneLine(const std::string &utf8);
+
+// What the tools say of a text that does not encode: a character with no
+// key, and bytes that read back as another text.
+QString unmappedNote(const table::UnmappedCharacter &character);
+QString decodedBackNote(const std::string &utf8);
 
 } // namespace TextCodec

@@ -165,12 +165,9 @@ void TForm6::textEdited()
     Bajty->setText(TextCodec::hexBytes(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
-        problems.append(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.")
-                            .arg(c.character + 1)
-                            .arg(TextCodec::oneLine(c.text)));
+        problems.append(TextCodec::unmappedNote(c));
     if (encoded.decodedBack)
-        problems.append(QStringLiteral("Te bajty czytane z powrotem dają inny tekst: „%1”.")
-                            .arg(TextCodec::oneLine(*encoded.decodedBack)));
+        problems.append(TextCodec::decodedBackNote(*encoded.decodedBack));
     Uwagi->setText(problems.join(QLatin1Char(' ')));
 }
 

@@ -520,7 +520,7 @@ void TForm9::WpiszClick()
     if (!placement.unmapped.empty()) {
         QStringList problems;
         for (const table::UnmappedCharacter &c : placement.unmapped)
-            problems.append(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy.").arg(c.character + 1).arg(TextCodec::oneLine(c.text)));
+            problems.append(TextCodec::unmappedNote(c));
         Uwagi->setText(problems.join(QLatin1Char(' ')) + QStringLiteral(" Nic nie zapisano."));
         return;
     }
@@ -532,7 +532,7 @@ void TForm9::WpiszClick()
     writeBytes(start, placement.bytes, QStringLiteral("Wpisanie tekstu"));
     QString note = QStringLiteral("Tekst zajmuje %1, miejsce ma %2.").arg(bytesText(placement.needed), bytesText(placement.room));
     if (placement.decodedBack)
-        note += QStringLiteral(" Te bajty czytane z powrotem dają inny tekst: „%1”.").arg(TextCodec::oneLine(*placement.decodedBack));
+        note += QLatin1Char(' ') + TextCodec::decodedBackNote(*placement.decodedBack);
     Uwagi->setText(note);
 }
 
