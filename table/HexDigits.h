@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,16 +11,29 @@ namespace table {
 // The digit of n, "0" to "9" and "A" to "F". Callers pass 0 to 15.
 std::string HexDigitText(std::uint8_t n);
 
+namespace detail {
+
+// The digit of every byte, looked up rather than compared: the readers ask
+// it of the first bytes of millions of lines, and digits in random order
+// defeat the branches.
+inline constexpr auto HexDigitTable = [] {
+    std::array<std::int8_t, 256> digits{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        digits[std::size_t(byte)] = std::int8_t(c >= '0' && c <= '9'   ? c - '0'
+                                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                       : -1);
+    }
+    return digits;
+}();
+
+} // namespace detail
+
 // The value of one digit character, either case; -1 for any other byte.
 constexpr int HexDigitOf(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return detail::HexDigitTable[std::uint8_t(c)];
 }
 
 // Bytes as pairs of upper-case digits, "4A81", or with a separator between

@@ -86,18 +86,9 @@ std::optional<std::string> MultiByteLine(std::string_view key, std::string_view 
 
 namespace detail {
 
-// HexDigitOf of every byte, looked up rather than compared: a reader asks
-// it of the first bytes of millions of lines.
-inline constexpr auto HexDigitTable = [] {
-    std::array<std::int8_t, 256> digits{};
-    for (int byte = 0; byte < 256; ++byte)
-        digits[std::size_t(byte)] = static_cast<std::int8_t>(HexDigitOf(char(byte)));
-    return digits;
-}();
-
 inline int hexDigitAt(std::string_view line, std::size_t i)
 {
-    return HexDigitTable[static_cast<std::uint8_t>(line[i])];
+    return HexDigitOf(line[i]);
 }
 
 // The number of bytes in the key of a multi-byte entry line, or 0 for any

@@ -53,9 +53,8 @@ struct TableLine
         parsed.kind = LineKind::Blank;
         return parsed;
     }
-    // Looked up, not compared: digits in random order defeat the branches.
     const auto byteOf = [](char high, char low) {
-        const int h = detail::HexDigitTable[std::uint8_t(high)], l = detail::HexDigitTable[std::uint8_t(low)];
+        const int h = HexDigitOf(high), l = HexDigitOf(low);
         return h < 0 || l < 0 ? -1 : h * 16 + l;
     };
     const char first = line[0];
