@@ -78,9 +78,14 @@ std::string GameFile::read(std::size_t offset, std::size_t size) const
         if (!readOwn(offset, bytes.size(), bytes.data()))
             return {};
     }
+    overlayChanges(offset, bytes);
+    return bytes;
+}
+
+void GameFile::overlayChanges(std::size_t offset, std::string &bytes) const
+{
     for (auto it = m_changes.lower_bound(offset); it != m_changes.end() && it->first < offset + bytes.size(); ++it)
         bytes[it->first - offset] = it->second;
-    return bytes;
 }
 
 FileString GameFile::stringAt(const Codec &codec, std::size_t offset) const
@@ -143,7 +148,8 @@ std::string GameFile::write(std::size_t offset, std::string_view bytes)
     std::string own(bytes.size(), '\0');
     if (!readOwn(offset, own.size(), own.data()))
         throw TableError("inny program skrócił plik: tych bajtów już w nim nie ma", m_name);
-    std::string before = read(offset, bytes.size());
+    std::string before = own;
+    overlayChanges(offset, before);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == own[i])
             m_changes.erase(offset + i);

@@ -103,6 +103,8 @@ private:
     void map();
     // Copies bytes of the file's own, false where they are gone.
     bool readOwn(std::size_t offset, std::size_t size, char *to) const;
+    // Lays the changes made here over the file's own bytes from `offset`.
+    void overlayChanges(std::size_t offset, std::string &bytes) const;
 
     std::string m_name;
     std::unique_ptr<MappedFile> m_file;
