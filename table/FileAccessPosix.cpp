@@ -190,16 +190,6 @@ std::size_t MappedFile::sizeNow() const
     return std::size_t(info.st_size);
 }
 
-bool MappedFile::copy(std::size_t offset, std::size_t size, char *to) const
-{
-    if (size == 0)
-        return offset <= m_size;
-    // The size asked first spares the signal in all but a race with the
-    // program that cuts the file; the guard covers that race.
-    if (offset > m_size || size > m_size - offset || offset + size > sizeNow())
-        return false;
-    return GuardedCopy(to, static_cast<const char *>(m_view) + offset, size);
-}
 
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)
 {

@@ -188,13 +188,6 @@ bool GuardedCopy(char *to, const char *from, std::size_t size)
     return true;
 }
 
-bool MappedFile::copy(std::size_t offset, std::size_t size, char *to) const
-{
-    if (offset > m_size || size > m_size - offset)
-        return false;
-    return GuardedCopy(to, static_cast<const char *>(m_view) + offset, size);
-}
-
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)
 {
     // A name no other save is using, in the target's folder so that the
