@@ -1,5 +1,5 @@
-#include "Forms.h"
-#include "Unit1.h"
+#include "windows/Forms.h"
+#include "windows/Unit1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

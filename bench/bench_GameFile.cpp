@@ -22,13 +22,13 @@
 
 #include "BenchSupport.h"
 #include "WindowBenchmark.h"
-#include "FileAccess.h"
-#include "Forms.h"
-#include "GameFile.h"
-#include "GameFileView.h"
-#include "RelativeSearch.h"
-#include "Unit1.h"
-#include "Unit9.h"
+#include "io/FileAccess.h"
+#include "windows/Forms.h"
+#include "tools/GameFile.h"
+#include "widgets/GameFileView.h"
+#include "tools/RelativeSearch.h"
+#include "windows/Unit1.h"
+#include "windows/Unit9.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,11 +19,11 @@
 
 #include "BenchSupport.h"
 #include "WindowBenchmark.h"
-#include "Forms.h"
-#include "StringGrid.h"
-#include "TableFile.h"
-#include "Unit1.h"
-#include "Unit4.h"
+#include "windows/Forms.h"
+#include "widgets/StringGrid.h"
+#include "io/TableFile.h"
+#include "windows/Unit1.h"
+#include "windows/Unit4.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // ratios printed at the end are the plain search's wall time over ours.
 
 #include "BenchSupport.h"
-#include "RelativeSearch.h"
+#include "tools/RelativeSearch.h"
 
 #include <benchmark/benchmark.h>
 

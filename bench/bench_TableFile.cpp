@@ -7,7 +7,7 @@
 //     bench_TableFile [--benchmark_repetitions=3]
 
 #include "BenchSupport.h"
-#include "TableFile.h"
+#include "io/TableFile.h"
 
 #include <fcntl.h>
 #include <fstream>

@@ -12,10 +12,10 @@
 
 #include "BenchSupport.h"
 #include "WindowBenchmark.h"
-#include "Forms.h"
-#include "StringGrid.h"
-#include "Unit1.h"
-#include "Unit6.h"
+#include "windows/Forms.h"
+#include "widgets/StringGrid.h"
+#include "windows/Unit1.h"
+#include "windows/Unit6.h"
 
 #include <QAction>
 #include <QApplication>

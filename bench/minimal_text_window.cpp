@@ -2,7 +2,7 @@
 // what every window with text pays for, a menu bar of a few items and a
 // label, so that the font set-up is measured on both sides. Morvane's
 // window size, as the first yardstick.
-#include "ViewSizes.h"
+#include "widgets/ViewSizes.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // with a main window does before its window is on the screen. It has
 // Morvane's window size, so that both fill and keep the same number of
 // pixels.
-#include "ViewSizes.h"
+#include "widgets/ViewSizes.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -18,11 +18,11 @@
 // - a codec of the cells' keys over the entries' keys made ready apart, as
 //   the preview keeps them, decodes and encodes as the one of all keys.
 
-#include "Codec.h"
-#include "HexDigits.h"
-#include "MultiByte.h"
-#include "TableCheck.h"
-#include "TableFile.h"
+#include "codec/Codec.h"
+#include "text/HexDigits.h"
+#include "model/MultiByte.h"
+#include "tools/TableCheck.h"
+#include "io/TableFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,8 +4,8 @@
 // names for that alphabet. Over a small input the hits must also be exactly
 // those a check of every offset finds.
 
-#include "RelativeSearch.h"
-#include "TableError.h"
+#include "tools/RelativeSearch.h"
+#include "model/TableError.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

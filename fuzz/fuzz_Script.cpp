@@ -7,11 +7,11 @@
 // A dump may refuse only a table with a text holding "<$", which can take an
 // escape's place.
 
-#include "Codec.h"
-#include "HexDigits.h"
-#include "Script.h"
-#include "TableError.h"
-#include "TableFile.h"
+#include "codec/Codec.h"
+#include "text/HexDigits.h"
+#include "tools/Script.h"
+#include "model/TableError.h"
+#include "io/TableFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -14,9 +14,9 @@
 // folder in memory where there is one (/dev/shm), so that the save's fsync
 // costs nothing; TMPDIR names another.
 
-#include "Grid.h"
-#include "MultiByte.h"
-#include "TableFile.h"
+#include "model/Grid.h"
+#include "model/MultiByte.h"
+#include "io/TableFile.h"
 
 #include <array>
 #include <cstdint>

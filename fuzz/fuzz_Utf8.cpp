@@ -4,7 +4,7 @@
 // are some. The input is checked whole and cut into two texts at its first
 // byte's place, since a sequence never runs from one text into the next.
 
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

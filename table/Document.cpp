@@ -1,6 +1,6 @@
 #include "Document.h"
 
-#include "Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Bookmarks.h"
-#include "Codec.h"
-#include "Editing.h"
-#include "Grid.h"
-#include "MultiByte.h"
-#include "RelativeSearch.h"
-#include "TableFile.h"
-#include "Utf8.h"
+#include "model/Bookmarks.h"
+#include "codec/Codec.h"
+#include "model/Editing.h"
+#include "model/Grid.h"
+#include "model/MultiByte.h"
+#include "tools/RelativeSearch.h"
+#include "io/TableFile.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "BookmarkModel.h"
+#include "models/BookmarkModel.h"
 
-#include "CellRoles.h"
-#include "ShownText.h"
-#include "TextCodec.h"
+#include "models/CellRoles.h"
+#include "text/ShownText.h"
+#include "text/TextCodec.h"
 
 #include <QScopedValueRollback>
 

@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "models/FileBytes.h"
 
 #include <QFileInfo>
 

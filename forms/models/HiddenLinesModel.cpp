@@ -1,7 +1,7 @@
-#include "HiddenLinesModel.h"
+#include "models/HiddenLinesModel.h"
 
-#include "ShownText.h"
-#include "TextCodec.h"
+#include "text/ShownText.h"
+#include "text/TextCodec.h"
 
 void HiddenLinesModel::reset(const std::string *otherLines, std::vector<table::LinePlace> places,
                              const std::vector<std::size_t> *lineNumbers, table::Encoding encoding)

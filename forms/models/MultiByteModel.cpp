@@ -1,7 +1,7 @@
-#include "MultiByteModel.h"
+#include "models/MultiByteModel.h"
 
-#include "HexDigits.h"
-#include "TextCodec.h"
+#include "text/HexDigits.h"
+#include "text/TextCodec.h"
 
 #include <algorithm>
 #include <array>

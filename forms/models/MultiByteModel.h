@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MultiByte.h"
-#include "Utf8.h"
+#include "model/MultiByte.h"
+#include "text/Utf8.h"
 
 #include <QAbstractTableModel>
 

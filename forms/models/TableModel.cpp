@@ -1,10 +1,10 @@
-#include "TableModel.h"
+#include "models/TableModel.h"
 
-#include "CellRoles.h"
-#include "DesktopColour.h"
-#include "ShownText.h"
-#include "TableLines.h"
-#include "TextCodec.h"
+#include "models/CellRoles.h"
+#include "widgets/DesktopColour.h"
+#include "text/ShownText.h"
+#include "model/TableLines.h"
+#include "text/TextCodec.h"
 
 #include <QBrush>
 

@@ -4,9 +4,9 @@
 // test, with every dialog answered through the windows' seams, and small
 // helpers to reach cells and actions by their names.
 
-#include "Forms.h"
-#include "StringGrid.h"
-#include "Unit1.h"
+#include "windows/Forms.h"
+#include "widgets/StringGrid.h"
+#include "windows/Unit1.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "FormsFixture.h"
 
-#include "CellRoles.h"
-#include "TableFile.h"
-#include "TextCodec.h"
-#include "Unit3.h"
-#include "ValueListEditor.h"
+#include "models/CellRoles.h"
+#include "io/TableFile.h"
+#include "text/TextCodec.h"
+#include "windows/Unit3.h"
+#include "widgets/ValueListEditor.h"
 
 #include <filesystem>
 

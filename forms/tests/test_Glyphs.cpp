@@ -1,9 +1,9 @@
 #include "FormsFixture.h"
 
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "ValueListEditor.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+#include "windows/Unit5.h"
+#include "widgets/ValueListEditor.h"
 
 #include <QDir>
 #include <QGlyphRun>

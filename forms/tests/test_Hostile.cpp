@@ -1,9 +1,9 @@
 #include "FormsFixture.h"
 
-#include "BookmarkModel.h"
+#include "models/BookmarkModel.h"
 #include "FileSizeLimit.h"
-#include "Unit3.h"
-#include "ValueListEditor.h"
+#include "windows/Unit3.h"
+#include "widgets/ValueListEditor.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "FormsFixture.h"
 
-#include "Unit6.h"
-#include "Unit8.h"
+#include "windows/Unit6.h"
+#include "windows/Unit8.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "FormsFixture.h"
 
-#include "TableModel.h"
-#include "Unit2.h"
+#include "models/TableModel.h"
+#include "windows/Unit2.h"
 
 #include <QAbstractItemModelTester>
 #include <QDropEvent>

@@ -1,12 +1,12 @@
 #include "FormsFixture.h"
 
-#include "BookmarkModel.h"
-#include "CellRoles.h"
-#include "FixedRowTableView.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
+#include "models/BookmarkModel.h"
+#include "models/CellRoles.h"
+#include "widgets/FixedRowTableView.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+#include "windows/Unit5.h"
+#include "windows/Unit6.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

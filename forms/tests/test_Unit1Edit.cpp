@@ -1,9 +1,9 @@
-#include "TextCodec.h"
+#include "text/TextCodec.h"
 #include "FormsFixture.h"
 
-#include "BookmarkModel.h"
-#include "Editing.h"
-#include "Unit3.h"
+#include "models/BookmarkModel.h"
+#include "model/Editing.h"
+#include "windows/Unit3.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "FormsFixture.h"
 
-#include "BookmarkModel.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "models/BookmarkModel.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

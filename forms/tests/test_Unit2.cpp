@@ -1,6 +1,6 @@
 #include "FormsFixture.h"
 
-#include "Unit2.h"
+#include "windows/Unit2.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "FormsFixture.h"
 
-#include "BookmarkModel.h"
-#include "Unit3.h"
-#include "ValueListEditor.h"
+#include "models/BookmarkModel.h"
+#include "windows/Unit3.h"
+#include "widgets/ValueListEditor.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

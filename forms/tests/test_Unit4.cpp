@@ -1,8 +1,8 @@
 #include "FormsFixture.h"
 
-#include "CellRoles.h"
-#include "MultiByteModel.h"
-#include "Unit4.h"
+#include "models/CellRoles.h"
+#include "models/MultiByteModel.h"
+#include "windows/Unit4.h"
 
 #include <QCheckBox>
 #include <QLabel>

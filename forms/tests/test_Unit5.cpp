@@ -1,7 +1,7 @@
 #include "FormsFixture.h"
 
-#include "Unit4.h"
-#include "Unit5.h"
+#include "windows/Unit4.h"
+#include "windows/Unit5.h"
 
 
 // The lines kept but not shown: how many, and which, with their line

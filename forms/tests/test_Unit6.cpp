@@ -1,9 +1,9 @@
 #include "FormsFixture.h"
 
-#include "FixedRowTableView.h"
-#include "MultiByteModel.h"
-#include "Unit4.h"
-#include "Unit6.h"
+#include "widgets/FixedRowTableView.h"
+#include "models/MultiByteModel.h"
+#include "windows/Unit4.h"
+#include "windows/Unit6.h"
 
 #include <QLabel>
 #include <QLineEdit>

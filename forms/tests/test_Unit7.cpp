@@ -1,6 +1,6 @@
 #include "FormsFixture.h"
 
-#include "Unit7.h"
+#include "windows/Unit7.h"
 
 #include <QLabel>
 #include <QLineEdit>

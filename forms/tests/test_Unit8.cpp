@@ -1,6 +1,6 @@
 #include "FormsFixture.h"
 
-#include "Unit8.h"
+#include "windows/Unit8.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 #include "FormsFixture.h"
 
-#include "GameFile.h"
-#include "GameFileView.h"
-#include "Unit7.h"
-#include "Unit9.h"
+#include "tools/GameFile.h"
+#include "widgets/GameFileView.h"
+#include "windows/Unit7.h"
+#include "windows/Unit9.h"
 
 #include <QLabel>
 #include <QLineEdit>

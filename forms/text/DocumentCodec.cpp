@@ -1,4 +1,4 @@
-#include "DocumentCodec.h"
+#include "text/DocumentCodec.h"
 
 #include "TableDocument.h"
 

@@ -1,6 +1,6 @@
-#include "HexInput.h"
+#include "text/HexInput.h"
 
-#include "HexDigits.h"
+#include "text/HexDigits.h"
 
 std::optional<std::string> BytesOfHex(const QString &hex, QString &problem)
 {

@@ -1,7 +1,7 @@
-#include "TextCodec.h"
+#include "text/TextCodec.h"
 
-#include "HexDigits.h"
-#include "Unicode.h"
+#include "text/HexDigits.h"
+#include "text/Unicode.h"
 
 namespace {
 

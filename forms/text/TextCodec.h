@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Codec.h"
-#include "Utf8.h"
+#include "codec/Codec.h"
+#include "text/Utf8.h"
 
 #include <QString>
 

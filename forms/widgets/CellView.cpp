@@ -1,9 +1,9 @@
-#include "CellView.h"
+#include "widgets/CellView.h"
 
-#include "CellRoles.h"
-#include "ShownText.h"
-#include "TextCodec.h"
-#include "ToolControls.h"
+#include "models/CellRoles.h"
+#include "text/ShownText.h"
+#include "text/TextCodec.h"
+#include "widgets/ToolControls.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "EntryDelegate.h"
+#include "widgets/EntryDelegate.h"
 
-#include "HexDigits.h"
-#include "MultiByteModel.h"
-#include "TextCodec.h"
+#include "text/HexDigits.h"
+#include "models/MultiByteModel.h"
+#include "text/TextCodec.h"
 
 #include <QLineEdit>
 #include <QValidator>

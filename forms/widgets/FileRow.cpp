@@ -1,6 +1,6 @@
-#include "FileRow.h"
+#include "widgets/FileRow.h"
 
-#include "ToolControls.h"
+#include "widgets/ToolControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileBytes.h"
+#include "models/FileBytes.h"
 
 #include <QWidget>
 

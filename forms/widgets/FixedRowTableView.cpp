@@ -1,4 +1,4 @@
-#include "FixedRowTableView.h"
+#include "widgets/FixedRowTableView.h"
 
 #include <QHeaderView>
 #include <QPainter>

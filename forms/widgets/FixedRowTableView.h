@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewSizes.h"
+#include "widgets/ViewSizes.h"
 
 #include <QAbstractItemView>
 

@@ -1,9 +1,9 @@
-#include "GameFileView.h"
+#include "widgets/GameFileView.h"
 
-#include "Codec.h"
-#include "GameFile.h"
-#include "HexDigits.h"
-#include "TextCodec.h"
+#include "codec/Codec.h"
+#include "tools/GameFile.h"
+#include "text/HexDigits.h"
+#include "text/TextCodec.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

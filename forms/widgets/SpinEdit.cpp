@@ -1,7 +1,7 @@
-#include "SpinEdit.h"
+#include "widgets/SpinEdit.h"
 
-#include "Editing.h"
-#include "ToolControls.h"
+#include "model/Editing.h"
+#include "widgets/ToolControls.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

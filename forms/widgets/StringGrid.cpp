@@ -1,6 +1,6 @@
-#include "StringGrid.h"
+#include "widgets/StringGrid.h"
 
-#include "ViewSizes.h"
+#include "widgets/ViewSizes.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

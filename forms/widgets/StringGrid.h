@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellView.h"
+#include "widgets/CellView.h"
 
 // A grid of text cells in the manner of a classic string grid: the first row
 // and column are fixed labels (cells the model leaves disabled), every

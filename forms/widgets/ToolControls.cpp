@@ -1,4 +1,4 @@
-#include "ToolControls.h"
+#include "widgets/ToolControls.h"
 
 #include <QEvent>
 #include <QKeyEvent>

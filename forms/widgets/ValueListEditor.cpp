@@ -1,9 +1,9 @@
-#include "ValueListEditor.h"
+#include "widgets/ValueListEditor.h"
 
-#include "BookmarkModel.h"
-#include "CellRoles.h"
-#include "DesktopColour.h"
-#include "ViewSizes.h"
+#include "models/BookmarkModel.h"
+#include "models/CellRoles.h"
+#include "widgets/DesktopColour.h"
+#include "widgets/ViewSizes.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bookmarks.h"
-#include "CellView.h"
+#include "model/Bookmarks.h"
+#include "widgets/CellView.h"
 
 class BookmarkModel;
 class QKeyEvent;

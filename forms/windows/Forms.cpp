@@ -1,8 +1,8 @@
-#include "Forms.h"
+#include "windows/Forms.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
 
 #include <QApplication>
 #include <QFileInfo>

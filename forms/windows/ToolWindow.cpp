@@ -1,4 +1,4 @@
-#include "ToolWindow.h"
+#include "windows/ToolWindow.h"
 
 #include <QLayout>
 #include <QPushButton>

@@ -1,15 +1,15 @@
-#include "Unit1.h"
+#include "windows/Unit1.h"
 
-#include "BookmarkModel.h"
-#include "Editing.h"
-#include "FileNames.h"
-#include "StringGrid.h"
-#include "TableError.h"
-#include "TableModel.h"
-#include "ViewSizes.h"
-#include "ToolWindow.h"
-#include "TextCodec.h"
-#include "Unit3.h"
+#include "models/BookmarkModel.h"
+#include "model/Editing.h"
+#include "text/FileNames.h"
+#include "widgets/StringGrid.h"
+#include "model/TableError.h"
+#include "models/TableModel.h"
+#include "widgets/ViewSizes.h"
+#include "windows/ToolWindow.h"
+#include "text/TextCodec.h"
+#include "windows/Unit3.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TableDocument.h"
-#include "ToolWindow.h"
+#include "windows/ToolWindow.h"
 
 #include <QFont>
 #include <QMainWindow>

@@ -1,20 +1,20 @@
 // The main window's commands: the menu's handlers, the file's open and save,
 // and the windows the commands open.
-#include "Unit1.h"
+#include "windows/Unit1.h"
 
-#include "Editing.h"
-#include "FileNames.h"
-#include "StringGrid.h"
-#include "TableFile.h"
-#include "ViewSizes.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "Unit8.h"
-#include "Unit9.h"
+#include "model/Editing.h"
+#include "text/FileNames.h"
+#include "widgets/StringGrid.h"
+#include "io/TableFile.h"
+#include "widgets/ViewSizes.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+#include "windows/Unit5.h"
+#include "windows/Unit6.h"
+#include "windows/Unit7.h"
+#include "windows/Unit8.h"
+#include "windows/Unit9.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

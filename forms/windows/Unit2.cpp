@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "windows/Unit2.h"
 
-#include "Editing.h"
+#include "model/Editing.h"
 #include "TableDocument.h"
 
 #include <QGroupBox>

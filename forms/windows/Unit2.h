@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpinEdit.h"
-#include "ToolWindow.h"
+#include "widgets/SpinEdit.h"
+#include "windows/ToolWindow.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "Unit3.h"
+#include "windows/Unit3.h"
 
-#include "BookmarkModel.h"
-#include "TableError.h"
-#include "ValueListEditor.h"
+#include "models/BookmarkModel.h"
+#include "model/TableError.h"
+#include "widgets/ValueListEditor.h"
 
 #include <QCloseEvent>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bookmarks.h"
+#include "model/Bookmarks.h"
 
-#include "ToolWindow.h"
+#include "windows/ToolWindow.h"
 
 #include <utility>
 #include <vector>

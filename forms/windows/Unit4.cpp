@@ -1,11 +1,11 @@
-#include "Unit4.h"
+#include "windows/Unit4.h"
 
-#include "EntryDelegate.h"
-#include "MultiByteModel.h"
+#include "widgets/EntryDelegate.h"
+#include "models/MultiByteModel.h"
 #include "TableDocument.h"
-#include "TextCodec.h"
-#include "ToolControls.h"
-#include "ViewSizes.h"
+#include "text/TextCodec.h"
+#include "widgets/ToolControls.h"
+#include "widgets/ViewSizes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FixedRowTableView.h"
-#include "ToolWindow.h"
-#include "Utf8.h"
+#include "widgets/FixedRowTableView.h"
+#include "windows/ToolWindow.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 #include <functional>

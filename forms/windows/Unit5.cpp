@@ -1,8 +1,8 @@
-#include "Unit5.h"
+#include "windows/Unit5.h"
 
 #include "TableDocument.h"
-#include "HiddenLinesModel.h"
-#include "ViewSizes.h"
+#include "models/HiddenLinesModel.h"
+#include "widgets/ViewSizes.h"
 
 #include <QHeaderView>
 #include <QPushButton>

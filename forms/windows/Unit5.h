@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FixedRowTableView.h"
-#include "ToolWindow.h"
+#include "widgets/FixedRowTableView.h"
+#include "windows/ToolWindow.h"
 
 class TableDocument;
 class HiddenLinesModel;

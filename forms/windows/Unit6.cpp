@@ -1,11 +1,11 @@
-#include "Unit6.h"
+#include "windows/Unit6.h"
 
-#include "FileRow.h"
-#include "HexInput.h"
-#include "Script.h"
+#include "widgets/FileRow.h"
+#include "text/HexInput.h"
+#include "tools/Script.h"
 #include "TableDocument.h"
-#include "TextCodec.h"
-#include "ToolControls.h"
+#include "text/TextCodec.h"
+#include "widgets/ToolControls.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentCodec.h"
-#include "ToolWindow.h"
+#include "text/DocumentCodec.h"
+#include "windows/ToolWindow.h"
 
 #include <functional>
 

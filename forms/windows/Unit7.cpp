@@ -1,11 +1,11 @@
-#include "Unit7.h"
+#include "windows/Unit7.h"
 
-#include "FileRow.h"
+#include "widgets/FileRow.h"
 #include "TableDocument.h"
-#include "TextCodec.h"
-#include "ToolControls.h"
-#include "TableError.h"
-#include "Unicode.h"
+#include "text/TextCodec.h"
+#include "widgets/ToolControls.h"
+#include "model/TableError.h"
+#include "text/Unicode.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RelativeSearch.h"
-#include "ToolWindow.h"
+#include "tools/RelativeSearch.h"
+#include "windows/ToolWindow.h"
 
 #include <QMessageBox>
 

@@ -1,9 +1,9 @@
-#include "Unit8.h"
+#include "windows/Unit8.h"
 
-#include "StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "TableDocument.h"
-#include "ToolControls.h"
-#include "Unicode.h"
+#include "widgets/ToolControls.h"
+#include "text/Unicode.h"
 
 #include <QLabel>
 #include <QListWidget>

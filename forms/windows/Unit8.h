@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TableCheck.h"
-#include "ToolWindow.h"
+#include "tools/TableCheck.h"
+#include "windows/ToolWindow.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "Unit9.h"
+#include "windows/Unit9.h"
 
-#include "GameFile.h"
-#include "GameFileView.h"
-#include "HexInput.h"
+#include "tools/GameFile.h"
+#include "widgets/GameFileView.h"
+#include "text/HexInput.h"
 #include "TableDocument.h"
-#include "TableError.h"
-#include "TextCodec.h"
-#include "ToolControls.h"
+#include "model/TableError.h"
+#include "text/TextCodec.h"
+#include "widgets/ToolControls.h"
 
 #include <QAction>
 #include <QEvent>

@@ -3,8 +3,8 @@
 // A table in memory and a folder of its own on the disk, for the tests of
 // reading and saving files, on every system.
 
-#include "TableError.h"
-#include "TableFile.h"
+#include "model/TableError.h"
+#include "io/TableFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Bookmarks.h"
-#include "TableFile.h"
+#include "model/Bookmarks.h"
+#include "io/TableFile.h"
 
 #include <gtest/gtest.h>
 

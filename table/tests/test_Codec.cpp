@@ -1,7 +1,7 @@
-#include "Codec.h"
+#include "codec/Codec.h"
 
-#include "Grid.h"
-#include "TableFile.h"
+#include "model/Grid.h"
+#include "io/TableFile.h"
 
 #include <gtest/gtest.h>
 

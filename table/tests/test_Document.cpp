@@ -1,6 +1,6 @@
 #include "Document.h"
 
-#include "TableError.h"
+#include "model/TableError.h"
 #include "TableFileOnDisk.h"
 
 #include <gtest/gtest.h>

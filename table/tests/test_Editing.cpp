@@ -1,5 +1,5 @@
-#include "Editing.h"
-#include "TableError.h"
+#include "model/Editing.h"
+#include "model/TableError.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "FileSizeLimit.h"
 #include "TableFileOnDisk.h"
 
-#include "FileAccess.h"
+#include "io/FileAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "TableFileOnDisk.h"
 
-#include "FileAccess.h"
+#include "io/FileAccess.h"
 
 #include <gtest/gtest.h>
 

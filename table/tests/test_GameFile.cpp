@@ -4,7 +4,7 @@
 
 #include "TableFileOnDisk.h"
 
-#include "GameFile.h"
+#include "tools/GameFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Grid.h"
-#include "HexDigits.h"
+#include "model/Grid.h"
+#include "text/HexDigits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MultiByte.h"
+#include "model/MultiByte.h"
 
 #include <gtest/gtest.h>
 

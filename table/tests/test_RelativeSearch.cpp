@@ -1,6 +1,6 @@
-#include "RelativeSearch.h"
+#include "tools/RelativeSearch.h"
 
-#include "TableError.h"
+#include "model/TableError.h"
 
 #include <gtest/gtest.h>
 

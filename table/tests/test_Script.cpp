@@ -1,7 +1,7 @@
-#include "Script.h"
+#include "tools/Script.h"
 
-#include "TableError.h"
-#include "TableFile.h"
+#include "model/TableError.h"
+#include "io/TableFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TableCheck.h"
+#include "tools/TableCheck.h"
 
 #include <gtest/gtest.h>
 

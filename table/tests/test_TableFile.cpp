@@ -1,10 +1,10 @@
 #include "TableFileOnDisk.h"
 
-#include "HexDigits.h"
-#include "TableCheck.h"
-#include "TableLines.h"
+#include "text/HexDigits.h"
+#include "tools/TableCheck.h"
+#include "model/TableLines.h"
 
-#include "FileAccess.h"
+#include "io/FileAccess.h"
 
 #include <array>
 #include <cstdio>

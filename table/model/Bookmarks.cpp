@@ -1,4 +1,4 @@
-#include "Bookmarks.h"
+#include "model/Bookmarks.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Bookmarks.h"
-#include "Grid.h"
-#include "MultiByte.h"
-#include "Utf8.h"
+#include "model/Bookmarks.h"
+#include "model/Grid.h"
+#include "model/MultiByte.h"
+#include "text/Utf8.h"
 
 #include <cstddef>
 #include <string>

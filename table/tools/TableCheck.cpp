@@ -1,10 +1,10 @@
-#include "TableCheck.h"
+#include "tools/TableCheck.h"
 
-#include "Codec.h"
-#include "HexDigits.h"
-#include "MultiByte.h"
-#include "TableLines.h"
-#include "Unicode.h"
+#include "codec/Codec.h"
+#include "text/HexDigits.h"
+#include "model/MultiByte.h"
+#include "model/TableLines.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HexDigits.h"
+#include "text/HexDigits.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "Script.h"
+#include "tools/Script.h"
 
-#include "HexDigits.h"
-#include "TableError.h"
-#include "Unicode.h"
+#include "text/HexDigits.h"
+#include "model/TableError.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Grid.h"
+#include "model/Grid.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "MultiByte.h"
+#include "model/MultiByte.h"
 
-#include "HexDigits.h"
+#include "text/HexDigits.h"
 
 #include <algorithm>
 #include <stdexcept>

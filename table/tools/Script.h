@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Codec.h"
+#include "codec/Codec.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Grid.h"
+#include "model/Grid.h"
 
-#include "HexDigits.h"
+#include "text/HexDigits.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Codec.h"
-#include "FileAccess.h"
-#include "Script.h"
+#include "codec/Codec.h"
+#include "io/FileAccess.h"
+#include "tools/Script.h"
 
 #include <cstddef>
 #include <map>

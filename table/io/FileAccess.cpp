@@ -1,6 +1,6 @@
-#include "FileAccess.h"
+#include "io/FileAccess.h"
 
-#include "TableError.h"
+#include "model/TableError.h"
 
 namespace table {
 

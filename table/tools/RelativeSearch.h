@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Codec.h"
-#include "Grid.h"
+#include "codec/Codec.h"
+#include "model/Grid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "HexDigits.h"
+#include "text/HexDigits.h"
 
 namespace table {
 

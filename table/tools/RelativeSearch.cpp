@@ -1,7 +1,7 @@
-#include "RelativeSearch.h"
+#include "tools/RelativeSearch.h"
 
-#include "Unicode.h"
-#include "TableError.h"
+#include "text/Unicode.h"
+#include "model/TableError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "TableFile.h"
+#include "io/TableFile.h"
 
-#include "FileAccess.h"
-#include "HexDigits.h"
-#include "TableError.h"
-#include "TableLines.h"
-#include "Utf8.h"
+#include "io/FileAccess.h"
+#include "text/HexDigits.h"
+#include "model/TableError.h"
+#include "model/TableLines.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <array>

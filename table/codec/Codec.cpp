@@ -1,8 +1,8 @@
-#include "Codec.h"
+#include "codec/Codec.h"
 
-#include "HexDigits.h"
-#include "MultiByte.h"
-#include "TableLines.h"
+#include "text/HexDigits.h"
+#include "model/MultiByte.h"
+#include "model/TableLines.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Unicode.h"
-#include "Grid.h"
-#include "MultiByte.h"
+#include "text/Unicode.h"
+#include "model/Grid.h"
+#include "model/MultiByte.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HexDigits.h"
-#include "MultiByte.h"
-#include "TableFile.h"
+#include "text/HexDigits.h"
+#include "model/MultiByte.h"
+#include "io/TableFile.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "GameFile.h"
+#include "tools/GameFile.h"
 
-#include "TableError.h"
+#include "model/TableError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Editing.h"
+#include "model/Editing.h"
 
-#include "TableError.h"
+#include "model/TableError.h"
 
 #include <algorithm>
 #include <cstdint>

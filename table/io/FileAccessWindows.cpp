@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "io/FileAccess.h"
 
 #include <algorithm>
 #include <cstring>
