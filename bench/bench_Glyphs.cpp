@@ -8,7 +8,8 @@
 // marked "tuning" are the ones the matcher's constants were set on; the
 // others are held apart. For ASCII, l/1/I/|, O/0 and '/` count as one.
 //
-// Usage: bench_Glyphs [--quick]   (--quick: one font a set)
+// Usage: bench_Glyphs [--quick] [--only SET] [--speed]
+//   --quick: one font a set; --only: that set's fonts; --speed: the speed alone
 
 #include "BitmapFonts.h"
 #include "glyphs/CandidateSets.h"
@@ -145,14 +146,14 @@ bool drawsFrom(const GlyphRecognizer &recognizer, const Config &config)
     return false;
 }
 
-int accuracy(bool quick)
+int accuracy(bool quick, const std::string &only)
 {
     std::printf("%-6s %-13s %-6s %-5s %-7s %6s %6s %6s %7s %s\n", "set", "font", "format", "cell", "order", "glyphs",
                 "top-1", "top-3", "shape", "");
     std::map<std::string, std::map<std::string, int>> confusions;
     std::map<std::string, bool> done;
     for (const Config &config : configs()) {
-        if (quick && done[config.set])
+        if ((quick && done[config.set]) || (!only.empty() && only != config.set))
             continue;
         done[config.set] = true;
         const std::u32string set = CandidateSet(config.set);
@@ -235,10 +236,13 @@ void speed(const char *set, const Config &config, std::size_t count, double goal
 
 int main(int argc, char **argv)
 {
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    const bool speedOnly = argc > 1 && std::string(argv[1]) == "--speed";
-    if (!speedOnly && accuracy(quick) != 0)
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto has = [&](const char *word) { return std::ranges::find(args, word) != args.end(); };
+    const auto only = std::ranges::find(args, "--only");
+    if (!has("--speed") && accuracy(has("--quick"), only != args.end() && only + 1 != args.end() ? *(only + 1) : "") != 0)
         return 1;
+    if (only != args.end())
+        return 0;
     const std::vector<Config> all = configs();
     speed("ascii", all[4], 256, 0.2);
     speed("kanji", all[15], 4096, 10);

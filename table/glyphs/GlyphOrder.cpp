@@ -1,6 +1,7 @@
 #include "glyphs/GlyphOrder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace table {
 
@@ -19,46 +20,64 @@ bool follows(const OrderedGlyph &before, std::size_t beforeCandidate, const Orde
     return afterCandidate >= beforeCandidate && afterCandidate - beforeCandidate == after.position - before.position;
 }
 
-// The candidates glyph `i` weighs: its own and its neighbours' best three
-// carried to its place.
-std::vector<std::size_t> statesOf(const std::vector<OrderedGlyph> &glyphs, std::size_t i, std::size_t candidates)
+// The candidate `from` of a neighbour carried to glyph `i`'s place in the
+// order, if there is such a candidate.
+std::optional<std::size_t> carried(const std::vector<OrderedGlyph> &glyphs, std::size_t i, std::size_t neighbour,
+                                   std::size_t from, std::size_t candidates)
+{
+    if (neighbour < i) {
+        const std::size_t to = from + (glyphs[i].position - glyphs[neighbour].position);
+        return to < candidates ? std::optional(to) : std::nullopt;
+    }
+    const std::size_t gap = glyphs[neighbour].position - glyphs[i].position;
+    return from >= gap ? std::optional(from - gap) : std::nullopt;
+}
+
+// The candidates glyph `i` weighs: its own, and those its neighbours' best
+// three and their last choice put at its place, where the shape is not far
+// worse than its best.
+std::vector<std::size_t> statesOf(const std::vector<OrderedGlyph> &glyphs, std::size_t i, std::size_t candidates,
+                                  const std::vector<std::size_t> &chosen, const OrderScore &score, float reach)
 {
     std::vector<std::size_t> states;
+    // The surer the shape, the less the order may move it.
+    const float best = glyphs[i].ranked.empty() ? 0 : glyphs[i].ranked.front().second;
+    const float floor = best - reach * (1 - best);
     for (const auto &[candidate, likeness] : glyphs[i].ranked)
-        states.push_back(candidate);
-    const auto carry = [&](const OrderedGlyph &neighbour, bool before) {
-        for (std::size_t k = 0; k < std::min<std::size_t>(3, neighbour.ranked.size()); ++k) {
-            const std::size_t from = neighbour.ranked[k].first;
-            const std::size_t gap = before ? glyphs[i].position - neighbour.position : neighbour.position - glyphs[i].position;
-            if (before ? from + gap < candidates : from >= gap)
-                states.push_back(before ? from + gap : from - gap);
-        }
+        if (likeness >= floor)
+            states.push_back(candidate);
+    const auto add = [&](std::size_t neighbour, std::size_t from) {
+        const auto to = carried(glyphs, i, neighbour, from, candidates);
+        if (to && score(i, *to) >= floor)
+            states.push_back(*to);
     };
-    if (i > 0)
-        carry(glyphs[i - 1], true);
-    if (i + 1 < glyphs.size())
-        carry(glyphs[i + 1], false);
+    for (const std::size_t neighbour : {i - 1, i + 1}) {
+        if (neighbour >= glyphs.size())   // i - 1 wraps round at the first
+            continue;
+        for (std::size_t k = 0; k < std::min<std::size_t>(3, glyphs[neighbour].ranked.size()); ++k)
+            add(neighbour, glyphs[neighbour].ranked[k].first);
+        if (!chosen.empty())
+            add(neighbour, chosen[neighbour]);
+    }
     std::ranges::sort(states);
     states.erase(std::unique(states.begin(), states.end()), states.end());
     return states;
 }
 
-} // namespace
-
-std::vector<std::size_t> FollowOrder(const std::vector<OrderedGlyph> &glyphs, std::size_t candidates,
-                                     const std::function<float(std::size_t, std::size_t)> &score, float bonus)
+std::vector<std::size_t> bestPath(const std::vector<OrderedGlyph> &glyphs, std::size_t candidates,
+                                  const std::vector<std::size_t> &chosenBefore, const OrderScore &score,
+                                  const OrderWeights &weights)
 {
     std::vector<std::vector<State>> states(glyphs.size());
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        for (std::size_t candidate : statesOf(glyphs, i, candidates)) {
+        for (std::size_t candidate : statesOf(glyphs, i, candidates, chosenBefore, score, weights.reach)) {
             State state{candidate, score(i, candidate)};
             if (i > 0) {
                 float best = -1;
                 for (std::size_t p = 0; p < states[i - 1].size(); ++p) {
                     const State &before = states[i - 1][p];
-                    const float total = before.total
-                                        + (follows(glyphs[i - 1], before.candidate, glyphs[i], candidate) ? bonus : 0);
-                    if (total > best) {
+                    const bool inOrder = follows(glyphs[i - 1], before.candidate, glyphs[i], candidate);
+                    if (const float total = before.total + (inOrder ? weights.bonus : 0); total > best) {
                         best = total;
                         state.previous = p;
                     }
@@ -69,12 +88,29 @@ std::vector<std::size_t> FollowOrder(const std::vector<OrderedGlyph> &glyphs, st
         }
     }
     std::vector<std::size_t> chosen(glyphs.size());
-    if (glyphs.empty())
-        return chosen;
     std::size_t at = std::size_t(std::ranges::max_element(states.back(), {}, &State::total) - states.back().begin());
     for (std::size_t i = glyphs.size(); i-- > 0;) {
         chosen[i] = states[i][at].candidate;
         at = states[i][at].previous;
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::vector<std::size_t> FollowOrder(const std::vector<OrderedGlyph> &glyphs, std::size_t candidates,
+                                     const OrderScore &score, const OrderWeights &weights)
+{
+    if (glyphs.empty())
+        return {};
+    // Each pass lets the runs found reach one glyph further, until nothing
+    // changes.
+    std::vector<std::size_t> chosen;
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<std::size_t> next = bestPath(glyphs, candidates, chosen, score, weights);
+        if (next == chosen)
+            break;
+        chosen = std::move(next);
     }
     return chosen;
 }

@@ -18,9 +18,11 @@ constexpr int EmPixels = 64;
 constexpr std::size_t CoarseFrom = 600;
 constexpr std::size_t ShortList = 48;
 constexpr std::size_t Ranked = 10;
-// What following the order is worth, in likeness: enough to choose a
-// neighbour's candidate over a near-equal shape, not over a clearly better.
-constexpr float OrderBonus = 0.06f;
+// What following the order is worth, in likeness, and how much worse than
+// the best shape the order may choose, in parts of what the best one lacks
+// (a shape at 0.95 lets the order go down to 0.80; one at 0.99, to 0.96).
+constexpr float OrderBonus = 0.3f;
+constexpr float OrderReach = 3;
 // Below this likeness a proposal is unsure whatever its order.
 constexpr float SureLikeness = 0.6f;
 constexpr float SureMargin = 0.03f;
@@ -277,7 +279,7 @@ std::vector<GlyphProposal> GlyphRecognizer::recognise(const std::vector<GlyphBit
     std::vector<std::size_t> chosen;
     if (m_options.inOrder) {
         const auto score = [&](std::size_t i, std::size_t c) { return matcher.score(index[i], c); };
-        chosen = FollowOrder(shown, m_options.candidates.size(), score, OrderBonus);
+        chosen = FollowOrder(shown, m_options.candidates.size(), score, {OrderBonus, OrderReach});
     } else {
         for (const OrderedGlyph &glyph : shown)
             chosen.push_back(glyph.ranked.front().first);

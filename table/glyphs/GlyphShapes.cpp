@@ -48,7 +48,7 @@ std::array<std::size_t, 256> colourCounts(const std::vector<GlyphBitmap> &glyphs
 }
 
 // Softens a shape in place: each value with half of each neighbour's, across
-// then down.
+// then down. Done twice, a pixel's shift costs a shape little.
 void soften(std::vector<float> &shape, ShapeGrid grid)
 {
     std::vector<float> pass(shape.size());
@@ -124,6 +124,7 @@ std::vector<float> GlyphShape(const GlyphBitmap &glyph, const InkColours &ink, c
                 shape[std::size_t(y) * grid.width + x] = 1;
         }
     soften(shape, grid);
+    soften(shape, grid);
     normalise(shape);
     return shape;
 }
@@ -151,6 +152,7 @@ std::vector<float> CandidateShape(const DrawnCharacter &drawn, const Placement &
     }
     for (float &v : shape)
         v = std::min(v, 1.0f);
+    soften(shape, grid);
     soften(shape, grid);
     normalise(shape);
     return shape;

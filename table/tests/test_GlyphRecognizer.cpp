@@ -188,7 +188,7 @@ TEST(Glyphs, OrderTakesANeighboursCandidateOnlyWhenItsShapeIsClose)
             const auto found = scores.find({g, candidate});
             return found == scores.end() ? 0.1f : found->second;
         };
-        const std::vector<std::size_t> chosen = FollowOrder(glyphs, 100, score, 0.06f);
+        const std::vector<std::size_t> chosen = FollowOrder(glyphs, 100, score, {0.06f, 3});
         EXPECT_EQ(chosen, (std::vector<std::size_t>{10, 11, c.expected, 14}));
         EXPECT_EQ(InOrder(glyphs, chosen, 2), c.expected == 12);
         EXPECT_TRUE(InOrder(glyphs, chosen, 3) == (c.expected == 12));
