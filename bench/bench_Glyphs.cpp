@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -219,15 +220,17 @@ void speed(const char *set, const Config &config, std::size_t count, double goal
     const double decode = seconds(start) / passes;
 
     start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     RecognitionOptions options;
     options.candidates = CandidateSet(set);
     GlyphRecognizer recognizer(options);
     const auto proposals = recognizer.recognise(DecodeGlyphs(bytes, 0, count, config.layout));
     const double recognise = seconds(start);
-    std::printf("%zu glyphs against %s (%zu candidates, %s %dx%d): %.3f s (goal %.1f s); the decoder alone %.6f s; "
-                "ratio %.0f\n",
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%zu glyphs against %s (%zu candidates, %s %dx%d): %.3f s wall (goal %.1f s), %.3f s processor "
+                "time on all cores; the decoder alone %.6f s; ratio %.0f\n",
                 proposals.size(), set, options.candidates.size(), config.font.name.c_str(), config.layout.width,
-                config.layout.height, recognise, goal, decode, recognise / decode);
+                config.layout.height, recognise, goal, cpu, decode, recognise / decode);
     if (decoded != count * passes)
         std::printf("the decoder gave %zu glyphs\n", decoded);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace table {
 
@@ -271,9 +272,19 @@ std::vector<GlyphProposal> GlyphRecognizer::recognise(const std::vector<GlyphBit
     std::vector<std::size_t> index;
     for (std::size_t g = 0; g < glyphs.size(); ++g)
         if (!matcher.blank(g)) {
-            shown.push_back({g, matcher.ranked(g, Ranked)});
+            shown.push_back({g, {}});
             index.push_back(g);
         }
+    // The glyphs are ranked on every core: each reads the matcher only.
+    {
+        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (std::size_t i = t; i < shown.size(); i += threads)
+                    shown[i].ranked = matcher.ranked(index[i], Ranked);
+            });
+    }
     if (shown.empty())
         return proposals;
     std::vector<std::size_t> chosen;

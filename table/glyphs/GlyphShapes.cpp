@@ -171,9 +171,18 @@ std::vector<float> PooledShape(const std::vector<float> &shape, ShapeGrid grid, 
 
 float Likeness(const float *a, const float *b, std::size_t n)
 {
+    // Eight sums side by side, which the compiler keeps in vector registers:
+    // one sum would have to add in order, a value at a time.
+    float sums[8] = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+            sums[k] += a[i + k] * b[i + k];
     float sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
         sum += a[i] * b[i];
+    for (float partial : sums)
+        sum += partial;
     return sum;
 }
 
