@@ -139,6 +139,8 @@ def cases(d, corpus):
         (["check", cp], None, 0,
          f"{cp}:1: uwaga: tekst „A” (klucz 41) jest początkiem tekstów: „AB” (wiersz 10); "
          "kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst\n"
+         f"{cp}:10: uwaga: klucze 81 („X”), 40 („@”) zapisane jeden po drugim dają bajty 81 40, "
+         "które odczyt bierze za klucz 8140 („AB”, wiersz 10)\n"
          f"{cp}:11: uwaga: komentarz; zostaje w pliku\n", ""),
         (["check", u8], None, 0, "", ""),
         (["check", dup], None, 1,

@@ -56,6 +56,10 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"41=A\n41=B\n41=C\n/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::KeyTwice, 2, "A"}}},
         {"41=A\n41=\n/FF", {{Kind::KeyTwice, 1, "A"}}},                               // emptied: no text left
         {"41=A\n61=A\n/FF\n", {{Kind::SharedText, 1, "A"}}},
+        // Keys one after another that read as a longer one: once for each longer key.
+        {"81=B\n40=@\n8140=x\n/FF\n", {{Kind::SplitKey, 3, "\x81\x40", 1}}},
+        {"81=B\n40=@\n814040=y\n8140=x\n/FF\n", {{Kind::SplitKey, 3, "\x81\x40\x40", 2}}},
+        {"81=B\n8140=x\n/FF\n", {}},   // 40 is no key: "B" and a byte cannot be typed as one
         {"41=t\n42=th\n43=the\n/FF", {{Kind::PrefixText, 1, "A"}, {Kind::PrefixText, 2, "B"}}},
         {"8140=ab\n41=a\n/FF", {{Kind::PrefixText, 2, "A"}}},                          // multi-byte entries count
         {"; a comment\n41=A\n/FF\n", {{Kind::Comment, 1, ""}}},
@@ -123,6 +127,12 @@ TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
               " — takich wierszy: 6 (1, 2, 3, 4, 5, …)");
     EXPECT_EQ(messageOf("/FF00=<END>"),
               "znacznik ma klucz dłuższy niż jeden bajt („FF00”); tablica bierze za znacznik tylko pierwszy bajt");
+    EXPECT_EQ(messageOf("81=B\n40=@\n8140=\xE3\x81\x82\n/FF", Encoding::Utf8),
+              "klucze 81 („B”), 40 („@”) zapisane jeden po drugim dają bajty 81 40, które odczyt bierze za klucz "
+              "8140 („あ”, wiersz 3)");
+    EXPECT_EQ(messageOf("81=B\n40=@\n814040=y\n8140=x\n/FF"),
+              "klucze 8140 („x”), 40 („@”) zapisane jeden po drugim dają bajty 81 40 40, które odczyt bierze za klucz "
+              "814040 („y”, wiersz 3) — takich kluczy: 2 (814040, 8140)");
     EXPECT_EQ(messageOf("A=1\n/FF"), "klucz „A” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
                                       "wiersz zostaje w pliku, ale nie daje klucza");
 

@@ -140,6 +140,7 @@ public:
     void settleKeys();
     void findSharedTexts();
     void findPrefixTexts();
+    void findSplitKeys();
     void result(const Out &out);
 
 private:
@@ -361,6 +362,52 @@ void Check::findPrefixTexts()
     }
 }
 
+// Shorter keys whose bytes, one after another, are a longer key's: their
+// texts typed together are encoded to those bytes, and decoding reads the
+// longer key there ("B" on 81 and "@" on 40 give 81 40, read as 8140's).
+// One note for all such keys, on the first one's line.
+void Check::findSplitKeys()
+{
+    std::map<std::string_view, const Final *> byKey;
+    for (const Final &final : m_finals)
+        byKey.emplace(final.key, &final);
+    std::vector<std::pair<const Final *, std::vector<const Final *>>> splits;
+    for (const auto &[bytes, longer] : byKey) {
+        if (bytes.size() < 2)
+            continue;
+        // from[i]: the key that ends a split of the first i bytes.
+        std::vector<const Final *> from(bytes.size() + 1);
+        for (std::size_t end = 1; end <= bytes.size(); ++end)
+            for (std::size_t start = 0; start < end && !from[end]; ++start)
+                if ((start == 0 || from[start]) && end - start < bytes.size())
+                    if (const auto key = byKey.find(bytes.substr(start, end - start)); key != byKey.end())
+                        from[end] = key->second;
+        if (!from[bytes.size()])
+            continue;
+        std::vector<const Final *> parts;
+        for (std::size_t end = bytes.size(); end > 0; end -= from[end]->key.size())
+            parts.insert(parts.begin(), from[end]);
+        splits.emplace_back(longer, std::move(parts));
+    }
+    if (splits.empty())
+        return;
+    std::ranges::sort(splits, {}, [](const auto &split) { return split.first->line; });
+    const auto &[longer, parts] = splits.front();
+    std::string message = "klucze";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        message += (i ? ", " : " ") + HexBytes(parts[i]->key) + " (" + shown(parts[i]->text) + ")";
+    message += " zapisane jeden po drugim dają bajty " + HexBytes(longer->key, " ") + ", które odczyt bierze za klucz "
+               + HexBytes(longer->key) + " (" + shown(longer->text) + ", " + lineOf(longer->line) + ")";
+    if (splits.size() > 1) {
+        constexpr std::size_t Listed = 5;
+        message += " — takich kluczy: " + std::to_string(splits.size()) + " (";
+        for (std::size_t i = 0; i < splits.size() && i < Listed; ++i)
+            message += (i ? ", " : "") + HexBytes(splits[i].first->key);
+        message += splits.size() > Listed ? ", …)" : ")";
+    }
+    m_notes.push_back({Kind::SplitKey, longer->line, longer->key, message, splits.size()});
+}
+
 void Check::result(const Out &out)
 {
     // Problems first, then notes; each by line, the table's own last. The
@@ -395,6 +442,7 @@ void CheckTable(std::string_view fileText, Encoding encoding, const std::functio
     check.settleKeys();
     check.findSharedTexts();
     check.findPrefixTexts();
+    check.findSplitKeys();
     check.result(out);
 }
 

@@ -25,6 +25,7 @@ struct TableProblem
         KeyTwiceKept,   // a multi-byte key on two lines: both kept, the later used (one note for all)
         SharedText,     // one text on several keys: encoding takes the lowest
         PrefixText,     // a text that is the start of another
+        SplitKey,       // shorter keys one after another make a longer key's bytes
         OtherLine,      // a line kept as it is but not understood
         Comment,        // a comment line, kept as it is
         TableSwitch,    // a table switch ("!XX="), kept but not applied
