@@ -32,7 +32,7 @@ Polecenia:
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N]
+  dump TABLICA PLIK [--offset N] [--end N] [--rooms ORYGINAŁ]
                          wypisuje napisy pliku jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK]
                          zapisuje w pliku napisy skryptu
@@ -105,7 +105,7 @@ według trafienia i bajty wokół odczytane tym alfabetem ("." - bajt spoza
 niego). Kod 1, gdy nie ma trafień.
 )";
 
-constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N]
+constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N] [--rooms ORYGINAŁ]
 
 Wypisuje napisy PLIKU jako skrypt do tłumaczenia, w zapisie, który czytają
 insertery takie jak Atlas: każdy napis pod wierszem #JMP($początek,$koniec)
@@ -118,6 +118,10 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
 
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --end N      kończy przed bajtem N (domyślnie na końcu pliku)
+  --rooms ORYGINAŁ
+               miejsca napisów bierze z ORYGINAŁU, pliku sprzed tłumaczenia
+               (tej samej wielkości): napis skrócony w PLIKU zachowuje całe
+               swoje dawne miejsce
 
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
 się zapisać w skrypcie tą tablicą.
@@ -286,6 +290,19 @@ int check(const Arguments &arguments)
     return faults ? ExitProblems : 0;
 }
 
+// A dump whose rooms are those of the file as it was before: a translated
+// file's strings may end sooner than their rooms.
+void dumpInRooms(const std::string &originalName, std::string_view file, std::size_t offset, std::size_t end,
+                 const table::Codec &codec, const std::string &tableName)
+{
+    const table::MappedFile original(originalName);
+    if (original.bytes().size() != file.size())
+        throw CommandError(ExitUsage, "--rooms " + originalName + ": plik ma " + table::ByteCount(original.bytes().size())
+                                          + ", a PLIK " + table::ByteCount(file.size())
+                                          + "; miejsca bierze się z tego samego pliku sprzed zmian");
+    table::DumpScriptInRooms(file, original.bytes(), offset, end, codec, table::Encoding::Utf8, tableName, write);
+}
+
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
@@ -297,8 +314,10 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8,
-                          arguments.positional[0], write);
+        if (const auto rooms = arguments.option("--rooms"))
+            dumpInRooms(*rooms, file.bytes(), offset, end, codec, arguments.positional[0]);
+        else
+            table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0], write);
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
     }
@@ -378,7 +397,7 @@ const Command Commands[] = {
     {"encode", EncodeUsage, {}, encode},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
-    {"dump", DumpUsage, {"--offset", "--end"}, dump},
+    {"dump", DumpUsage, {"--offset", "--end", "--rooms"}, dump},
     {"insert", InsertUsage, {"--output"}, insert},
     {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };

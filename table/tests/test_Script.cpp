@@ -65,6 +65,21 @@ TEST(Script, DumpsEachStringUnderItsRoomWithTheTextAsAComment)
     EXPECT_EQ(dump(sample(), file, 5, 5), Header);
 }
 
+TEST(Script, DumpsATranslatedFileInTheRoomsOfItsOriginal)
+{
+    // "ABC{/}" became "C{/}" and kept its last two bytes; "AB{/}" is as it was.
+    const std::string original = "\x41\x42\x43\xFF\x41\x42\xFF"s;
+    const std::string translated = "\x43\xFF\x43\xFF\x41\x42\xFF"s;
+    std::string script;
+    DumpScriptInRooms(translated, original, 0, -1, sample(), Encoding::Utf8, "game.tbl",
+                      [&](std::string_view s) { script += s; });
+    EXPECT_EQ(script, std::string(Header) + "#JMP($0000,$0003)\n//C{/}\nC{/}\n\n"
+                                            "#JMP($0004,$0006)\n//AB{/}\nAB{/}\n\n");
+    EXPECT_EQ(inserted(sample(), script, translated), translated);
+    // The room is the original's: a longer revision goes in.
+    EXPECT_EQ(inserted(sample(), "#JMP($0000,$0003)\nCCC\n", translated), "\x43\x43\x43\xFF\x41\x42\xFF"s);
+}
+
 TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
 {
     // Each case: keys, the bytes of one string, the text the dump gives it.

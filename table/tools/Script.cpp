@@ -335,28 +335,59 @@ std::size_t StringLength(const Codec &codec, std::string_view bytes)
     return at;
 }
 
+namespace {
+
+std::string scriptHeader(std::string_view tableName)
+{
+    return "#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n";
+}
+
+// One string of a script: its room, `roomSize` bytes from `at`, and the
+// text of `bytes`, as a comment and to be changed.
+std::string stringBlock(const Codec &codec, Encoding encoding, std::size_t at, std::size_t roomSize,
+                        std::string_view bytes)
+{
+    const std::string text = scriptText(codec, encoding, bytes);
+    std::string block = "#JMP(" + address(at) + "," + address(at + roomSize - 1) + ")\n";
+    for (std::size_t line = 0; line != None;) {
+        const std::size_t next = text.find('\n', line);
+        block += "//";
+        block += text.substr(line, next == None ? None : next - line + 1);
+        line = next == None ? None : next + 1;
+    }
+    block += "\n" + text + "\n\n";
+    return block;
+}
+
+} // namespace
+
 void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,
                 Encoding encoding, std::string_view tableName,
                 const std::function<void(std::string_view)> &out)
 {
     end = std::min(end, file.size());
     offset = std::min(offset, end);
-    out("#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n");
-    std::string block;
+    out(scriptHeader(tableName));
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
         const std::string_view bytes = rest.substr(0, StringLength(codec, rest));
-        const std::string text = scriptText(codec, encoding, bytes);
-        block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
-        for (std::size_t line = 0; line != None;) {
-            const std::size_t next = text.find('\n', line);
-            block += "//";
-            block += text.substr(line, next == None ? None : next - line + 1);
-            line = next == None ? None : next + 1;
-        }
-        block += "\n" + text + "\n\n";
-        out(block);
+        out(stringBlock(codec, encoding, at, bytes.size(), bytes));
         at += bytes.size();
+    }
+}
+
+void DumpScriptInRooms(std::string_view file, std::string_view original, std::size_t offset, std::size_t end,
+                       const Codec &codec, Encoding encoding, std::string_view tableName,
+                       const std::function<void(std::string_view)> &out)
+{
+    end = std::min({end, file.size(), original.size()});
+    offset = std::min(offset, end);
+    out(scriptHeader(tableName));
+    for (std::size_t at = offset; at < end;) {
+        const std::size_t roomSize = StringLength(codec, original.substr(at, end - at));
+        const std::string_view now = file.substr(at, roomSize);
+        out(stringBlock(codec, encoding, at, roomSize, now.substr(0, StringLength(codec, now))));
+        at += roomSize;
     }
 }
 

@@ -48,6 +48,13 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
                 Encoding encoding, std::string_view tableName,
                 const std::function<void(std::string_view)> &out);
 
+// As DumpScript, each string's room taken from `original`, the file as it
+// was before (a translated file's strings end sooner than their rooms):
+// under each room, the text of `file` there, up to its end token.
+void DumpScriptInRooms(std::string_view file, std::string_view original, std::size_t offset, std::size_t end,
+                       const Codec &codec, Encoding encoding, std::string_view tableName,
+                       const std::function<void(std::string_view)> &out);
+
 // A line of a script with what is wrong there.
 struct ScriptProblem
 {
