@@ -342,9 +342,8 @@ int insert(const Arguments &arguments)
     const table::MappedFile script(scriptName);
     const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codec,
                                                      table::Encoding::Utf8);
-    for (const auto *list : {&plan.problems, &plan.notes})
-        for (const table::ScriptProblem &problem : *list)
-            report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
+    for (const table::ScriptProblem &problem : plan.problems)
+        report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
     if (!plan.problems.empty())
         return ExitProblems;
     std::string bytes(file.bytes());

@@ -190,15 +190,27 @@ def cases(d, corpus):
         (["dump", cp, data, "--offset", "15"], None, 2, "", "poza plikiem"),
         (["dump", cp, data, "--end", "99"], None, 2, "", "--end 99"),
         (["dump", cp, data, "--offset", "5", "--end", "3"], None, 2, "", "przed --offset 5"),
+        # A translated string keeps its room as the file was before it.
+        (["dump", cp, os.path.join(d, "translated.bin"), "--offset", "0xA", "--end", "13", "--rooms", data], None, 0,
+         ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//C{/}\nC{/}\n\n", ""),
+        (["dump", cp, data, "--rooms", os.path.join(d, "fit.txt")], None, 2, "",
+         "plik ma 16 bajtów, a PLIK 14 bajtów"),
         (["dump", cp], None, 2, "", "za mało"),
         (["dump", missing, data], None, 2, "", missing),
         # insert: every string that cannot go is named by its line; nothing is written.
         (["insert", cp, data, os.path.join(d, "bad.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
-         "bad.txt:2: tekst potrzebuje 4 bajty, a miejsce $000A-$000C ma 3 bajty"),
+         "bad.txt:2: tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), a miejsce $000A-$000C ma 3 bajty"),
+        # A text that fills its room leaves its end token no room.
+        (["insert", cp, data, os.path.join(d, "fit.txt")], None, 1, "",
+         "fit.txt:2: tekst potrzebuje 4 bajty (w tym znacznik końca: 1 bajt), a miejsce $000A-$000C ma 3 bajty"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:4: znak 1 („ż”) nie ma wpisu w tablicy"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:6: polecenie „#W16($20)” nie jest obsługiwane"),
+        # A parameter typed as its format says; bytes that would read back as
+        # another text are refused before anything is written.
+        (["insert", com, comdata, os.path.join(d, "param.txt")], None, 1, "",
+         "param.txt:2: bajty tekstu odczytane z powrotem dałyby inny tekst: „B[area]<$41>”"),
         (["insert", cp, data, missing], None, 2, "", missing),
         (["insert", cp, data], None, 2, "", "za mało"),
     ]
@@ -212,7 +224,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
-                 "bad.txt": BAD_SCRIPT,
+                 "bad.txt": BAD_SCRIPT, "fit.txt": b"#JMP($A,$C)\nCCC\n",
+                 "param.txt": b"#JMP($0,$8)\nB[area]A\n",
+                 "translated.bin": DATA[:10] + b"\x43\xff\x41" + DATA[13:],
                  "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",

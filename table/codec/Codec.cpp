@@ -7,6 +7,7 @@
 #include "model/TableLines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <unordered_map>
 
@@ -23,6 +24,27 @@ std::optional<unsigned char> escapedByte(std::string_view text)
     if (high < 0 || low < 0)
         return std::nullopt;
     return static_cast<unsigned char>(high * 16 + low);
+}
+
+// A parameter byte typed as its format says ("%2X": two hex digits, "%D":
+// up to three decimal digits, "%B": eight binary digits), and the
+// characters it took; nothing for a parameter with no format.
+std::optional<std::pair<unsigned char, std::size_t>> formattedByte(std::string_view text, char format)
+{
+    const std::size_t most = format == 'X' ? 2 : format == 'D' ? 3 : format == 'B' ? 8 : 0;
+    const int base = format == 'X' ? 16 : format == 'D' ? 10 : 2;
+    unsigned value = 0;
+    std::size_t taken = 0;
+    for (; taken < most && taken < text.size(); ++taken) {
+        const int digit = HexDigitOf(text[taken]);
+        if (digit < 0 || digit >= base)
+            break;
+        value = value * unsigned(base) + unsigned(digit);
+    }
+    const bool whole = format == 'D' ? taken > 0 : taken == most;
+    if (!whole || value > 255)
+        return std::nullopt;
+    return std::pair{static_cast<unsigned char>(value), taken};
 }
 
 // "\n" as a line break; every other backslash stays itself.
@@ -85,7 +107,12 @@ TableKey EntryKey(MultiByteEntry entry)
     for (std::size_t at = comma; at != std::string_view::npos;) {
         const std::size_t next = value.find(',', at + 1);
         const std::string_view parameter = value.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
-        key.parameters += number(parameter).value_or(1);
+        const std::size_t bytes = number(parameter).value_or(1);
+        key.parameters += bytes;
+        const char format = parameter.starts_with('%') && !parameter.empty()
+                                ? static_cast<char>(std::toupper(static_cast<unsigned char>(parameter.back())))
+                                : ' ';
+        key.formats.append(bytes, format == 'X' || format == 'D' || format == 'B' ? format : ' ');
         at = next;
     }
     return key;
@@ -479,14 +506,18 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
             expected += best.text();   // a label typed without its line breaks comes back with them
             at += bestLength;
             // A control code's parameters: as many bytes as it takes, each
-            // written "<$XX>".
+            // written "<$XX>" or as its format says.
             for (std::size_t p = 0; p < key.parameters; ++p) {
-                const auto parameter = escapedByte(text.substr(at));
+                std::optional<std::pair<unsigned char, std::size_t>> parameter;
+                if (const auto escaped = escapedByte(text.substr(at)))
+                    parameter.emplace(*escaped, 5);
+                else if (p < key.formats.size())
+                    parameter = formattedByte(text.substr(at), key.formats[p]);
                 if (!parameter)
                     break;
-                result.bytes += static_cast<char>(*parameter);
-                expected += EscapedByte(*parameter);
-                at += 5;
+                result.bytes += static_cast<char>(parameter->first);
+                expected += EscapedByte(parameter->first);
+                at += parameter->second;
             }
         } else {
             const std::size_t length = CharacterLength(rest, encoding);

@@ -43,6 +43,9 @@ struct TableKey
     std::string text;
     Role role = Role::Text;
     std::size_t parameters = 0;   // Control: the bytes that follow the key
+    // Control: how each parameter byte may be typed besides "<$XX>": 'X'
+    // two hex digits, 'D' decimal, 'B' binary, ' ' only as "<$XX>".
+    std::string formats = {};
 
     friend bool operator==(const TableKey &, const TableKey &) = default;
 };

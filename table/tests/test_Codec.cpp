@@ -245,8 +245,12 @@ TEST(Codec, EncodesTheCommunityFormsBackFromTheirText)
         {"[area]<$07>A", "\xF0\x07\x41", true},
         {"[fade]<$ff><$02>", "\xF1\xFF\x02", true},
         {"<$F2><$0A><$0B>", "\xF2\x0A\x0B", true},
+        // Parameters typed as their format says: "%2X" two hex digits.
+        {"[area]07A", "\xF0\x07\x41", true},
+        {"[area]0fB", "\xF0\x0F\x42", true},
         // A control code without its parameters takes the next bytes as them.
         {"[area]A", "\xF0\x41", false},
+
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -266,11 +270,11 @@ TEST(Codec, ControlCodeLines)
     };
     using Role = TableKey::Role;
     const Case cases[] = {
-        {"$F0=[area],%2X", TableKey{"\xF0", "[area]", Role::Control, 1}},
-        {"$f6=[person]\\n,id", TableKey{"\xF6", "[person]\\n", Role::Control, 1}},
-        {"$F0F1=x,%D,%B,3", TableKey{"\xF0\xF1", "x", Role::Control, 5}},
+        {"$F0=[area],%2X", TableKey{"\xF0", "[area]", Role::Control, 1, "X"}},
+        {"$f6=[person]\\n,id", TableKey{"\xF6", "[person]\\n", Role::Control, 1, " "}},
+        {"$F0F1=x,%D,%B,3", TableKey{"\xF0\xF1", "x", Role::Control, 5, "DB   "}},
         {"$F8=[clr]", TableKey{"\xF8", "[clr]", Role::Control, 0}},
-        {"$02=1", TableKey{"\x02", "<$02>", Role::Control, 1}},
+        {"$02=1", TableKey{"\x02", "<$02>", Role::Control, 1, {}}},
         {"$F=x", std::nullopt},     // not whole bytes
         {"$F0x=y", std::nullopt},
         {"$F0", std::nullopt},
@@ -280,6 +284,32 @@ TEST(Codec, ControlCodeLines)
         SCOPED_TRACE(std::string(c.line));
         auto entry = ParseMultiByteLine(c.line);
         EXPECT_EQ(entry && entry->control ? std::optional(EntryKey(std::move(*entry))) : std::nullopt, c.key);
+    }
+}
+
+TEST(Codec, TakesParametersTypedAsTheirFormatSays)
+{
+    const Codec codec({EntryKey(*ParseMultiByteLine("$F0=x,%D,%B,2")), {"\x31", "1"}});
+    const struct
+    {
+        std::string_view text;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"x25500000101<$01><$02>", "\xF0\xFF\x05\x01\x02", true},
+        {"x7<$10><$01><$02>", "\xF0\x07\x10\x01\x02", true},
+        {"x256", "\xF0", false},          // past a byte: the digits are no parameter
+        {"x1001<$01><$02>", "\xF0\x64\x31", false},   // 100, then "1" is no eight binary digits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const Encoded encoded = codec.encode(c.text, Encoding::Utf8);
+        if (c.ok) {
+            EXPECT_TRUE(encoded.ok());
+            EXPECT_EQ(encoded.bytes, c.bytes);
+        } else {
+            EXPECT_FALSE(encoded.ok());
+        }
     }
 }
 

@@ -190,8 +190,8 @@ TEST(Script, PlacesATextUnderTheRoomRule)
         {"C{/}", "\x43\xFF", 2},                 // ...unless the text ends with one
         {"", "\xFF", 1},
         {"CCC", "\x43\x43\x43\xFF", 4},          // fills the room with its end token
-        {"CCCC", "\x43\x43\x43\x43", 4},         // fills it alone: no room for one
-        {"CCCCC", "\x43\x43\x43\x43\x43", 5},    // longer: refused
+        {"CCCC", "\x43\x43\x43\x43\xFF", 5},     // fills it alone: its end token has no room
+        {"CCCCC", "\x43\x43\x43\x43\x43\xFF", 6},    // longer: refused
         {"CCCC{/}", "\x43\x43\x43\x43\xFF", 5},
     };
     for (const Case &c : cases) {
@@ -234,7 +234,7 @@ TEST(Script, RefusesTheWholeInsertForAnyStringThatDoesNotGo)
     EXPECT_TRUE(plan.writes.empty());
     const std::vector<ScriptProblem> expected = {
         {3, "znak 3 („ż”) nie ma wpisu w tablicy"},
-        {5, "tekst potrzebuje 5 bajtów, a miejsce $0003-$0006 ma 4 bajty"},
+        {5, "tekst potrzebuje 6 bajtów (w tym znacznik końca: 1 bajt), a miejsce $0003-$0006 ma 4 bajty"},
         {6, "miejsce $0008-$0009 sięga poza plik (plik ma 9 bajtów)"},
         {8, "koniec miejsca $0005 leży przed jego początkiem $0006"},
         {10, "adres $0009 leży poza plikiem (plik ma 9 bajtów)"},
@@ -244,15 +244,15 @@ TEST(Script, RefusesTheWholeInsertForAnyStringThatDoesNotGo)
     EXPECT_EQ(plan.problems, expected);
 }
 
-TEST(Script, NotesAChangedStringThatReadsBackAsAnotherText)
+TEST(Script, RefusesAChangedStringThatWouldReadBackAsAnotherText)
 {
-    // 81 40 reads as one key: "X@" written in a room comes back as "AB!".
+    // 81 40 reads as one key: "X@" written in a room would come back as "AB!".
     const Codec codec(codecOf({"81=X", "40=@", "8140=AB!", "41=A"}));
     const InsertPlan changed = PlanInsert("#JMP($0,$1)\nX@\n", "\x41\x41", codec, Encoding::Utf8);
-    ASSERT_EQ(changed.notes.size(), 1u);
-    EXPECT_EQ(changed.notes[0].line, 2u);
-    EXPECT_EQ(changed.writes.size(), 1u);
-    EXPECT_TRUE(PlanInsert("#JMP($0,$1)\nX@\n", "\x81\x40", codec, Encoding::Utf8).notes.empty());
+    EXPECT_EQ(changed.problems, (std::vector<ScriptProblem>{{2, "bajty tekstu odczytane z powrotem dałyby inny tekst: „AB!”"}}));
+    EXPECT_TRUE(changed.writes.empty());
+    // The file's own bytes already: nothing changes, nothing is refused.
+    EXPECT_TRUE(PlanInsert("#JMP($0,$1)\nX@\n", "\x81\x40", codec, Encoding::Utf8).problems.empty());
 }
 
 TEST(Script, ADumpInsertedUnchangedGivesTheSameBytesWithTheCorpusTables)

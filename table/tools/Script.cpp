@@ -317,6 +317,14 @@ std::string ByteCount(std::size_t n)
     return std::to_string(n) + " " + word;
 }
 
+std::string NeededBytes(const Placement &placement)
+{
+    std::string text = ByteCount(placement.needed);
+    if (placement.endToken > 0)
+        text += " (w tym znacznik końca: " + ByteCount(placement.endToken) + ")";
+    return text;
+}
+
 std::size_t StringLength(const Codec &codec, std::string_view bytes)
 {
     // As decoding reads the bytes, without making their text.
@@ -459,10 +467,13 @@ Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding
     if (!placement.unmapped.empty())
         return placement;
     placement.bytes = std::move(encoded.bytes);
-    if (placement.bytes.size() < room.size()) {
-        const Decoded own = codec.decode(placement.bytes);
-        if (!own.ended || own.consumed != placement.bytes.size())
-            placement.bytes += endTokenOf(codec, room);
+    // The end token is part of the room: a text that fills the room without
+    // it would run into the next string.
+    const Decoded own = codec.decode(placement.bytes);
+    if (!own.ended || own.consumed != placement.bytes.size()) {
+        const std::string_view endToken = endTokenOf(codec, room);
+        placement.endToken = endToken.size();
+        placement.bytes += endToken;
     }
     placement.needed = placement.bytes.size();
     return placement;
@@ -516,14 +527,18 @@ void planString(const ScriptString &string, std::string_view room, const Codec &
     if (!placement.unmapped.empty())
         return;
     if (!placement.fits()) {
-        plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
+        plan.problems.push_back({string.textLine, "tekst potrzebuje " + NeededBytes(placement) + ", a miejsce "
                                                       + roomText(string.start, room.size()) + " ma "
                                                       + ByteCount(room.size())});
         return;
     }
-    if (placement.decodedBack && !room.starts_with(placement.bytes))
-        plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
-                                                   + *placement.decodedBack + "”"});
+    // Bytes that would read as another text are refused, unless they are
+    // the file's own already.
+    if (placement.decodedBack && !room.starts_with(placement.bytes)) {
+        plan.problems.push_back({string.textLine, "bajty tekstu odczytane z powrotem dałyby inny tekst: „"
+                                                      + *placement.decodedBack + "”"});
+        return;
+    }
     plan.writes.push_back({string.start, placement.bytes});
 }
 

@@ -84,14 +84,16 @@ struct ParsedScript
 // start is passed over).
 ParsedScript ParseScript(std::string_view script);
 
-// A text encoded for its room under the room rule: a text that needs more
-// bytes than the room has is refused; one that needs fewer is followed by
+// A text encoded for its room under the room rule: the text is followed by
 // the end token of the string the room holds now (unless it ends with one
-// already), and the rest of the room keeps its bytes.
+// already), the token counted in the bytes it needs; a text that needs more
+// bytes than the room has is refused, and the rest of a room it does not
+// fill keeps its bytes.
 struct Placement
 {
     std::string bytes;        // what goes at the room's start
     std::size_t needed = 0;   // bytes the text takes, the added end token included
+    std::size_t endToken = 0; // bytes of the end token added
     std::size_t room = 0;
     std::vector<UnmappedCharacter> unmapped;   // when any, there are no bytes
     std::optional<std::string> decodedBack;    // see Encoded
@@ -101,6 +103,10 @@ struct Placement
 
 // `room` is the room's bytes as they are now.
 Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding, std::string_view room);
+
+// The bytes a placement needs, saying what of them its end token takes:
+// "5 bajtów (w tym znacznik końca: 1 bajt)".
+std::string NeededBytes(const Placement &placement);
 
 // Bytes to write at an offset.
 struct ScriptWrite
@@ -113,9 +119,6 @@ struct InsertPlan
 {
     std::vector<ScriptWrite> writes;
     std::vector<ScriptProblem> problems;   // when any, nothing may be written
-    // Strings written, but whose bytes read back as another text (only for
-    // a string that changed: an unchanged one is the file's own bytes).
-    std::vector<ScriptProblem> notes;
 };
 
 // What inserting a script into `file` writes, each string under the room
