@@ -328,6 +328,11 @@ int dump(const Arguments &arguments)
 // saved.
 void saveFile(const std::string &name, std::string_view bytes)
 {
+    // The folder would let a new file take the place of one the user may
+    // not write.
+    if (!table::MayWrite(name))
+        throw table::TableError("plik jest tylko do odczytu; nic nie zapisano (wynik można zapisać "
+                                "pod inną nazwą: --output)", name);
     table::AtomicFile file(name);
     file.write(bytes);
     file.commit();

@@ -1,4 +1,5 @@
 #include "FormsFixture.h"
+#include "OrdinaryUser.h"
 
 #include "models/BookmarkModel.h"
 #include "FileSizeLimit.h"
@@ -8,41 +9,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-#include <sys/fsuid.h>
-#include <unistd.h>
-
 namespace {
-
-// Permissions do not stop root, and the tests may well run as root. For the
-// life of this object the thread's file-system user id is an ordinary user's,
-// which also drops root's power to ignore permissions; nothing else about
-// the process changes. For any other user it does nothing.
-class OrdinaryUser
-{
-public:
-    OrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        ::setfsuid(Nobody);
-        // setfsuid() answers the previous id whether it worked or not; an
-        // invalid id only asks.
-        m_changed = ::setfsuid(static_cast<uid_t>(-1)) == Nobody;
-    }
-    ~OrdinaryUser()
-    {
-        if (m_changed)
-            ::setfsuid(0);
-    }
-    OrdinaryUser(const OrdinaryUser &) = delete;
-    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
-
-    bool bites() const { return ::geteuid() != 0 || m_changed; }
-
-private:
-    static constexpr uid_t Nobody = 65534;
-    bool m_changed = false;
-};
 
 constexpr auto OpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -237,6 +204,24 @@ private slots:
             f->trigger("Zapisz1");
         }
         QFile::setPermissions(f->path("locked"), OpenToAll);
+        expectSaveRefused(name, QStringLiteral("File access denied"));
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        // The folder lets anyone put a new file in the old one's place.
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("open")));
+        QVERIFY(QFile::setPermissions(f->dir.path(), OpenToAll));
+        QVERIFY(QFile::setPermissions(f->path("open"), OpenToAll | QFile::WriteGroup | QFile::WriteOther));
+        const QString name = openOldFile(f->path("open/old.tbl"));
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        f->setCell(0x01, "b");
+        {
+            const OrdinaryUser user;
+            if (!user.bites())
+                QSKIP("running as root without the right to take an ordinary user's file-system id");
+            f->trigger("Zapisz1");
+        }
         expectSaveRefused(name, QStringLiteral("File access denied"));
     }
 

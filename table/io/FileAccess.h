@@ -116,6 +116,13 @@ private:
 // was and the temporary file is gone. The target keeps what the system keeps
 // of the old file (on POSIX its mode and, where allowed, its owner; on
 // Windows what ReplaceFileW keeps); a new file gets what a new file would.
+// Whether this user may write the named file (true where there is no such
+// file). A save puts a new file in the old one's place, which the folder
+// allows even where the file itself may not be written: a save asks first.
+bool MayWrite(const std::string &name);
+
+// A file written whole or not at all, put in the named file's place; a
+// named file this user may not write is refused (access denied).
 class AtomicFile
 {
 public:

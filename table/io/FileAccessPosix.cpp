@@ -191,12 +191,26 @@ std::size_t MappedFile::sizeNow() const
 }
 
 
+bool MayWrite(const std::string &name)
+{
+    // Opened for writing and closed at once: nothing is written, and the
+    // system asks as a write would (root included, by its file-system id).
+    const int probe = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM && errno != EROFS;
+}
+
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)
 {
     if (char *real = ::realpath(name.c_str(), nullptr)) {
         m_target = real;
         std::free(real);
     }
+    if (!MayWrite(m_target))
+        fail(EACCES, name);
     m_temp = m_target + ".XXXXXX";
     m_file = ::mkstemp(m_temp.data());
     if (m_file < 0)

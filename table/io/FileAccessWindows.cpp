@@ -188,8 +188,16 @@ bool GuardedCopy(char *to, const char *from, std::size_t size)
     return true;
 }
 
+bool MayWrite(const std::string &name)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(name).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 AtomicFile::AtomicFile(const std::string &name) : m_name(name), m_target(name)
 {
+    if (!MayWrite(name))
+        fail(ERROR_ACCESS_DENIED, name);
     // A name no other save is using, in the target's folder so that the
     // replace is a rename on one volume. Nobody else may open it meanwhile.
     std::random_device random;

@@ -111,8 +111,8 @@ TEST_F(GameFileTest, TextTakesItsRoomUnderTheRoomRule)
         {"shorter: its end token follows", "C", "C\xFF", 2},
         {"shorter, ending with the end token", "CB[end]", "CB\xFF", 3},
         {"equal", "CCBA[end]", "CCBA\xFF", 5},
-        {"equal, with no end token", "CCBAC", "CCBAC", 5},
-        {"longer", "CCCCCC", "", 6},
+        {"filling the room: its end token has none", "CCBAC", "", 6},
+        {"longer", "CCCCCC", "", 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -181,18 +181,37 @@ void GameFile::save()
         throw TableError("inny program zmienił plik od jego odczytania; zapis nadpisałby te zmiany, "
                          "więc nic nie zapisano. Wczytaj plik ponownie",
                          m_name);
-    {
-        AtomicFile out(m_name);
-        for (std::size_t at = 0; at < size(); at += Chunk) {
-            const std::string bytes = read(at, Chunk);
-            if (bytes.size() != std::min(Chunk, size() - at))
-                throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
-            out.write(bytes);
-        }
-        out.commit();
-    }
+    if (m_changes.empty())
+        return;
+    // The folder would let a new file take the place of one the user may
+    // not write.
+    if (!MayWrite(m_name))
+        throw TableError("plik jest tylko do odczytu", m_name);
+    writeTo(m_name);
     m_changes.clear();
     map();
+}
+
+void GameFile::saveAs(const std::string &name)
+{
+    if (!MayWrite(name))
+        throw TableError("plik jest tylko do odczytu", name);
+    writeTo(name);
+    m_name = name;
+    m_changes.clear();
+    map();
+}
+
+void GameFile::writeTo(const std::string &name) const
+{
+    AtomicFile out(name);
+    for (std::size_t at = 0; at < size(); at += Chunk) {
+        const std::string bytes = read(at, Chunk);
+        if (bytes.size() != std::min(Chunk, size() - at))
+            throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
+        out.write(bytes);
+    }
+    out.commit();
 }
 
 void GameFile::reload()

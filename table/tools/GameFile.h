@@ -94,13 +94,20 @@ public:
     // Writes the file with the changes, through a temporary file put in its
     // place, then reads it again: no change is left. Raises TableError,
     // writing nothing, when another program changed the file since it was
-    // read, so that its change is never lost unseen.
+    // read, so that its change is never lost unseen, or when the user may not
+    // write the file. With no change, nothing is written.
     void save();
+    // Writes the bytes with the changes under another name, which from then
+    // on is this file's: no change is left. Raises TableError for a file the
+    // user may not write, writing nothing.
+    void saveAs(const std::string &name);
     // Reads the file again; the changes are dropped.
     void reload();
 
 private:
     void map();
+    // The bytes with the changes into the named file, whole or not at all.
+    void writeTo(const std::string &name) const;
     // Copies bytes of the file's own, false where they are gone.
     bool readOwn(std::size_t offset, std::size_t size, char *to) const;
     // Lays the changes made here over the file's own bytes from `offset`.
