@@ -1258,6 +1258,7 @@ void Soak::watchNewModels()
             return answers[pick(3)];
         };
         g->askReload = [this](const QString &) { return chance(0.5); };
+        g->askSaveName = [] { return QString(); };
     }
     if (TForm5 *h = hiddenLines(); h && m_watchedHiddenLines != h) {
         m_watchedHiddenLines = h;
@@ -1441,9 +1442,8 @@ void Soak::gameStep()
         // A text of the table's own characters, or any, over the selection
         // or the string at the cursor, under the room rule.
         const table::Codec codec = tableCodec(form().document().document());
-        const table::FileString room = g->Widok->hasSelection()
-                                           ? table::FileString{g->Widok->selectionStart(), g->Widok->selectionSize()}
-                                           : file->stringAt(codec, g->Widok->cursor());
+        // A string keeps the room it had, which the window remembers.
+        const table::FileString room = g->room();
         std::string bytes;
         for (int n = between(0, 8); n > 0; --n)
             bytes += static_cast<char>(between(0, 255));
@@ -1461,8 +1461,16 @@ void Soak::gameStep()
         const table::Placement placement =
             table::PlaceText(codec, QString(typed).replace(QChar(0x21B5), QLatin1Char('\n')).toStdString(),
                              table::Encoding::Utf8, std::string_view(before).substr(room.start, room.size));
-        if (placement.fits())
-            expected.replace(room.start, placement.bytes.size(), placement.bytes);
+        // Bytes that would read back as another text are not written; a
+        // selection's rest takes the table's one-byte space, or nothing is.
+        std::string written = placement.bytes;
+        const table::Encoded space = codec.encode(" ", table::Encoding::Utf8);
+        const bool filled = !g->Widok->hasSelection() || written.size() >= room.size
+                            || (space.ok() && space.bytes.size() == 1);
+        if (filled && g->Widok->hasSelection())
+            written.resize(room.size, space.bytes.empty() ? '\0' : space.bytes.front());
+        if (placement.fits() && !placement.decodedBack && filled)
+            expected.replace(room.start, written.size(), written);
         changes = true;
         break;
     }

@@ -1,9 +1,6 @@
-#include "FormsFixture.h"
+#include "GameFileTest.h"
 
-#include "tools/GameFile.h"
-#include "widgets/GameFileView.h"
 #include "windows/Unit7.h"
-#include "windows/Unit9.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,81 +14,10 @@
 
 #include <sys/stat.h>
 
-// The game file window, opened from the menu over the main window's table.
-class TestUnit9 : public FormsTest
+// The game file window: what it shows, finds, writes, saves and asks.
+class TestUnit9 : public GameFileTest
 {
     Q_OBJECT
-
-    void prepare() override
-    {
-        fileNames.clear();
-        saveAnswers.clear();
-        reloadAnswers.clear();
-        questions.clear();
-        f->setCell(0x41, "A");
-        f->setCell(0x42, "B");
-        f->setCell(0x43, "C");
-        f->setCell(0x20, " ");
-        f->setCell(0xFF, "{/}");
-        f->trigger("Plikgry1");
-        g = f->form().findChild<TForm9 *>();
-        QVERIFY(g);
-        QTRY_VERIFY(g->isVisible());
-        g->askFileName = [this] { return next(fileNames); };
-        g->askSaveChanges = [this](const QString &text) {
-            questions.append(text);
-            return saveAnswers.empty() ? QMessageBox::Cancel : take(saveAnswers);
-        };
-        // Shown, the window takes the keys.
-        QTRY_COMPARE(QApplication::activeWindow(), g);
-        g->askReload = [this](const QString &text) {
-            questions.append(text);
-            return !reloadAnswers.empty() && take(reloadAnswers);
-        };
-    }
-
-    // A game file: two strings, then bytes no key reads, `size` in all.
-    QString game(std::size_t size = 64)
-    {
-        std::string bytes = "ABC\xFF" "CAB\xFF";
-        bytes.resize(size, '\0');
-        const QString name = f->path(QStringLiteral("game.bin"));
-        FormsFixture::writeFile(name, bytes);
-        return name;
-    }
-
-    void open(const QString &name)
-    {
-        fileNames.push_back(name);
-        QTest::mouseClick(g->OtworzPlik, Qt::LeftButton);
-        QVERIFY(g->file());
-    }
-
-    // The view's cell of a byte on screen, as a user clicks it.
-    QPoint hexCell(std::size_t offset)
-    {
-        const std::size_t row = (offset - g->Widok->topOffset()) / std::size_t(g->Widok->bytesPerRow());
-        const int column = int(offset % std::size_t(g->Widok->bytesPerRow()));
-        const int charWidth = g->Widok->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-        const int hexX = charWidth / 2 + 10 * charWidth;
-        return {hexX + column * 3 * charWidth + charWidth, int(row) * g->Widok->fontMetrics().height() + 3};
-    }
-
-    void typeText(const QString &text)
-    {
-        g->Tekst->selectAll();
-        FormsFixture::type(g->Tekst, text);
-        QTest::keyClick(g->Tekst, Qt::Key_Return);
-    }
-
-    template <class T>
-    static T take(std::deque<T> &answers)
-    {
-        T answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    static QString next(std::deque<QString> &answers) { return answers.empty() ? QString() : take(answers); }
 
 private slots:
     void showsOffsetsHexAndTextSideBySide()
@@ -227,6 +153,10 @@ private slots:
             << QStringLiteral("C") << QByteArray("C\xFF" "C\xFF" "CAB\xFF") << QStringLiteral("Tekst zajmuje 2 bajty, miejsce ma 4 bajty.");
         QTest::newRow("equal") << QStringLiteral("CBA{/}") << QByteArray("CBA\xFF" "CAB\xFF")
                                << QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty.");
+        QTest::newRow("filling the room: its end token has none")
+            << QStringLiteral("CBAC") << QByteArray("ABC\xFF" "CAB\xFF")
+            << QStringLiteral("Tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), a miejsce od $00000000 ma 4 bajty. "
+                              "Nic nie zapisano.");
         QTest::newRow("longer: refused") << QStringLiteral("ABCA{/}") << QByteArray("ABC\xFF" "CAB\xFF")
                                          << QStringLiteral("Tekst potrzebuje 5 bajtów, a miejsce od $00000000 ma 4 bajty. Nic nie zapisano.");
         QTest::newRow("no entry: refused") << QStringLiteral("Aq") << QByteArray("ABC\xFF" "CAB\xFF")
@@ -263,9 +193,18 @@ private slots:
         QCOMPARE(g->Tekst->text(), QStringLiteral("CAB"));
         typeText(QStringLiteral("BBB"));
         QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "BBB\xFF"));
-        // Shorter: a selection holds no end token to follow it.
+        // Shorter: a selection holds no end token to follow it, and its
+        // rest takes the table's space, where old letters would show.
         typeText(QStringLiteral("A"));
-        QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "ABB\xFF"));
+        QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "A  \xFF"));
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Tekst zajmuje 1 bajt, miejsce ma 3 bajty. "
+                                                  "Resztę zaznaczenia (2 bajty) wypełniono spacjami."));
+        // A table with no space refuses it.
+        f->setCell(0x20, "");
+        typeText(QStringLiteral("B"));
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Tekst nie wypełnia zaznaczenia, a tablica nie ma jednobajtowej spacji, "
+                                                  "którą można by dopełnić resztę (2 bajty). Nic nie zapisano."));
+        QCOMPARE(g->file()->read(4, 3), std::string("A  "));
 
         // A double click takes the whole string the byte is in.
         QTest::mouseDClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(1));
@@ -367,7 +306,8 @@ private slots:
         reloadAnswers = {false};
         QTRY_COMPARE(questions.size(), 1);
         QCOMPARE(questions.first(), QStringLiteral("Inny program zmienił plik game.bin. Wczytać go ponownie? "
-                                                   "Zmiany nie zapisane tutaj przepadną."));
+                                                   "Zmiany nie zapisane tutaj przepadną; by je zachować, odpowiedz „Nie” "
+                                                   "i zapisz je pod inną nazwą („Zapisz jako...”)."));
         QTest::mouseClick(g->Zapisz, Qt::LeftButton);
         QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie zapisano pliku %1: inny program zmienił plik od jego odczytania; "
                                                   "zapis nadpisałby te zmiany, więc nic nie zapisano. Wczytaj plik ponownie.")
@@ -449,13 +389,6 @@ private slots:
         QCOMPARE(g->Widok->selectionStart(), std::size_t(4));
         QCOMPARE(g->Widok->selectionSize(), std::size_t(3));
     }
-
-private:
-    TForm9 *g = nullptr;
-    std::deque<QString> fileNames;
-    std::deque<QMessageBox::StandardButton> saveAnswers;
-    std::deque<bool> reloadAnswers;
-    QStringList questions;
 };
 
 QTEST_MAIN(TestUnit9)

@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +100,7 @@ void TForm9::makeControls()
     NazwaPliku->setTextFormat(Qt::PlainText);
     Wczytaj = MakeButton(this, "Wczytaj", QStringLiteral("Wczytaj p&onownie"));
     Zapisz = MakeButton(this, "Zapisz", QStringLiteral("&Zapisz"));
+    ZapiszJako = MakeButton(this, "ZapiszJako", QStringLiteral("Zapisz j&ako..."));
     Adres = new QLineEdit(this);
     Adres->setObjectName(QStringLiteral("Adres"));
     Idz = MakeButton(this, "Idz", QStringLiteral("&Idź"));
@@ -127,6 +130,10 @@ void TForm9::makeControls()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    // A line edit takes Ctrl+Z for its own few letters; in this window the
+    // keys undo and redo the file's changes wherever the focus is.
+    for (QLineEdit *edit : {Adres, Szukane, Tekst})
+        edit->installEventFilter(this);
 }
 
 void TForm9::layOutControls()
@@ -137,6 +144,7 @@ void TForm9::layOutControls()
     fileRow->addWidget(NazwaPliku, 1);
     fileRow->addWidget(Wczytaj);
     fileRow->addWidget(Zapisz);
+    fileRow->addWidget(ZapiszJako);
     layout->addLayout(fileRow);
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(MakeLabel(this, QStringLiteral("&Adres:"), Adres));
@@ -164,6 +172,10 @@ void TForm9::layOutControls()
 void TForm9::makeQuestions()
 {
     askFileName = [this] { return ChooseAnyFile(this); };
+    askSaveName = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz plik gry jako"),
+                                            m_file ? QString::fromStdString(m_file->name()) : QString());
+    };
     askSaveChanges = [this](const QString &text) {
         return AskQuestion(this, windowTitle(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     };
@@ -177,6 +189,7 @@ void TForm9::connectControls()
     connect(OtworzPlik, &QPushButton::clicked, this, &TForm9::OtworzPlikClick);
     connect(Zapisz, &QPushButton::clicked, this, &TForm9::ZapiszClick);
     connect(m_save, &QAction::triggered, this, &TForm9::ZapiszClick);
+    connect(ZapiszJako, &QPushButton::clicked, this, &TForm9::ZapiszJakoClick);
     connect(Wczytaj, &QPushButton::clicked, this, &TForm9::WczytajClick);
     connect(Idz, &QPushButton::clicked, this, &TForm9::IdzClick);
     connect(Adres, &QLineEdit::returnPressed, this, &TForm9::IdzClick);
@@ -235,7 +248,7 @@ void TForm9::showTitle()
         setWindowTitle(title);
     if (isWindowModified() != (m_file && !m_undo->isClean()))
         setWindowModified(!isWindowModified());
-    for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
+    for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, ZapiszJako, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
         needsFile->setEnabled(m_file != nullptr);
 }
 
@@ -252,16 +265,17 @@ void TForm9::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, &TForm9::checkFile);
 }
 
-void TForm9::watch(bool afresh)
+bool TForm9::eventFilter(QObject *watched, QEvent *event)
 {
-    const QString name = m_file ? QString::fromStdString(m_file->name()) : QString();
-    const QStringList watched = m_watcher->files();
-    if (!afresh && watched == QStringList(name))
-        return;
-    if (!watched.isEmpty())
-        m_watcher->removePaths(watched);
-    if (m_file)
-        m_watcher->addPath(name);
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeyCombination pressed = key->keyCombination();
+        for (const QAction *action : {Cofnij, Ponow})
+            for (const QKeySequence &shortcut : action->shortcuts())
+                if (shortcut.count() == 1 && shortcut[0] == pressed)
+                    return true;   // not taken here: the window's shortcut fires
+    }
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void TForm9::OtworzPlikClick()
@@ -283,6 +297,7 @@ bool TForm9::openFile(const QString &name)
         return false;
     }
     m_undo->clear();
+    m_rooms.clear();
     // The view lets go of the old file before it goes.
     const std::unique_ptr<table::GameFile> old = std::exchange(m_file, std::move(file));
     Widok->setFile(m_file.get(), &m_codec.codec());
@@ -310,100 +325,6 @@ bool TForm9::showAt(const QString &name, std::size_t offset, std::size_t size)
         return false;
     Widok->select(offset, std::min(size, m_file->size() - offset));
     return true;
-}
-
-bool TForm9::settleChanges()
-{
-    if (!m_file || m_undo->isClean())
-        return true;
-    switch (askSaveChanges(QStringLiteral("Plik %1 ma niezapisane zmiany. Zapisać je?").arg(m_fileName))) {
-    case QMessageBox::Save:
-        ZapiszClick();
-        return m_undo->isClean();
-    case QMessageBox::Discard:
-        WczytajClick();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TForm9::reject()
-{
-    if (settleChanges())
-        ToolWindow::reject();
-}
-
-void TForm9::ZapiszClick()
-{
-    if (!m_file)
-        return;
-    const QString name = QString::fromStdString(m_file->name());
-    try {
-        m_file->save();
-    } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
-        return;
-    }
-    m_undo->setClean();
-    m_toldOfChange = false;
-    // The file saved is a new one in the old one's place.
-    watch(true);
-    Widok->refresh();
-    Uwagi->setText(QStringLiteral("Zapisano plik %1.").arg(name));
-}
-
-void TForm9::WczytajClick()
-{
-    if (!m_file)
-        return;
-    const std::size_t cursor = Widok->cursor();
-    try {
-        m_file->reload();
-    } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie można wczytać pliku %1: %2.")
-                           .arg(QString::fromStdString(m_file->name()), QString::fromUtf8(error.what())));
-        return;
-    }
-    m_undo->clear();
-    m_toldOfChange = false;
-    Widok->setFile(m_file.get(), &m_codec.codec());
-    Widok->setCursor(std::min(cursor, m_file->size() - 1));
-    showFileName();
-    // Read again, it may be another file by the same name.
-    watch(true);
-    showTitle();
-}
-
-void TForm9::checkFile()
-{
-    if (!m_file || m_toldOfChange)
-        return;
-    const QString name = m_fileName;
-    const table::GameFile::OnDisk onDisk = m_file->onDisk();
-    QString text;
-    switch (onDisk) {
-    case table::GameFile::OnDisk::Same:
-        return;
-    case table::GameFile::OnDisk::Changed:
-        text = QStringLiteral("Inny program zmienił plik %1.").arg(name);
-        break;
-    case table::GameFile::OnDisk::Shortened:
-        text = QStringLiteral("Inny program skrócił plik %1: części pokazanych bajtów już w nim nie ma.").arg(name);
-        break;
-    case table::GameFile::OnDisk::Gone:
-        text = QStringLiteral("Pliku %1 już nie ma na dysku.").arg(name);
-        break;
-    }
-    m_toldOfChange = true;
-    Uwagi->setText(text);
-    Widok->refresh();
-    if (onDisk == table::GameFile::OnDisk::Gone)
-        return;
-    const QString question = text + QStringLiteral(" Wczytać go ponownie?")
-                             + (m_undo->isClean() ? QString() : QStringLiteral(" Zmiany nie zapisane tutaj przepadną."));
-    if (askReload(question))
-        WczytajClick();
 }
 
 void TForm9::IdzClick()
@@ -501,39 +422,94 @@ table::FileString TForm9::room() const
 {
     if (Widok->hasSelection())
         return {Widok->selectionStart(), Widok->selectionSize()};
-    return m_file->stringAt(m_codec.codec(), Widok->cursor());
+    const std::size_t cursor = Widok->cursor();
+    // A string written keeps the room it had, though its text now ends
+    // sooner.
+    if (auto kept = m_rooms.upper_bound(cursor); kept != m_rooms.begin()) {
+        --kept;
+        if (cursor < kept->first + kept->second)
+            return {cursor, kept->first + kept->second - cursor};
+    }
+    return m_file->stringAt(m_codec.codec(), cursor);
 }
 
 std::string TForm9::roomBytes() const
 {
     if (Widok->hasSelection())
         return m_file->read(Widok->selectionStart(), Widok->selectionSize());
-    return m_file->stringBytesAt(m_codec.codec(), Widok->cursor());
+    std::string bytes = m_file->stringBytesAt(m_codec.codec(), Widok->cursor());
+    bytes.resize(std::min(bytes.size(), room().size));
+    return bytes;
+}
+
+TForm9::PlannedText TForm9::planText() const
+{
+    PlannedText plan;
+    const auto [start, size] = room();
+    plan.start = start;
+    plan.placement = m_file->place(m_codec.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
+    const table::Placement &placement = plan.placement;
+    if (!placement.unmapped.empty()) {
+        QStringList problems;
+        for (const table::UnmappedCharacter &c : placement.unmapped)
+            problems.append(TextCodec::unmappedNote(c));
+        plan.refusal = problems.join(QLatin1Char(' '));
+    } else if (!placement.fits()) {
+        plan.refusal = QStringLiteral("Tekst potrzebuje %1, a miejsce od %2 ma %3.")
+                           .arg(QString::fromStdString(table::NeededBytes(placement)), address(start),
+                                bytesText(placement.room));
+    } else if (placement.decodedBack) {
+        // Written, it would read as another text: what the user sees after
+        // is what the game shows.
+        plan.refusal = QStringLiteral("Te bajty czytane z powrotem dałyby inny tekst: „%1”.")
+                           .arg(TextCodec::oneLine(*placement.decodedBack));
+    }
+    plan.bytes = placement.bytes;
+    if (!plan.refusal.isEmpty() || !Widok->hasSelection() || plan.bytes.size() == size)
+        return plan;
+    // A selection is filled to its end with the table's space: old letters
+    // left behind would show in the game.
+    const table::Encoded space = m_codec.codec().encode(" ", table::Encoding::Utf8);
+    plan.fill = size - plan.bytes.size();
+    if (!space.ok() || space.bytes.size() != 1) {
+        plan.refusal = QStringLiteral("Tekst nie wypełnia zaznaczenia, a tablica nie ma jednobajtowej spacji, "
+                                      "którą można by dopełnić resztę (%1).")
+                           .arg(bytesText(plan.fill));
+        return plan;
+    }
+    plan.bytes.append(plan.fill, space.bytes.front());
+    return plan;
 }
 
 void TForm9::WpiszClick()
 {
     if (!m_file)
         return;
-    const auto [start, size] = room();
-    const table::Placement placement = m_file->place(m_codec.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
-    if (!placement.unmapped.empty()) {
-        QStringList problems;
-        for (const table::UnmappedCharacter &c : placement.unmapped)
-            problems.append(TextCodec::unmappedNote(c));
-        Uwagi->setText(problems.join(QLatin1Char(' ')) + QStringLiteral(" Nic nie zapisano."));
+    const PlannedText plan = planText();
+    if (!plan.refusal.isEmpty()) {
+        Uwagi->setText(plan.refusal + QStringLiteral(" Nic nie zapisano."));
         return;
     }
-    if (!placement.fits()) {
-        Uwagi->setText(QStringLiteral("Tekst potrzebuje %1, a miejsce od %2 ma %3. Nic nie zapisano.")
-                           .arg(bytesText(placement.needed), address(start), bytesText(placement.room)));
-        return;
-    }
-    writeBytes(start, placement.bytes, QStringLiteral("Wpisanie tekstu"));
-    QString note = QStringLiteral("Tekst zajmuje %1, miejsce ma %2.").arg(bytesText(placement.needed), bytesText(placement.room));
-    if (placement.decodedBack)
-        note += QLatin1Char(' ') + TextCodec::decodedBackNote(*placement.decodedBack);
+    if (!Widok->hasSelection())
+        keepRoom(plan.start, plan.placement.room);
+    writeBytes(plan.start, plan.bytes, QStringLiteral("Wpisanie tekstu"));
+    QString note = QStringLiteral("Tekst zajmuje %1, miejsce ma %2.")
+                       .arg(bytesText(plan.placement.needed), bytesText(plan.placement.room));
+    if (plan.fill > 0)
+        note += QStringLiteral(" Resztę zaznaczenia (%1) wypełniono spacjami.").arg(bytesText(plan.fill));
     Uwagi->setText(note);
+}
+
+void TForm9::keepRoom(std::size_t start, std::size_t size)
+{
+    // Rooms never overlap: a string written inside another's room is part
+    // of that room already.
+    auto next = m_rooms.lower_bound(start);
+    if (next != m_rooms.begin() && std::prev(next)->first + std::prev(next)->second > start)
+        return;
+    while (next != m_rooms.end() && next->first < start + size)
+        next = m_rooms.erase(next);
+    m_rooms.emplace(start, size);
 }
 
 void TForm9::writeBytes(std::size_t offset, const std::string &bytes, const QString &what)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "text/DocumentCodec.h"
+#include "tools/Script.h"
 #include "windows/ToolWindow.h"
 
 #include <QMessageBox>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@ public:
     QPushButton *OtworzPlik = nullptr;
     QLabel *NazwaPliku = nullptr;
     QPushButton *Zapisz = nullptr;
+    QPushButton *ZapiszJako = nullptr;
     QPushButton *Wczytaj = nullptr;
     QLineEdit *Adres = nullptr;
     QPushButton *Idz = nullptr;
@@ -58,14 +61,17 @@ public:
 
     // Where the window asks the user. Tests answer through them.
     std::function<QString()> askFileName;   // empty: cancelled
+    // The name to save the file under, for "Zapisz jako…" (empty: cancelled).
+    std::function<QString()> askSaveName;
     // Unsaved changes, before they would go: Save, Discard or Cancel.
     std::function<QMessageBox::StandardButton(const QString &text)> askSaveChanges;
-    // Another program changed the file: read it again?
+    // Read the file again (another program changed it, or the user asks)?
     std::function<bool(const QString &text)> askReload;
 
     // Commands.
     void OtworzPlikClick();
     void ZapiszClick();
+    void ZapiszJakoClick();
     void WczytajClick();
     void IdzClick();
     void SzukajTekstuClick();
@@ -82,6 +88,9 @@ public:
     void checkFile();
 
     const table::GameFile *file() const { return m_file.get(); }
+    // Where a text typed goes: the selection, else the string at the cursor
+    // in the room it had when the file was opened.
+    table::FileString room() const;
     QUndoStack *undoStack() const { return m_undo; }
     // Every place the last search found.
     const std::vector<std::size_t> &hits() const { return m_hits; }
@@ -92,6 +101,7 @@ protected:
     void aboutToShow() override;
     void reject() override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void makeControls();
@@ -102,10 +112,20 @@ private:
 
     void tableChanged();
     void cursorMoved();
-    // Where a text typed goes: the selection, else the string at the cursor.
-    table::FileString room() const;
     // What is there now.
     std::string roomBytes() const;
+    // The text typed, as it would be written where it goes.
+    struct PlannedText
+    {
+        std::size_t start = 0;
+        table::Placement placement;
+        std::string bytes;      // the placement's, and the fill
+        std::size_t fill = 0;   // bytes of spaces after the text, to a selection's end
+        QString refusal;        // why it cannot be written, if it cannot
+    };
+    PlannedText planText() const;
+    // Remembers the room of a string written through it.
+    void keepRoom(std::size_t start, std::size_t size);
     // The name and size over the view.
     void showFileName();
     void findBytes(const std::string &bytes);
@@ -114,6 +134,10 @@ private:
     void showTitle();
     // Asks about unsaved changes and saves or drops them: false to stop.
     bool settleChanges();
+    // Reads the file again, dropping the changes, without asking.
+    void reload();
+    // After a save: the file as written is the one shown, with no change.
+    void saved(const QString &name);
     // Watches the file shown for other programs' changes; `afresh` where a
     // new file may have taken its name.
     void watch(bool afresh = false);
@@ -125,6 +149,9 @@ private:
     QUndoStack *m_undo = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     QAction *m_save = nullptr;   // Ctrl+S in the window
+    // The rooms strings had in the file as opened, start -> size, for each
+    // string written, that a shorter text does not shrink them.
+    std::map<std::size_t, std::size_t> m_rooms;
     std::vector<std::size_t> m_hits;
     std::size_t m_hitSize = 0;
     bool m_toldOfChange = false;
