@@ -18,13 +18,13 @@ class TestUnit7 : public FormsTest
     void prepare() override
     {
         asked.clear();
-        // Random bytes with "HELLO" at 0x20, its A on 80.
+        // Random bytes with "HELLO" at 0x20, its A on 80, between two 05s.
         std::mt19937 random(5);
         std::string bytes(4096, '\0');
         for (char &b : bytes)
             b = static_cast<char>(random() % 256);
         const std::string hello = "\x87\x84\x8B\x8B\x8E";
-        bytes.replace(0x20, hello.size(), hello);
+        bytes.replace(0x1F, hello.size() + 2, "\x05" + hello + "\x05");
         file = f->path(QStringLiteral("game.bin"));
         FormsFixture::writeFile(file, bytes);
 
@@ -44,6 +44,7 @@ private slots:
     void findsTheWordWithItsAlphabet()
     {
         f->setCell(0x01, "[");
+        f->setCell(0x05, "{/}");   // the table's, not the hit's: not shown in it
         QTest::keyClicks(s->Slowo, QStringLiteral("HELLO"));
         QTest::keyClick(s->Slowo, Qt::Key_Return);
         QCOMPARE(s->Trafienia->topLevelItemCount(), 1);
@@ -51,7 +52,8 @@ private slots:
         QCOMPARE(hit->text(0), QStringLiteral("00000020"));
         QCOMPARE(hit->text(1), QStringLiteral("80"));
         QCOMPARE(hit->text(2), QString());
-        QVERIFY2(hit->text(3).contains(QStringLiteral("HELLO")), qPrintable(hit->text(3)));
+        QVERIFY2(hit->text(3).contains(QStringLiteral(".HELLO.")), qPrintable(hit->text(3)));
+        QVERIFY2(!hit->text(3).contains(QStringLiteral("{/}")), qPrintable(hit->text(3)));
         QCOMPARE(s->Uwagi->text(), QStringLiteral("Trafienia: 1."));
     }
 

@@ -131,8 +131,9 @@ void TForm7::SzukajClick()
         if (more)
             m_hits.pop_back();
 
-        const table::Document &shown = m_document.document();
-        const table::ContextKeys keys(table::Utf8Keys(shown.keys(), shown.encoding()));
+        // Each hit through its own alphabet alone, as applying it would give
+        // those letters: the table's own texts are another alphabet's.
+        const table::ContextKeys keys;
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_fileRow->bytes(), hit, relative.size(), keys);
