@@ -116,6 +116,11 @@ private:
     void writeBytes(std::size_t line, std::uint64_t offset, std::string bytes);
     void writePointer(std::size_t line, const PointerFormat &format, std::uint64_t at, std::uint64_t to);
     void checkBanks();
+    // "$0010-$001F z wiersza 5": the room of the last "#JMP".
+    std::string roomOfJump() const
+    {
+        return hex(m_jumpStart) + "-" + hex(*m_bound) + " z wiersza " + std::to_string(m_jumpLine);
+    }
 
     std::string_view m_file;
     std::shared_ptr<const Codec> m_first;
@@ -395,9 +400,8 @@ void Run::embedded(const ScriptLine &line, bool set)
     }
     const std::uint64_t at = *m_at;
     if (m_bound && at + pointer.format.bytes() > *m_bound + 1)
-        return problem(line.line, "wskaźnik osadzony potrzebuje " + ByteCount(pointer.format.bytes())
-                                      + ", a do końca miejsca z wiersza " + std::to_string(m_jumpLine) + " zostało "
-                                      + ByteCount(at > *m_bound ? 0 : *m_bound + 1 - at));
+        return problem(line.line, "wskaźnik osadzony potrzebuje " + ByteCount(pointer.format.bytes()) + ", a w miejscu "
+                                      + roomOfJump() + " wolne: " + ByteCount(at > *m_bound ? 0 : *m_bound + 1 - at));
     pointer.at = at;
     m_at = at + pointer.format.bytes();
     if (pointer.to)
@@ -421,7 +425,7 @@ void Run::writePointer(std::size_t line, const PointerFormat &format, std::uint6
 void Run::writeBytes(std::size_t line, std::uint64_t offset, std::string bytes)
 {
     if (offset + bytes.size() > m_file.size())
-        return problem(line, "zapis " + ByteCount(bytes.size()) + " od " + hex(offset) + " sięga poza plik (plik ma "
+        return problem(line, "zapis od " + hex(offset) + " (" + ByteCount(bytes.size()) + ") sięga poza plik (plik ma "
                                  + ByteCount(m_file.size()) + ")");
     m_plan.writes.push_back({std::size_t(offset), std::move(bytes)});
 }
@@ -463,9 +467,8 @@ void Run::flush()
         const std::uint64_t at = *m_at, size = string.bytes.size();
         if (m_bound && at + size > *m_bound + 1) {
             const std::uint64_t left = at > *m_bound ? 0 : *m_bound + 1 - at;
-            problem(string.line, "tekst potrzebuje " + ByteCount(size) + ", a w miejscu " + hex(m_jumpStart)
-                                     + "-" + hex(*m_bound) + " z wiersza " + std::to_string(m_jumpLine) + " zostało "
-                                     + ByteCount(left) + " (brakuje " + ByteCount(size - left) + ")");
+            problem(string.line, "tekst potrzebuje " + ByteCount(size) + ", a w miejscu " + roomOfJump() + " wolne: "
+                                     + ByteCount(left) + " (brak: " + ByteCount(size - left) + ")");
         } else {
             m_strings[at] = size;
             writeBytes(string.line, at, std::move(string.bytes));
