@@ -1,5 +1,6 @@
 #include "tools/Script.h"
 #include "tools/ScriptRun.h"
+#include "tools/PointerScript.h"
 
 #include "io/TableFile.h"
 
@@ -189,4 +190,94 @@ TEST(ScriptRun, KeepsTheRoomRuleForAScriptOfOneStringToAJump)
     EXPECT_EQ(inserted("#JMP($0,$3)\nA\nB\n", file), "\x41\xFE\x42\xFF\x41\xFF"s);
     EXPECT_EQ(inserted("#JMP($0,$3)\nA<LINE>\nB\n", file), "\x41\xFE\x42\xFF\x41\xFF"s);
     EXPECT_EQ(inserted("#JMP($0,$3)\nA{/}\n", file), "\x41\xFF\x43\xFF\x41\xFF"s);
+}
+
+namespace {
+
+std::string pointerDump(const Codec &codec, std::string_view file, const PointerTableAt &table)
+{
+    std::string script;
+    DumpThroughPointers(file, table, codec, Encoding::Utf8, "game.tbl", [&](std::string_view s) { script += s; });
+    return script;
+}
+
+std::string insertedWith(const Codec &codec, const std::string &script, std::string file)
+{
+    const InsertPlan result = PlanInsert(script, file, codec, Encoding::Utf8);
+    for (const ScriptProblem &problem : result.problems)
+        ADD_FAILURE() << "line " << problem.line << ": " << problem.message << "\n" << script;
+    for (const ScriptWrite &write : result.writes)
+        file.replace(write.offset, write.bytes.size(), write.bytes);
+    return file;
+}
+
+} // namespace
+
+TEST(PointerScript, DumpsWhatThePointersPointToInTheFormAtlasInserts)
+{
+    // Three pointers (the last two to one string) at 0, the texts from $10;
+    // a string no pointer points to between them; the value is the offset
+    // plus $8000.
+    const std::string file = "\x10\x80\x14\x80\x14\x80\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE"
+                             "\x41\x42\xFE\xFF\x43\xFF\x41\xFF\xEE"s;
+    const PointerTableAt table{0, 3, 2, {AddressMap::Linear, 16, -0x8000, 0, false}};
+    const std::string script = pointerDump(game(), file, table);
+    EXPECT_EQ(script, "#VAR(Table, TABLE)\n#ADDTBL(\"game.tbl\", Table)\n#ACTIVETBL(Table)\n\n"
+                      "#VAR(Ptr, CUSTOMPOINTER)\n#CREATEPTR(Ptr, \"LINEAR\", $-8000, 16)\n\n"
+                      "#JMP($0010,$0015)\n\n"
+                      "#WRITE(Ptr,$0000)\n// $0010\n//<$41>B<LINE>\n//<END>\n<$41>B<LINE>\n<END>\n\n"
+                      "#WRITE(Ptr,$0002)\n#WRITE(Ptr,$0004)\n// $0014\n//C<END>\nC<END>\n\n");
+    EXPECT_EQ(insertedWith(game(), script, file), file);
+    // A shorter text and a longer one after it: the second moves, its
+    // pointers follow, the block's last byte is the bound.
+    std::string changed = script;
+    changed.replace(changed.find("<$41>B<LINE>\n<END>\n\n"), 19, "A<END>\n\n");
+    changed.replace(changed.rfind("C<END>"), 6, "CCC<END>");
+    EXPECT_EQ(insertedWith(game(), changed, file),
+              "\x10\x80\x12\x80\x12\x80"s + file.substr(6, 10) + "\x41\xFF\x43\x43\x43\xFF" + file.substr(0x16));
+    changed.replace(changed.rfind("CCC<END>"), 8, "CCCCCC<END>");
+    const InsertPlan refused = PlanInsert(changed, file, game(), Encoding::Utf8);
+    ASSERT_EQ(refused.problems.size(), 1u);
+    EXPECT_NE(refused.problems[0].message.find("(brak: 3 bajty)"), std::string::npos) << refused.problems[0].message;
+}
+
+TEST(PointerScript, GivesBackTheSameBytesForEveryKindOfTable)
+{
+    struct Case
+    {
+        const char *what;
+        std::initializer_list<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"one byte, bare markers", {"41=A", "42=B", "43=C", "/FF", "*FE"}},
+        {"labelled markers", {"41=A", "42=B", "/FF=[end]\\n\\n", "*FE=<br>"}},
+        {"a table's \\n", {"41=A", "42=B", "FE=\\n", "FF=<p>\\n", "/00"}},
+        {"control codes", {"41=A", "$F0=[wait],%2X", "$F1=[name],id,id", "/FF"}},
+        {"multi-byte keys", {"41=A", "8140=AB", "8141=#", "/FFFF=<END>", "4243=//"}},
+    };
+    // Random bytes of a small alphabet, pointers of LoROM's 16 bits in big
+    // endian with a header, into them at random (and to one string twice).
+    std::string file(0x300, '\0');
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = "\x41\x42\x43\xFE\xFF\xF0\xF1\x81\x40\x00\x0A\x20"[(i * 7919 + i / 3) % 12];
+    const PointerFormat format{AddressMap::LoRom00, 16, 0, 0x20, true};
+    const std::size_t targets[] = {0x100, 0x180, 0x104, 0x2F0, 0x180, 0x1A3};
+    for (std::size_t i = 0; i < std::size(targets); ++i)
+        file.replace(0x40 + 2 * i, 2, PointerBytes(format, PointerTo(format, targets[i]).value));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Codec codec = codecOf(c.keys);
+        const std::string script = pointerDump(codec, file, {0x40, std::size(targets), 2, format});
+        // Over a file whose every byte is changed: the block and the
+        // pointers come back, the rest stays changed.
+        std::string changed = file;
+        for (char &byte : changed)
+            byte = static_cast<char>(byte ^ 0x55);
+        const std::size_t jump = script.find("#JMP($0100,$") + 12;
+        const std::size_t last = std::stoul(script.substr(jump, 4), nullptr, 16);
+        std::string expected = changed;
+        expected.replace(0x100, last + 1 - 0x100, file.substr(0x100, last + 1 - 0x100));
+        expected.replace(0x40, 2 * std::size(targets), file.substr(0x40, 2 * std::size(targets)));
+        EXPECT_EQ(insertedWith(codec, script, changed), expected);
+    }
 }
