@@ -5,6 +5,9 @@
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
+#include "CommandTable.h"
+#include "Pointers.h"
+#include "ScriptTables.h"
 #include "codec/Codec.h"
 #include "Document.h"
 #include "io/FileAccess.h"
@@ -34,10 +37,13 @@ Polecenia:
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N]
-                         wypisuje napisy pliku jako skrypt do tłumaczenia
+  dump TABLICA PLIK [--offset N] [--end N] [--pointers N --count N ...]
+                         wypisuje napisy pliku (albo te, na które wskazuje
+                         tablica wskaźników) jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK]
                          zapisuje w pliku napisy skryptu
+  pointers PLIK --to ADRES[,ADRES...]
+                         szuka w pliku wskaźników do podanych miejsc
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -106,6 +112,8 @@ niego). Kod 1, gdy nie ma trafień.
 )";
 
 constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N]
+       morvane-tbl dump TABLICA PLIK --pointers N --count N [--pointer-size 2|3|4] [--endian little|big]
+                        [--map linear|lorom|lorom80|hirom|gb] [--offsetting N] [--header N] [--stride N]
 
 Wypisuje napisy PLIKU jako skrypt do tłumaczenia, w zapisie, który czytają
 insertery takie jak Atlas: każdy napis pod wierszem #JMP($początek,$koniec)
@@ -119,8 +127,23 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --end N      kończy przed bajtem N (domyślnie na końcu pliku)
 
+Z --pointers N czyta tablicę --count wskaźników od bajtu N (co --stride bajtów,
+domyślnie co rozmiar wskaźnika) i wypisuje napisy, na które wskazują, raz
+każdy, w kolejności adresów: jeden blok #JMP($pierwszy,$ostatni) od pierwszego
+do końca ostatniego, przed każdym napisem #WRITE każdego wskaźnika do niego,
+jego adres i tekst jako komentarze. Wskaźnik jak w #CREATEPTR Atlasa: adres
+według --map (lorom to LOROM00) minus --offsetting (np. -0x8000), --header -
+nagłówek pliku (#HDR), --pointer-size - bajty (domyślnie 2), --endian -
+kolejność (domyślnie little). Dłuższy tekst przesuwa następne napisy bloku,
+a ich wskaźniki idą za nimi; tekst, który nie mieści się w bloku, insert
+odrzuca z liczbą brakujących bajtów.
+
+Koniec wiersza bez etykiety jest zapisany jako <LINE>, koniec napisu bez
+etykiety jako <END>, a "\n" z tekstu tablicy jako "\n" na końcu wiersza, tak
+jak czyta to Atlas.
+
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
-się zapisać w skrypcie tą tablicą.
+się zapisać w skrypcie tą tablicą albo wskaźnik wskazuje poza plik.
 )";
 
 constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
@@ -132,6 +155,17 @@ miejsca jest odrzucany; za krótszym idzie znacznik końca napisu, który był
 w tym miejscu, a reszta miejsca zostaje bez zmian. Wiersze // to komentarze;
 #VAR, #ADDTBL i #ACTIVETBL są pomijane. Pusty wiersz na końcu napisu tylko
 oddziela go od następnego; każdy inny pusty wiersz to koniec wiersza tekstu.
+
+Skrypt z innymi poleceniami Atlasa jest wykonywany tak, jak robi to Atlas:
+napisy po #JMP($początek[,$koniec]) idą jeden za drugim (koniec wiersza
+skryptu nie jest tekstem; koniec wiersza tekstu to <LINE> albo etykieta
+tablicy), a polecenia #VAR, #ADDTBL (tablica czytana obok skryptu; pierwsza
+to TABLICA), #ACTIVETBL, #HDR, #SMA, #CREATEPTR (LINEAR, LOROM00, LOROM80,
+HIROM, GB; 8, 16, 24, 32 bity), #ENDIANSWAP, #WRITE, #W16, #W24, #W32,
+#PTRTBL, #AUTOWRITE, #EMBSET, #EMBWRITE i #EMBTYPE zapisują wskaźniki do
+miejsca następnego napisu. Tekst za końcem miejsca #JMP, wartość wskaźnika,
+która nie mieści się w jego rozmiarze, adres, którego mapa nie wyraża, i napis
+przechodzący przez granicę banku LoROM albo GB są odrzucane.
 
 Każdy napis, który się nie mieści, ma znak spoza tablicy albo miejsce poza
 plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"
@@ -154,25 +188,6 @@ void report(const std::string &message)
 {
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
 }
-
-// A table as the commands use it: the document read from the file, the
-// file's text for the check, and the keys with their texts in UTF-8.
-struct Table
-{
-    explicit Table(const std::string &name) : file(name)
-    {
-        document.loadText(file.bytes());
-        text = file.bytes();
-        if (document.byteOrderMark())
-            text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::Utf8Keys(table::TableKeys(document.grid(), document.OtherLines()), document.encoding());
-    }
-
-    table::MappedFile file;
-    std::string_view text;   // without a byte order mark
-    table::Document document;
-    std::vector<table::TableKey> keys;
-};
 
 void expectPositional(const Arguments &arguments, std::size_t least, std::size_t most,
                       std::string_view usage)
@@ -277,6 +292,8 @@ int check(const Arguments &arguments)
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
+    if (arguments.option("--pointers"))
+        return DumpThroughPointersCommand(arguments);
     const Table table(arguments.positional[0]);
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
@@ -310,7 +327,7 @@ int insert(const Arguments &arguments)
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
     const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
-                                                     table::Encoding::Utf8);
+                                                     table::Encoding::Utf8, TablesBeside(scriptName));
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
             report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
@@ -366,7 +383,10 @@ const Command Commands[] = {
     {"encode", EncodeUsage, {}, encode},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
-    {"dump", DumpUsage, {"--offset", "--end"}, dump},
+    {"dump", DumpUsage, {"--offset", "--end", "--pointers", "--count", "--pointer-size", "--endian", "--map",
+                         "--offsetting", "--header", "--stride"}, dump},
+    {"pointers", PointersUsage, {"--to", "--pointer-size", "--endian", "--map", "--offsetting", "--header"},
+     PointersCommand},
     {"insert", InsertUsage, {"--output"}, insert},
 };
 

@@ -1,4 +1,5 @@
 #include "pointers/Pointer.h"
+#include "pointers/PointerSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,39 @@ TEST(Pointer, KnowsTheBanksAStringMayNotLeave)
     EXPECT_EQ(AddressMapNamed("lorom80"), std::nullopt);   // Atlas takes capitals only
     for (const AddressMap map : AllAddressMaps)
         EXPECT_EQ(AddressMapNamed(AddressMapName(map)), map);
+}
+
+TEST(PointerSearch, FindsThePointersToEachOffsetAndTheTableTheyMake)
+{
+    // A table of four 16-bit LoROM pointers at $20, 3 bytes apart (a bank
+    // byte between them), to strings at $8100, $8105, $810A, $8110; and one
+    // more pointer to $8105 alone at $200.
+    std::string file(0x8200, '\0');
+    const PointerFormat lorom{AddressMap::LoRom00, 16, 0, 0, false};
+    const std::uint64_t targets[] = {0x8100, 0x8105, 0x810A, 0x8110};
+    for (std::size_t i = 0; i < std::size(targets); ++i)
+        file.replace(0x20 + 3 * i, 2, PointerBytes(lorom, PointerTo(lorom, targets[i]).value));
+    file.replace(0x8180, 2, PointerBytes(lorom, PointerTo(lorom, 0x8105).value));
+    // The same bytes, $8105 and $810A's, are in bank 0 too: a pointer there
+    // points into bank 0, and is not one of these.
+    const PointerFormat formats[] = {lorom, {AddressMap::Linear, 16, 0, 0, false}};
+    const std::vector<PointerHit> hits = FindPointers(file, targets, formats);
+    std::vector<std::uint64_t> places;
+    for (const PointerHit &hit : hits)
+        if (hit.format.map == AddressMap::LoRom00)
+            places.push_back(hit.at);
+    EXPECT_EQ(places, (std::vector<std::uint64_t>{0x8180}));
+    // Read in bank 1 (where a game keeps a bank's pointers), the table is
+    // found there.
+    std::string banked(0x10000, '\0');
+    for (std::size_t i = 0; i < std::size(targets); ++i)
+        banked.replace(0x8020 + 3 * i, 2, PointerBytes(lorom, PointerTo(lorom, targets[i]).value));
+    const std::vector<PointerHit> found = FindPointers(banked, targets, std::span(formats, 1));
+    ASSERT_EQ(found.size(), 4u);
+    const std::vector<PointerTableGuess> guesses = GuessPointerTables(found);
+    ASSERT_EQ(guesses.size(), 1u);
+    EXPECT_EQ(guesses[0].start, 0x8020u);
+    EXPECT_EQ(guesses[0].stride, 3u);
+    EXPECT_EQ(guesses[0].count, 4u);
+    EXPECT_TRUE(GuessPointerTables(std::span(found).first(2)).empty());
 }
