@@ -83,7 +83,7 @@ class Run
 {
 public:
     Run(std::string_view file, std::shared_ptr<const Codec> first, Encoding encoding, const ScriptTables &tables)
-        : m_file(file), m_first(std::move(first)), m_encoding(encoding), m_tables(tables)
+        : m_file(file), m_first(std::move(first)), m_encoding(encoding), m_tables(tables), m_codec(m_first)
     {
     }
 
@@ -437,8 +437,6 @@ void Run::text(const ScriptLine &line)
             problem(line.line, "tekst przed pierwszym #JMP: nie wiadomo, gdzie go zapisać");
         return;
     }
-    if (!m_codec)
-        return problem(line.line, "tekst bez tablicy: najpierw #ADDTBL i #ACTIVETBL");
     const Encoded encoded = m_codec->encode(ScriptLineText(line.text), m_encoding);
     for (const UnmappedCharacter &c : encoded.unmapped)
         problem(line.line, "znak " + std::to_string(c.character + 1) + " („" + c.text + "”) nie ma wpisu w tablicy");
