@@ -1,11 +1,12 @@
 // morvane-tbl: a character table at work from the command line. Reads
-// tables and files; only insert writes a file, the rest write to standard
-// output and standard error.
+// tables and files; only insert and patch write a file, the rest write to
+// standard output and standard error.
 
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
 #include "CommandTable.h"
+#include "Patch.h"
 #include "Pointers.h"
 #include "ScriptTables.h"
 #include "codec/Codec.h"
@@ -44,6 +45,8 @@ Polecenia:
                          zapisuje w pliku napisy skryptu
   pointers PLIK --to ADRES[,ADRES...]
                          szuka w pliku wskaźników do podanych miejsc
+  patch ORYGINAŁ ZMIENIONY --ips|--bps WYNIK
+                         zapisuje łatkę IPS albo BPS między dwoma plikami
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -387,6 +390,7 @@ const Command Commands[] = {
                          "--offsetting", "--header", "--stride"}, dump},
     {"pointers", PointersUsage, {"--to", "--pointer-size", "--endian", "--map", "--offsetting", "--header"},
      PointersCommand},
+    {"patch", PatchUsage, {"--ips", "--bps"}, PatchCommand},
     {"insert", InsertUsage, {"--output"}, insert},
 };
 

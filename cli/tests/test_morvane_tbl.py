@@ -100,6 +100,7 @@ def insert_checks(program, d, corpus):
                             f"{inserted.returncode}; {inserted.stderr[:200]!r}; same bytes: {back == original}")
         failures += pointer_round_trip(program, d, table)
     failures += two_tables(program, d)
+    failures += patch_checks(program, d)
     return failures
 
 
@@ -135,6 +136,97 @@ def pointer_round_trip(program, d, table):
         return [f"dump through pointers then insert with {os.path.basename(table)}: exit {dumped.returncode}, "
                 f"{inserted.returncode}; {dumped.stderr[:200]!r} {inserted.stderr[:200]!r}"]
     return []
+
+
+def apply_ips(patch, data):
+    """IPS as the community documents it, apart from the program's writer."""
+    assert patch[:5] == b"PATCH"
+    data, p = bytearray(data), 5
+    while patch[p:p + 3] != b"EOF":
+        offset, size = int.from_bytes(patch[p:p + 3], "big"), int.from_bytes(patch[p + 3:p + 5], "big")
+        p += 5
+        if size == 0:
+            chunk = patch[p + 2:p + 3] * int.from_bytes(patch[p:p + 2], "big")
+            p += 3
+        else:
+            chunk, p = patch[p:p + size], p + size
+        data[len(data):] = bytes(max(0, offset + len(chunk) - len(data)))
+        data[offset:offset + len(chunk)] = chunk
+    assert p + 3 == len(patch)
+    return bytes(data)
+
+
+def apply_bps(patch, source):
+    """BPS as its specification describes it; checks all three CRC-32s."""
+    import zlib
+    assert patch[:4] == b"BPS1"
+    p, end = 4, len(patch) - 12
+
+    def number():
+        nonlocal p
+        data, shift = 0, 1
+        while True:
+            x = patch[p]
+            p += 1
+            data += (x & 0x7F) * shift
+            if x & 0x80:
+                return data
+            shift <<= 7
+            data += shift
+    source_size, target_size, metadata = number(), number(), number()
+    assert source_size == len(source) and int.from_bytes(patch[end:end + 4], "little") == zlib.crc32(source)
+    p += metadata
+    target, relative = bytearray(), [0, 0]
+    while p < end:
+        command = number()
+        length, action = (command >> 2) + 1, command & 3
+        if action == 0:
+            target += source[len(target):len(target) + length]
+        elif action == 1:
+            target += patch[p:p + length]
+            p += length
+        else:
+            delta = number()
+            which = action - 2
+            relative[which] += -(delta >> 1) if delta & 1 else delta >> 1
+            for _ in range(length):
+                target.append((source if which == 0 else target)[relative[which]])
+                relative[which] += 1
+    assert len(target) == target_size
+    assert int.from_bytes(patch[end + 4:end + 8], "little") == zlib.crc32(target)
+    assert int.from_bytes(patch[end + 8:], "little") == zlib.crc32(patch[:end + 8])
+    return bytes(target)
+
+
+def patch_checks(program, d):
+    """Patches read back by appliers of their own; what IPS cannot say."""
+    failures = []
+    original = bytes(range(256)) * 64
+    changed = bytearray(original)
+    changed[100:140] = b"\x00" * 40
+    changed[5000:5003] = b"ABC"
+    changed += b"\xff" * 100
+    changed = bytes(changed)
+    names = {name: os.path.join(d, name) for name in ("orig.bin", "new.bin", "short.bin", "p.ips", "p.bps")}
+    for name, content in (("orig.bin", original), ("new.bin", changed), ("short.bin", original[:100])):
+        with open(names[name], "wb") as f:
+            f.write(content)
+    for kind, apply in (("ips", apply_ips), ("bps", apply_bps)):
+        result = run(program, ["patch", names["orig.bin"], names["new.bin"], "--" + kind, names["p." + kind]])
+        try:
+            made = apply(open(names["p." + kind], "rb").read(), original)
+        except (AssertionError, IndexError, OSError) as error:
+            made = repr(error)
+        if result.returncode != 0 or made != changed:
+            failures.append(f"patch --{kind}: exit {result.returncode}, {result.stderr!r}, gives the file: {made == changed}")
+    result = run(program, ["patch", names["orig.bin"], names["short.bin"], "--ips", os.path.join(d, "never.ips")])
+    if result.returncode != 1 or "IPS nie umie skrócić" not in result.stderr.decode() or os.path.exists(
+            os.path.join(d, "never.ips")):
+        failures.append(f"patch --ips of a shorter file: exit {result.returncode}, {result.stderr!r}")
+    shorter = run(program, ["patch", names["orig.bin"], names["short.bin"], "--bps", names["p.bps"]])
+    if shorter.returncode != 0 or apply_bps(open(names["p.bps"], "rb").read(), original) != original[:100]:
+        failures.append(f"patch --bps of a shorter file: exit {shorter.returncode}")
+    return failures
 
 
 def two_tables(program, d):
@@ -277,6 +369,9 @@ def cases(d, corpus):
          "bad.txt:7: polecenie „#STRTYPE(\"PASCAL\")” nie jest obsługiwane"),
         (["insert", cp, data, missing], None, 2, "", missing),
         (["insert", cp, data], None, 2, "", "za mało"),
+        (["patch", data, data], None, 2, "", "--ips"),
+        (["patch", data, data, "--ips", "a", "--bps", "b"], None, 2, "", "jedno z"),
+        (["patch", data, missing, "--bps", os.path.join(d, "never.bin")], None, 2, "", missing),
     ]
 
 
@@ -302,7 +397,7 @@ def main():
         before = {name: os.stat(os.path.join(d, name)) for name in files}
 
         all_cases = cases(d, corpus)
-        for command in ("decode", "encode", "check", "relsearch", "dump", "insert", "pointers"):
+        for command in ("decode", "encode", "check", "relsearch", "dump", "insert", "pointers", "patch"):
             all_cases.append(([command, "--help"], None, 0, None, ""))
         all_cases.append((["--help"], None, 0, None, ""))
 
