@@ -448,7 +448,7 @@ void Run::text(const ScriptLine &line)
             m_pending.push_back({{}, {}, line.line});
         const std::size_t n = StringLength(*m_codec, rest);
         m_pending.back().bytes += rest.substr(0, n);
-        m_pending.back().endToken = EndTokenTextAt(*m_codec, m_pending.back().bytes);
+        m_pending.back().endToken = EndTokenTextAt(*m_codec, rest.substr(0, n));
         rest.remove_prefix(n);
     }
 }
