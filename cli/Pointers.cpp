@@ -2,6 +2,7 @@
 
 #include "CommandError.h"
 #include "CommandTable.h"
+#include "io/FileAccess.h"
 #include "PointerOptions.h"
 #include "model/TableError.h"
 #include "pointers/PointerSearch.h"
@@ -75,7 +76,7 @@ int PointersCommand(const Arguments &arguments)
 
 int DumpThroughPointersCommand(const Arguments &arguments)
 {
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     table::PointerTableAt pointers;
     pointers.offset = ParseCount(*arguments.option("--pointers"), "--pointers");
@@ -91,7 +92,7 @@ int DumpThroughPointersCommand(const Arguments &arguments)
     if (pointers.stride == 0)
         throw CommandError(ExitUsage, "--stride musi być większe od zera");
     try {
-        table::DumpThroughPointers(file.bytes(), pointers, table::Codec(table.keys), table::Encoding::Utf8,
+        table::DumpThroughPointers(file.bytes(), pointers, codec, table::Encoding::Utf8,
                                    arguments.positional[0], print);
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());

@@ -10,8 +10,7 @@ std::function<std::shared_ptr<const table::Codec>(std::string_view)> TablesBesid
     return [folder](std::string_view name) -> std::shared_ptr<const table::Codec> {
         const bool absolute = name.starts_with('/') || name.starts_with('\\') || (name.size() > 1 && name[1] == ':');
         try {
-            const Table table(absolute ? std::string(name) : folder + std::string(name));
-            return std::make_shared<const table::Codec>(table.keys);
+            return std::make_shared<const table::Codec>(tableKeys(absolute ? std::string(name) : folder + std::string(name)));
         } catch (const table::TableError &) {
             return nullptr;
         }

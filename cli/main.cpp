@@ -9,8 +9,8 @@
 #include "Patch.h"
 #include "Pointers.h"
 #include "ScriptTables.h"
+#include "Glyphs.h"
 #include "codec/Codec.h"
-#include "Document.h"
 #include "io/FileAccess.h"
 #include "text/HexDigits.h"
 #include "tools/RelativeSearch.h"
@@ -22,8 +22,6 @@
 #include "text/Utf8.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +45,8 @@ Polecenia:
                          szuka w pliku wskaźników do podanych miejsc
   patch ORYGINAŁ ZMIENIONY --ips|--bps WYNIK
                          zapisuje łatkę IPS albo BPS między dwoma plikami
+  glyphs PLIK --format FORMAT --offset N --count N
+                         rozpoznaje glify czcionki gry i wypisuje je jako tablicę
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -217,7 +217,7 @@ std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, st
 int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     const std::string_view bytes = file.bytes();
 
@@ -233,19 +233,30 @@ int decode(const Arguments &arguments)
         rest = rest.substr(0, n);
     }
 
-    const table::Codec codec(table.keys);
+    // A block at a time, so that a long string's text is never held whole.
+    const table::DecodeOptions options{.stopAtEnd = true, .unmapped = {}, .pauseAfter = std::size_t(1) << 20};
     do {
-        const table::Decoded decoded = codec.decode(rest);
-        write(decoded.text);
+        for (bool ended = false; !ended && !rest.empty();) {
+            const table::Decoded decoded = codec.decode(rest, options);
+            write(decoded.text);
+            rest.remove_prefix(decoded.consumed);
+            ended = decoded.ended;
+        }
         write("\n");
-        rest.remove_prefix(decoded.consumed);
     } while (length && !rest.empty());
     return 0;
 }
 
 std::string readStandardInput()
 {
-    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    std::string text;
+    constexpr std::size_t Block = std::size_t(1) << 16;
+    for (std::size_t n = Block; n == Block;) {
+        const std::size_t size = text.size();
+        text.resize(size + Block);
+        n = std::fread(text.data() + size, 1, Block, stdin);
+        text.resize(size + n);
+    }
     if (text.ends_with('\n'))
         text.pop_back();
     if (text.ends_with('\r'))
@@ -256,10 +267,10 @@ std::string readStandardInput()
 int encode(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 2, EncodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
                                                               : readStandardInput();
-    const table::Encoded encoded = table::Codec(table.keys).encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = codec.encode(text, table::Encoding::Utf8);
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         report("znak " + std::to_string(c.character + 1) + " („" + table::ToUtf8(c.text, table::Encoding::Utf8)
                + "”) nie ma wpisu w tablicy");
@@ -277,18 +288,26 @@ int check(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
-    const Table table(name);
-    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.document.encoding());
+    const table::MappedFile file(name);
+    std::string_view text = file.bytes();
+    table::FileLayout layout;
+    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
+    if (layout.byteOrderMark)
+        text.remove_prefix(table::ByteOrderMark.size());
+    else
+        layout.utf8.add(text);
     bool faults = false;
-    for (const table::TableProblem &problem : problems) {
-        std::string line = name;
+    std::string line;
+    table::CheckTable(text, layout.encoding(), [&](const table::TableProblem &problem) {
+        line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);
         line += problem.isNote() ? ": uwaga: " : ": ";
-        line += problem.message + "\n";
+        line += problem.message;
+        line += '\n';
         write(line);
         faults = faults || !problem.isNote();
-    }
+    });
     return faults ? ExitProblems : 0;
 }
 
@@ -297,7 +316,7 @@ int dump(const Arguments &arguments)
     expectPositional(arguments, 2, 2, DumpUsage);
     if (arguments.option("--pointers"))
         return DumpThroughPointersCommand(arguments);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -305,7 +324,7 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, table::Codec(table.keys), table::Encoding::Utf8,
+        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8,
                           arguments.positional[0], write);
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
@@ -325,11 +344,11 @@ void saveFile(const std::string &name, std::string_view bytes)
 int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
+    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codec,
                                                      table::Encoding::Utf8, TablesBeside(scriptName));
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
@@ -392,6 +411,7 @@ const Command Commands[] = {
      PointersCommand},
     {"patch", PatchUsage, {"--ips", "--bps"}, PatchCommand},
     {"insert", InsertUsage, {"--output"}, insert},
+    {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };
 
 } // namespace
