@@ -76,7 +76,8 @@ int PointersCommand(const Arguments &arguments)
 
 int DumpThroughPointersCommand(const Arguments &arguments)
 {
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const table::MappedFile file(arguments.positional[1]);
     table::PointerTableAt pointers;
     pointers.offset = ParseCount(*arguments.option("--pointers"), "--pointers");
@@ -92,8 +93,8 @@ int DumpThroughPointersCommand(const Arguments &arguments)
     if (pointers.stride == 0)
         throw CommandError(ExitUsage, "--stride musi być większe od zera");
     try {
-        table::DumpThroughPointers(file.bytes(), pointers, codec, table::Encoding::Utf8,
-                                   arguments.positional[0], print);
+        table::DumpThroughPointers(file.bytes(), pointers, codec, table::Encoding::Utf8, arguments.positional[0],
+                                   [&](std::string_view text) { print(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
     }

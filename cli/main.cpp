@@ -145,6 +145,9 @@ Koniec wiersza bez etykiety jest zapisany jako <LINE>, koniec napisu bez
 etykiety jako <END>, a "\n" z tekstu tablicy jako "\n" na końcu wiersza, tak
 jak czyta to Atlas.
 
+Skrypt jest w kodowaniu tablicy (Windows-1250 albo UTF-8), bo Atlas porównuje
+bajty skryptu z bajtami tablicy.
+
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
 się zapisać w skrypcie tą tablicą albo wskaźnik wskazuje poza plik.
 )";
@@ -175,6 +178,8 @@ plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"
 i nic nie zostaje zapisane (kod 1). Bez --output PLIK jest zastępowany w całości
 albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
 miejsce.
+
+SKRYPT jest czytany w UTF-8, a gdy nim nie jest - w kodowaniu TABLICY.
 
   --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
 )";
@@ -316,7 +321,8 @@ int dump(const Arguments &arguments)
     expectPositional(arguments, 2, 2, DumpUsage);
     if (arguments.option("--pointers"))
         return DumpThroughPointersCommand(arguments);
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -324,8 +330,8 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8,
-                          arguments.positional[0], write);
+        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0],
+                          [&](std::string_view text) { write(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
     }
@@ -344,11 +350,12 @@ void saveFile(const std::string &name, std::string_view bytes)
 int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codec,
+    const table::InsertPlan plan = table::PlanInsert(ScriptIn(script.bytes(), encoding), file.bytes(), codec,
                                                      table::Encoding::Utf8, TablesBeside(scriptName));
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)

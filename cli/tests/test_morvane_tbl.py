@@ -325,11 +325,12 @@ def cases(d, corpus):
         (["encode", os.path.join(corpus, "own--bom-crlf.tbl"), "A"], None, 0, None, ""),
         # dump: "AB" would come back as the key 8140, so 41 is written as a byte;
         # the line break splits the text, the end marker ends the string.
-        # Bare markers as Atlas names them.
-        (["dump", cp, data], None, 0, ATLAS_HEADER.format(cp)
+        # Bare markers as Atlas names them; the script in the table's
+        # encoding, as Atlas compares their bytes.
+        (["dump", cp, data], None, 0, (ATLAS_HEADER.format(cp)
          + "#JMP($0000,$0009)\n//<$41>Bą AB<$07><LINE>\n//C<END>\n<$41>Bą AB<$07><LINE>\nC<END>\n\n"
            "#JMP($000A,$000C)\n//BA<END>\nBA<END>\n\n"
-           "#JMP($000D,$000D)\n//C\nC\n\n", ""),
+           "#JMP($000D,$000D)\n//C\nC\n\n").encode("cp1250"), ""),
         (["dump", cp, data, "--offset", "0xA", "--end", "13"], None, 0,
          ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//BA<END>\nBA<END>\n\n", ""),
         # Through pointers: two to one string, the value less $8000.
