@@ -164,7 +164,9 @@ std::optional<std::uint64_t> PointedOffset(const PointerFormat &format, std::uin
 
 bool OneBank(const PointerFormat &format, std::uint64_t first, std::uint64_t last)
 {
-    const std::size_t bank = BankSize(format.map);
+    // HiROM's banks follow one another in the machine's addresses as in the
+    // file; LoROM's and the Game Boy's switched banks do not.
+    const std::size_t bank = format.map == AddressMap::HiRom ? 0 : BankSize(format.map);
     if (bank == 0 || first < format.header || last < format.header)
         return true;
     return (first - format.header) / bank == (last - format.header) / bank;

@@ -77,7 +77,9 @@ std::optional<std::uint64_t> PointedOffset(const PointerFormat &format, std::uin
                                            std::uint64_t bankOf);
 
 // Whether the bytes from `first` to `last` (file offsets) lie in one bank
-// of the map: a string read through a pointer cannot run on into the next.
+// of the map where the banks are apart in the machine's addresses (LoROM,
+// the Game Boy): a string read through a pointer cannot run on into the
+// next.
 bool OneBank(const PointerFormat &format, std::uint64_t first, std::uint64_t last);
 
 } // namespace table

@@ -112,7 +112,7 @@ TEST(Pointer, KnowsTheBanksAStringMayNotLeave)
     EXPECT_TRUE(OneBank(format(LoRom00, 16), 0x8000, 0xFFFF));
     EXPECT_FALSE(OneBank(format(LoRom00, 16), 0x7FFF, 0x8000));
     EXPECT_FALSE(OneBank(format(LoRom00, 16, 0, 0x200), 0x81FF, 0x8200));
-    EXPECT_TRUE(OneBank(format(HiRom, 16), 0x8000, 0xFFFF));
+    EXPECT_TRUE(OneBank(format(HiRom, 24), 0xFFFF, 0x10000));   // $C0FFFF, $C10000: one after another
     EXPECT_FALSE(OneBank(format(GameBoy, 16), 0x7FFF, 0x8000));
     EXPECT_EQ(AddressMapNamed("LOROM80"), LoRom80);
     EXPECT_EQ(AddressMapNamed("lorom80"), std::nullopt);   // Atlas takes capitals only
