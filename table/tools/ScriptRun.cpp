@@ -7,6 +7,7 @@
 #include "tools/ScriptText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 
@@ -25,12 +26,21 @@ std::vector<TableKey> ScriptKeys(std::vector<TableKey> keys)
 
 bool UsesScriptCommands(std::string_view script)
 {
-    std::vector<ScriptProblem> problems;
+    // Only the commands' names are read: a long script's text is not
+    // taken apart twice.
     std::size_t tables = 0;
-    for (const ScriptLine &line : ReadScriptLines(script, problems)) {
-        if (!line.command || line.name == "VAR" || line.name == "ACTIVETBL" || line.name == "JMP")
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = std::min(script.find('\n', at), script.size());
+        std::size_t first = script.find_first_not_of(" \t", at);
+        at = end + 1;
+        if (first >= end || script[first] != '#')
             continue;
-        if (line.name != "ADDTBL" || ++tables > 1)
+        std::string name;
+        while (++first < end && std::isalnum(static_cast<unsigned char>(script[first])))
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(script[first])));
+        if (name == "VAR" || name == "ACTIVETBL" || name == "JMP")
+            continue;
+        if (name != "ADDTBL" || ++tables > 1)
             return true;
     }
     return false;
