@@ -157,7 +157,7 @@ def apply_ips(patch, data):
 
 
 def apply_bps(patch, source):
-    """BPS as its specification describes it; checks all three CRC-32s."""
+    """BPS as byuu published the format; checks all three CRC-32s."""
     import zlib
     assert patch[:4] == b"BPS1"
     p, end = 4, len(patch) - 12

@@ -1,7 +1,7 @@
 #pragma once
 
 // Patch appliers written from the formats' published descriptions (the IPS
-// format as the community documents it, byuu's BPS specification), kept apart
+// format as the community documents it, BPS as byuu published it), kept apart
 // from the writer so that a shared mistake cannot hide: what the writer makes
 // is read back here.
 
