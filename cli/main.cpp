@@ -5,6 +5,7 @@
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
+#include "Glyphs.h"
 #include "codec/Codec.h"
 #include "io/FileAccess.h"
 #include "text/HexDigits.h"
@@ -35,6 +36,8 @@ Polecenia:
                          wypisuje napisy pliku jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK]
                          zapisuje w pliku napisy skryptu
+  glyphs PLIK --format FORMAT --offset N --count N
+                         rozpoznaje glify czcionki gry i wypisuje je jako tablicę
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -382,6 +385,7 @@ const Command Commands[] = {
     {"relsearch", RelsearchUsage, {}, relsearch},
     {"dump", DumpUsage, {"--offset", "--end"}, dump},
     {"insert", InsertUsage, {"--output"}, insert},
+    {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };
 
 } // namespace
