@@ -25,30 +25,36 @@ MiB = 1 << 20
 
 
 def run(command, stdin=None, stdout=None):
-    """Wall seconds and peak memory (bytes) of one process."""
+    """Wall seconds, peak memory (bytes), exit code and CPU seconds of one
+    process."""
     with open(stdin or os.devnull, 'rb') as given, open(stdout or os.devnull, 'wb') as taken:
         start = time.perf_counter()
         process = subprocess.Popen(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    return wall, usage.ru_maxrss * 1024, process.returncode
+    return wall, usage.ru_maxrss * 1024, process.returncode, usage.ru_utime + usage.ru_stime
 
 
 def compare(name, a, b, runs, goal, memory_bound=None, memory_goal=None, stdin_a=None, stdin_b=None):
     """Runs a and b alternately and prints the ratio of their median walls."""
     run(a, stdin_a)
     run(b, stdin_b)
-    walls_a, walls_b, peak, codes = [], [], 0, set()
+    walls_a, walls_b, cpu_a, cpu_b, peak, codes = [], [], [], [], 0, set()
     for _ in range(runs):
-        wall, memory, code = run(a, stdin_a)
+        wall, memory, code, cpu = run(a, stdin_a)
         walls_a.append(wall)
+        cpu_a.append(cpu)
         peak = max(peak, memory)
         codes.add(code)
-        walls_b.append(run(b, stdin_b)[0])
+        wall, _, _, cpu = run(b, stdin_b)
+        walls_b.append(wall)
+        cpu_b.append(cpu)
     ratio = statistics.median(walls_a) / statistics.median(walls_b)
+    # CPU time tells a slower program from a machine busy with other work.
+    cpu_ratio = statistics.median(cpu_a) / max(statistics.median(cpu_b), 1e-3)
     line = (f'{name:<34} {statistics.median(walls_a) * 1e3:8.1f} ms / {statistics.median(walls_b) * 1e3:8.1f} ms'
-            f' = {ratio:5.2f} (goal <= {goal})')
+            f' = {ratio:5.2f} (goal <= {goal}), cpu {cpu_ratio:5.2f}')
     if memory_bound:
         line += f'   peak {peak / MiB:7.1f} MiB = {peak / memory_bound:4.2f} x (goal <= {memory_goal})'
     line += f'   exit {sorted(codes)}'
@@ -116,7 +122,27 @@ def write_strings(path, table, size, seed):
         out.write(b''.join(parts)[:size])
 
 
+def prepare(folder, build, tbl):
+    subprocess.run([os.path.join(build, 'bench', 'bench_cli_data'), folder], check=True)
+    table256, data = os.path.join(folder, '256.tbl'), os.path.join(folder, 'data.bin')
+    text, one = os.path.join(folder, 'text.txt'), os.path.join(folder, 'one.bin')
+    write_table256(table256)
+    write_random(data, 64 * MiB, 1)
+    write_random(one, 1, 2)
+    with open(data, 'rb') as given, open(text, 'wb') as out:
+        subprocess.run([tbl, 'decode', table256, data], stdin=given, stdout=out, check=True)
+    with open(text, 'r+b') as out:
+        kept = out.read(64 * MiB)
+        while kept and kept[-1] & 0xC0 == 0x80:   # no character cut in two
+            kept = kept[:-1]
+        out.truncate(len(kept) - (1 if kept and kept[-1] >= 0xC0 else 0))
+
+
 def main():
+    if sys.argv[1:2] == ['--prepare']:
+        return prepare(sys.argv[2], sys.argv[3], sys.argv[5])
+    if sys.argv[1:2] == ['--strings']:
+        return write_strings(sys.argv[2], sys.argv[3], 16 * MiB, 3)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('build')
     parser.add_argument('--runs', type=int, default=5)
@@ -129,20 +155,12 @@ def main():
     folder = tempfile.mkdtemp(prefix='morvane-cli-bench-')
     wanted = lambda name: not options.only or options.only in name
     try:
-        subprocess.run([os.path.join(options.build, 'bench', 'bench_cli_data'), folder], check=True)
+        # Made by a process of its own: a command started from this one would
+        # count the memory this one touched as its own peak.
+        subprocess.run([sys.executable, __file__, '--prepare', folder, options.build, '--program', tbl], check=True)
         big5, large = os.path.join(folder, 'big5.tbl'), os.path.join(folder, 'large.tbl')
         table256, data = os.path.join(folder, '256.tbl'), os.path.join(folder, 'data.bin')
         text, one = os.path.join(folder, 'text.txt'), os.path.join(folder, 'one.bin')
-        write_table256(table256)
-        write_random(data, 64 * MiB, 1)
-        write_random(one, 1, 2)
-        with open(data, 'rb') as given, open(text, 'wb') as out:
-            subprocess.run([tbl, 'decode', table256, data], stdin=given, stdout=out, check=True)
-        with open(text, 'r+b') as out:
-            kept = out.read(64 * MiB)
-            while kept and kept[-1] & 0xC0 == 0x80:   # no character cut in two
-                kept = kept[:-1]
-            out.truncate(len(kept) - (1 if kept and kept[-1] >= 0xC0 else 0))
         runs = options.runs
         cat = lambda path: ['cat', path]
         if wanted('decode'):
@@ -167,7 +185,7 @@ def main():
                 break
             table, strings = os.path.join(corpus, name), os.path.join(folder, 'strings.bin')
             script, output = os.path.join(folder, 'script.txt'), os.path.join(folder, 'inserted.bin')
-            write_strings(strings, table, 16 * MiB, 3)
+            subprocess.run([sys.executable, __file__, '--strings', strings, table], check=True)
             decode = [tbl, 'decode', table, strings, '--length', str(16 * MiB)]
             short = name.split('--')[0]
             if wanted('dump'):

@@ -565,7 +565,7 @@ void Codec::decode(std::string_view bytes, const DecodeOptions &options, Decoded
     result.consumed = at;
 }
 
-Encoded Codec::encode(std::string_view text, Encoding encoding) const
+Encoded Codec::encode(std::string_view text, Encoding encoding, bool checkBack) const
 {
     Encoded result;
     ExpectedText expected(text);
@@ -616,7 +616,7 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
             }
         }
     }
-    if (result.unmapped.empty() && !decodesAs(result.bytes, expected.text()))
+    if (checkBack && result.unmapped.empty() && !decodesAs(result.bytes, expected.text()))
         result.decodedBack = decode(result.bytes, Continuing).text;
     return result;
 }

@@ -218,7 +218,9 @@ public:
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;
     // The same into `result`, whose room is kept for the next block.
     void decode(std::string_view bytes, const DecodeOptions &options, Decoded &result) const;
-    Encoded encode(std::string_view text, Encoding encoding) const;
+    // `checkBack`: decode the bytes again to tell whether they come back
+    // (decodedBack); a caller that compares the bytes itself needs not.
+    Encoded encode(std::string_view text, Encoding encoding, bool checkBack = true) const;
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;

@@ -77,7 +77,7 @@ std::vector<std::size_t> unsafePlaces(std::string_view text)
 // Where encoding `text` first fails to give `bytes`; None when it gives them.
 std::size_t mismatchOf(const Codec &codec, std::string_view text, Encoding encoding, std::string_view bytes)
 {
-    const Encoded encoded = codec.encode(text, encoding);
+    const Encoded encoded = codec.encode(text, encoding, false);
     const auto [at, _] = std::ranges::mismatch(encoded.bytes, bytes);
     const std::size_t first = static_cast<std::size_t>(at - encoded.bytes.begin());
     if (first == bytes.size() && encoded.bytes.size() == bytes.size() && encoded.unmapped.empty())
@@ -154,16 +154,16 @@ private:
     std::vector<bool> m_escaped;
 };
 
-// The text a script gives one string's bytes: what decoding gives, except
+// The text a script gives one string's bytes, `text` being what decoding
+// them (going on past end markers) gives: that text, except
 // for the pieces that would not come back from it, written "<$XX>". Each
 // failure escapes one more piece. That is done over a window of a few pieces
 // moved along the string first, so that a long string with many such pieces
 // costs no new encoding of the whole string for each; the windows overlap,
 // so that a text running over from one into the next is mended there too.
 // The whole is then checked, and mended the same way where it still fails.
-std::string scriptText(const Codec &codec, Encoding encoding, std::string_view bytes)
+std::string scriptText(const Codec &codec, Encoding encoding, std::string_view bytes, std::string text)
 {
-    std::string text = codec.decode(bytes, Continuing).text;
     if (unsafePlaces(text).empty() && mismatchOf(codec, text, encoding, bytes) == None)
         return text;
 
@@ -342,20 +342,26 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
     end = std::min(end, file.size());
     offset = std::min(offset, end);
     out("#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n");
-    std::string block;
+    Decoded decoded;
     for (std::size_t at = offset; at < end;) {
-        const std::string_view rest = file.substr(at, end - at);
-        const std::string_view bytes = rest.substr(0, StringLength(codec, rest));
-        const std::string text = scriptText(codec, encoding, bytes);
-        block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
+        // One decoding gives both the string's length and its text: an end
+        // marker with no label of its own shows as "{/}" in a script.
+        codec.decode(file.substr(at, end - at), {}, decoded);
+        if (decoded.ended && !decoded.endLabelled)
+            decoded.text += EndMarker;
+        const std::string_view bytes = file.substr(at, decoded.consumed);
+        const std::string text = scriptText(codec, encoding, bytes, std::move(decoded.text));
+        out("#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n");
+        // Written a line at a time: a string may be the whole range.
         for (std::size_t line = 0; line != None;) {
             const std::size_t next = text.find('\n', line);
-            block += "//";
-            block += text.substr(line, next == None ? None : next - line + 1);
+            out("//");
+            out(std::string_view(text).substr(line, next == None ? None : next - line + 1));
             line = next == None ? None : next + 1;
         }
-        block += "\n" + text + "\n\n";
-        out(block);
+        out("\n");
+        out(text);
+        out("\n\n");
         at += bytes.size();
     }
 }
