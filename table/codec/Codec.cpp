@@ -127,7 +127,7 @@ TableKey cellKey(const Grid &grid, int byte)
 class DistinctKeys
 {
 public:
-    void given(std::string_view bytes, int cell, std::string_view line)
+    [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
     {
         std::uint32_t &slot = m_slots[bytes];
         if (slot == KeySlots::None) {
@@ -179,8 +179,19 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
             const char key = static_cast<char>(byte);
             distinct.given({&key, 1}, byte, {});
         }
+    // The other lines each end in CR LF: found 64 bytes at a time, as the
+    // reader finds them. Most are entries of two-byte keys, read here in
+    // place.
     std::string key;
-    ForEachOtherLine(otherLines, [&](std::size_t, std::string_view line) {
+    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) {
+        if (line.size() >= 5 && line[4] == '=') {
+            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+            if ((a | b | c | d) >= 0) {
+                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
+                distinct.given({two, 2}, -1, line);
+                return;
+            }
+        }
         if (OtherLineKey(line, key))
             distinct.given(key, -1, line);
     });
