@@ -240,9 +240,10 @@ int decode(const Arguments &arguments)
 
     // A block at a time, so that a long string's text is never held whole.
     const table::DecodeOptions options{.stopAtEnd = true, .unmapped = {}, .pauseAfter = std::size_t(1) << 20};
+    table::Decoded decoded;
     do {
         for (bool ended = false; !ended && !rest.empty();) {
-            const table::Decoded decoded = codec.decode(rest, options);
+            codec.decode(rest, options, decoded);
             write(decoded.text);
             rest.remove_prefix(decoded.consumed);
             ended = decoded.ended;
@@ -255,13 +256,17 @@ int decode(const Arguments &arguments)
 std::string readStandardInput()
 {
     std::string text;
-    constexpr std::size_t Block = std::size_t(1) << 16;
-    for (std::size_t n = Block; n == Block;) {
-        const std::size_t size = text.size();
-        text.resize(size + Block);
-        n = std::fread(text.data() + size, 1, Block, stdin);
-        text.resize(size + n);
+    // A file given as the input is read into room of its size.
+    if (const long at = std::ftell(stdin); at >= 0 && std::fseek(stdin, 0, SEEK_END) == 0) {
+        const long size = std::ftell(stdin);
+        if (std::fseek(stdin, at, SEEK_SET) != 0)
+            throw CommandError(ExitUsage, "nie można odczytać standardowego wejścia");
+        if (size > at)
+            text.reserve(std::size_t(size - at));
     }
+    std::vector<char> block(std::size_t(1) << 16);
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), stdin)) > 0;)
+        text.append(block.data(), n);
     if (text.ends_with('\n'))
         text.pop_back();
     if (text.ends_with('\r'))
