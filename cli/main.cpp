@@ -7,7 +7,6 @@
 #include "CommandLine.h"
 #include "Glyphs.h"
 #include "codec/Codec.h"
-#include "Document.h"
 #include "io/FileAccess.h"
 #include "text/HexDigits.h"
 #include "tools/RelativeSearch.h"
@@ -19,8 +18,6 @@
 #include "text/Utf8.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,24 +155,17 @@ void report(const std::string &message)
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
 }
 
-// A table as the commands use it: the document read from the file, the
-// file's text for the check, and the keys with their texts in UTF-8.
-struct Table
+// A table's keys as the codec takes them, each once, with their texts in
+// UTF-8: read as a save would read the file, but with no document around it.
+std::vector<table::TableKey> tableKeys(const std::string &name)
 {
-    explicit Table(const std::string &name) : file(name)
-    {
-        document.loadText(file.bytes());
-        text = file.bytes();
-        if (document.byteOrderMark())
-            text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::Utf8Keys(table::TableKeys(document.grid(), document.OtherLines()), document.encoding());
-    }
-
-    table::MappedFile file;
-    std::string_view text;   // without a byte order mark
-    table::Document document;
-    std::vector<table::TableKey> keys;
-};
+    table::Grid grid;
+    std::string otherLines;
+    table::BookmarkRows bookmarks;
+    table::FileLayout layout;
+    table::LoadTable(name, grid, otherLines, bookmarks, &layout);
+    return table::Utf8Keys(table::DistinctTableKeys(grid, otherLines), layout.encoding());
+}
 
 void expectPositional(const Arguments &arguments, std::size_t least, std::size_t most,
                       std::string_view usage)
@@ -202,7 +192,7 @@ std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, st
 int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     const std::string_view bytes = file.bytes();
 
@@ -218,19 +208,30 @@ int decode(const Arguments &arguments)
         rest = rest.substr(0, n);
     }
 
-    const table::Codec codec(table.keys);
+    // A block at a time, so that a long string's text is never held whole.
+    const table::DecodeOptions options{.stopAtEnd = true, .unmapped = {}, .pauseAfter = std::size_t(1) << 20};
     do {
-        const table::Decoded decoded = codec.decode(rest);
-        write(decoded.text);
+        for (bool ended = false; !ended && !rest.empty();) {
+            const table::Decoded decoded = codec.decode(rest, options);
+            write(decoded.text);
+            rest.remove_prefix(decoded.consumed);
+            ended = decoded.ended;
+        }
         write("\n");
-        rest.remove_prefix(decoded.consumed);
     } while (length && !rest.empty());
     return 0;
 }
 
 std::string readStandardInput()
 {
-    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    std::string text;
+    constexpr std::size_t Block = std::size_t(1) << 16;
+    for (std::size_t n = Block; n == Block;) {
+        const std::size_t size = text.size();
+        text.resize(size + Block);
+        n = std::fread(text.data() + size, 1, Block, stdin);
+        text.resize(size + n);
+    }
     if (text.ends_with('\n'))
         text.pop_back();
     if (text.ends_with('\r'))
@@ -241,10 +242,10 @@ std::string readStandardInput()
 int encode(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 2, EncodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
                                                               : readStandardInput();
-    const table::Encoded encoded = table::Codec(table.keys).encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = codec.encode(text, table::Encoding::Utf8);
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         report("znak " + std::to_string(c.character + 1) + " („" + table::ToUtf8(c.text, table::Encoding::Utf8)
                + "”) nie ma wpisu w tablicy");
@@ -262,25 +263,33 @@ int check(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
-    const Table table(name);
-    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.document.encoding());
+    const table::MappedFile file(name);
+    std::string_view text = file.bytes();
+    table::FileLayout layout;
+    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
+    if (layout.byteOrderMark)
+        text.remove_prefix(table::ByteOrderMark.size());
+    else
+        layout.utf8.add(text);
     bool faults = false;
-    for (const table::TableProblem &problem : problems) {
-        std::string line = name;
+    std::string line;
+    table::CheckTable(text, layout.encoding(), [&](const table::TableProblem &problem) {
+        line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);
         line += problem.isNote() ? ": uwaga: " : ": ";
-        line += problem.message + "\n";
+        line += problem.message;
+        line += '\n';
         write(line);
         faults = faults || !problem.isNote();
-    }
+    });
     return faults ? ExitProblems : 0;
 }
 
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -288,7 +297,7 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, table::Codec(table.keys), table::Encoding::Utf8,
+        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8,
                           arguments.positional[0], write);
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
@@ -308,11 +317,11 @@ void saveFile(const std::string &name, std::string_view bytes)
 int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
+    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codec,
                                                      table::Encoding::Utf8);
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
