@@ -121,10 +121,14 @@ void TForm10::makeRecognitionControls()
                                  QStringLiteral("Podobieństwo"), QStringLiteral("Inne")});
     Propozycje->setRootIsDecorated(false);
     Propozycje->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Zastap = new QCheckBox(QStringLiteral("Zastępuj teksty &komórek"), this);
+    Zastap = new QCheckBox(QStringLiteral("Zastępuj &teksty komórek"), this);
     Zastap->setObjectName(QStringLiteral("Zastap"));
     Zastosuj = MakeButton(this, "Zastosuj", QStringLiteral("&Zastosuj"));
     Zastosuj->setEnabled(false);
+    // Enter belongs to the field it is typed in (the address, the key): no
+    // button of the window takes it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 #ifndef MORVANE_GLYPHS
     Rozpoznaj->setEnabled(false);
     Rozpoznaj->setToolTip(QStringLiteral("Ta wersja nie rozpoznaje glifów"));
@@ -141,7 +145,7 @@ void TForm10::layOutControls()
     auto *tiles = new QHBoxLayout;
     tiles->addWidget(MakeLabel(this, QStringLiteral("&Format:"), Format));
     tiles->addWidget(Format);
-    tiles->addWidget(MakeLabel(this, QStringLiteral("Ro&zmiar:"), Rozmiar));
+    tiles->addWidget(MakeLabel(this, QStringLiteral("Roz&miar:"), Rozmiar));
     tiles->addWidget(Rozmiar);
     tiles->addWidget(Kolejnosc);
     tiles->addWidget(MakeLabel(this, QStringLiteral("&Adres:"), Adres));
@@ -152,7 +156,7 @@ void TForm10::layOutControls()
     auto *view = new QHBoxLayout;
     view->addWidget(MakeLabel(this, QStringLiteral("W &wierszu:"), NaWiersz));
     view->addWidget(NaWiersz);
-    view->addWidget(MakeLabel(this, QStringLiteral("Po&większenie:"), Powiekszenie));
+    view->addWidget(MakeLabel(this, QStringLiteral("Pow&iększenie:"), Powiekszenie));
     view->addWidget(Powiekszenie);
     view->addWidget(Odwroc);
     view->addWidget(MakeLabel(this, QStringLiteral("Pierwszy &klucz:"), PierwszyKlucz));
