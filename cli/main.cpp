@@ -1,10 +1,14 @@
 // morvane-tbl: a character table at work from the command line. Reads
-// tables and files; only insert writes a file, the rest write to standard
-// output and standard error.
+// tables and files; only insert and patch write a file, the rest write to
+// standard output and standard error.
 
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
+#include "CommandTable.h"
+#include "Patch.h"
+#include "Pointers.h"
+#include "ScriptTables.h"
 #include "Glyphs.h"
 #include "codec/Codec.h"
 #include "io/FileAccess.h"
@@ -32,10 +36,15 @@ Polecenia:
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N]
-                         wypisuje napisy pliku jako skrypt do tłumaczenia
+  dump TABLICA PLIK [--offset N] [--end N] [--pointers N --count N ...]
+                         wypisuje napisy pliku (albo te, na które wskazuje
+                         tablica wskaźników) jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK]
                          zapisuje w pliku napisy skryptu
+  pointers PLIK --to ADRES[,ADRES...]
+                         szuka w pliku wskaźników do podanych miejsc
+  patch ORYGINAŁ ZMIENIONY --ips|--bps WYNIK
+                         zapisuje łatkę IPS albo BPS między dwoma plikami
   glyphs PLIK --format FORMAT --offset N --count N
                          rozpoznaje glify czcionki gry i wypisuje je jako tablicę
 
@@ -106,6 +115,8 @@ niego). Kod 1, gdy nie ma trafień.
 )";
 
 constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N]
+       morvane-tbl dump TABLICA PLIK --pointers N --count N [--pointer-size 2|3|4] [--endian little|big]
+                        [--map linear|lorom|lorom80|hirom|gb] [--offsetting N] [--header N] [--stride N]
 
 Wypisuje napisy PLIKU jako skrypt do tłumaczenia, w zapisie, który czytają
 insertery takie jak Atlas: każdy napis pod wierszem #JMP($początek,$koniec)
@@ -119,8 +130,26 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --end N      kończy przed bajtem N (domyślnie na końcu pliku)
 
+Z --pointers N czyta tablicę --count wskaźników od bajtu N (co --stride bajtów,
+domyślnie co rozmiar wskaźnika) i wypisuje napisy, na które wskazują, raz
+każdy, w kolejności adresów: jeden blok #JMP($pierwszy,$ostatni) od pierwszego
+do końca ostatniego, przed każdym napisem #WRITE każdego wskaźnika do niego,
+jego adres i tekst jako komentarze. Wskaźnik jak w #CREATEPTR Atlasa: adres
+według --map (lorom to LOROM00) minus --offsetting (np. -0x8000), --header -
+nagłówek pliku (#HDR), --pointer-size - bajty (domyślnie 2), --endian -
+kolejność (domyślnie little). Dłuższy tekst przesuwa następne napisy bloku,
+a ich wskaźniki idą za nimi; tekst, który nie mieści się w bloku, insert
+odrzuca z liczbą brakujących bajtów.
+
+Koniec wiersza bez etykiety jest zapisany jako <LINE>, koniec napisu bez
+etykiety jako <END>, a "\n" z tekstu tablicy jako "\n" na końcu wiersza, tak
+jak czyta to Atlas.
+
+Skrypt jest w kodowaniu tablicy (Windows-1250 albo UTF-8), bo Atlas porównuje
+bajty skryptu z bajtami tablicy.
+
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
-się zapisać w skrypcie tą tablicą.
+się zapisać w skrypcie tą tablicą albo wskaźnik wskazuje poza plik.
 )";
 
 constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
@@ -133,11 +162,24 @@ w tym miejscu, a reszta miejsca zostaje bez zmian. Wiersze // to komentarze;
 #VAR, #ADDTBL i #ACTIVETBL są pomijane. Pusty wiersz na końcu napisu tylko
 oddziela go od następnego; każdy inny pusty wiersz to koniec wiersza tekstu.
 
+Skrypt z innymi poleceniami Atlasa jest wykonywany tak, jak robi to Atlas:
+napisy po #JMP($początek[,$koniec]) idą jeden za drugim (koniec wiersza
+skryptu nie jest tekstem; koniec wiersza tekstu to <LINE> albo etykieta
+tablicy), a polecenia #VAR, #ADDTBL (tablica czytana obok skryptu; pierwsza
+to TABLICA), #ACTIVETBL, #HDR, #SMA, #CREATEPTR (LINEAR, LOROM00, LOROM80,
+HIROM, GB; 8, 16, 24, 32 bity), #ENDIANSWAP, #WRITE, #W16, #W24, #W32,
+#PTRTBL, #AUTOWRITE, #EMBSET, #EMBWRITE i #EMBTYPE zapisują wskaźniki do
+miejsca następnego napisu. Tekst za końcem miejsca #JMP, wartość wskaźnika,
+która nie mieści się w jego rozmiarze, adres, którego mapa nie wyraża, i napis
+przechodzący przez granicę banku LoROM albo GB są odrzucane.
+
 Każdy napis, który się nie mieści, ma znak spoza tablicy albo miejsce poza
 plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"
 i nic nie zostaje zapisane (kod 1). Bez --output PLIK jest zastępowany w całości
 albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
 miejsce.
+
+SKRYPT jest czytany w UTF-8, a gdy nim nie jest - w kodowaniu TABLICY.
 
   --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
 )";
@@ -153,18 +195,6 @@ std::string_view g_command = "morvane-tbl";
 void report(const std::string &message)
 {
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
-}
-
-// A table's keys as the codec takes them, each once, with their texts in
-// UTF-8: read as a save would read the file, but with no document around it.
-std::vector<table::TableKey> tableKeys(const std::string &name)
-{
-    table::Grid grid;
-    std::string otherLines;
-    table::BookmarkRows bookmarks;
-    table::FileLayout layout;
-    table::LoadTable(name, grid, otherLines, bookmarks, &layout);
-    return table::Utf8Keys(table::DistinctTableKeys(grid, otherLines), layout.encoding());
 }
 
 void expectPositional(const Arguments &arguments, std::size_t least, std::size_t most,
@@ -289,7 +319,10 @@ int check(const Arguments &arguments)
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    if (arguments.option("--pointers"))
+        return DumpThroughPointersCommand(arguments);
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -297,8 +330,8 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8,
-                          arguments.positional[0], write);
+        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0],
+                          [&](std::string_view text) { write(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
     }
@@ -317,12 +350,13 @@ void saveFile(const std::string &name, std::string_view bytes)
 int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codec,
-                                                     table::Encoding::Utf8);
+    const table::InsertPlan plan = table::PlanInsert(ScriptIn(script.bytes(), encoding), file.bytes(), codec,
+                                                     table::Encoding::Utf8, TablesBeside(scriptName));
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
             report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
@@ -378,7 +412,11 @@ const Command Commands[] = {
     {"encode", EncodeUsage, {}, encode},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
-    {"dump", DumpUsage, {"--offset", "--end"}, dump},
+    {"dump", DumpUsage, {"--offset", "--end", "--pointers", "--count", "--pointer-size", "--endian", "--map",
+                         "--offsetting", "--header", "--stride"}, dump},
+    {"pointers", PointersUsage, {"--to", "--pointer-size", "--endian", "--map", "--offsetting", "--header"},
+     PointersCommand},
+    {"patch", PatchUsage, {"--ips", "--bps"}, PatchCommand},
     {"insert", InsertUsage, {"--output"}, insert},
     {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };
