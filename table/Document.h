@@ -174,6 +174,9 @@ public:
     // Writes a relative search's letters into the cells (WriteAlphabet),
     // after taking the snapshot: undo is offered.
     void writeAlphabet(const RelativeHit &hit, bool overwrite);
+    // Writes each text into its byte's cell, after taking the snapshot:
+    // undo is offered.
+    void writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells);
 
     // ---- Other lines and multi-byte entries
 

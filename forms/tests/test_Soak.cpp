@@ -44,6 +44,10 @@
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
 #include "windows/Unit9.h"
+#include "windows/Unit10.h"
+#include "widgets/TileView.h"
+
+#include <QComboBox>
 #include "tools/GameFile.h"
 #include "widgets/GameFileView.h"
 #include "tools/Script.h"
@@ -213,6 +217,7 @@ const Command Commands[] = {
     {"Szukaniewzgledne1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Sprawdztablice1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Plikgry1", Qt::Key_unknown, Qt::NoModifier, 1},
+    {"Kafelki1", Qt::Key_unknown, Qt::NoModifier, 1},
 };
 
 // The character a byte shows as in Windows-1250.
@@ -279,6 +284,7 @@ private:
     TForm7 *relativeSearch() { return form().findChild<TForm7 *>(); }
     TForm8 *tableCheck() { return form().findChild<TForm8 *>(); }
     TForm9 *gameWindow() { return form().findChild<TForm9 *>(); }
+    TForm10 *tilesWindow() { return form().findChild<TForm10 *>(); }
     bool activate(QWidget *window);
     void settle();
     State capture();
@@ -308,6 +314,7 @@ private:
     void entriesStep();
     void toolsStep();
     void gameStep();
+    void tilesStep();
     QString randomGameName();
     // The game file's bytes as the window must hold them, from what the
     // steps did; checked after every step of the window.
@@ -366,6 +373,7 @@ private:
     QObject *m_watchedPreview = nullptr;
     QObject *m_watchedSearch = nullptr;
     QObject *m_watchedGame = nullptr;
+    QObject *m_watchedTiles = nullptr;
     // The game file's bytes after each change the window's undo stack
     // holds, and the one shown now. Not known while another program's
     // change is in play, until the window reads the file again.
@@ -595,7 +603,7 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
         {30, "menu", &Soak::menuCommand},     {4, "drop", &Soak::dropFiles},
         {8, "delete", &Soak::deleteDialogStep}, {12, "bookmarks", &Soak::bookmarkStep},
         {6, "entries", &Soak::entriesStep},    {5, "tools", &Soak::toolsStep},
-        {6, "game", &Soak::gameStep},
+        {6, "game", &Soak::gameStep},         {4, "tiles", &Soak::tilesStep},
     };
     std::vector<int> weights;
     for (const Weighted &a : actions)
@@ -1259,6 +1267,11 @@ void Soak::watchNewModels()
         };
         g->askReload = [this](const QString &) { return chance(0.5); };
     }
+    if (TForm10 *t = tilesWindow(); t && m_watchedTiles != t) {
+        m_watchedTiles = t;
+        t->askFileName = [this] { return chance(0.1) ? QString() : chance(0.5) ? randomGameName() : randomOpenName(); };
+        t->settingsFile = m_f.path(QStringLiteral("kafelki.ini"));
+    }
     if (TForm5 *h = hiddenLines(); h && m_watchedHiddenLines != h) {
         m_watchedHiddenLines = h;
         m_testers.push_back(std::make_unique<QAbstractItemModelTester>(h->Lista->model(), Mode::QtTest));
@@ -1374,6 +1387,60 @@ QString Soak::randomGameName()
         return name;
     }
     return m_games[qsizetype(pick(std::size_t(m_games.size())))];
+}
+
+// The tiles: a file opened, its layout changed, a glyph clicked or typed
+// over, the glyphs recognised and applied. What reaches the cells is checked
+// by the invariants only.
+void Soak::tilesStep()
+{
+    TForm10 *t = tilesWindow();
+    if (!t || !t->isVisible()) {
+        command(commandNamed("Kafelki1"), false);
+        return;
+    }
+    if (chance(0.1)) {
+        m_doing += QStringLiteral(" Form10 closed");
+        t->close();
+        return;
+    }
+    if (!activate(t))
+        return;
+    m_doing += QStringLiteral(" Form10");
+    m_positionFree = true;
+    m_cellsFree = true;
+    switch (between(0, 6)) {
+    case 0:
+        m_doing += QStringLiteral(" file");
+        return click(t->OtworzPlik);
+    case 1:
+        m_doing += QStringLiteral(" layout");
+        t->Format->setCurrentIndex(int(pick(std::size_t(t->Format->count()))));
+        t->Rozmiar->setCurrentIndex(int(pick(std::size_t(t->Rozmiar->count()))));
+        return click(chance(0.5) ? t->BajtDalej : t->KafelekWstecz);
+    case 2:
+        m_doing += QStringLiteral(" key");
+        click(t->PierwszyKlucz);
+        t->PierwszyKlucz->selectAll();
+        return typeText(QString::number(between(0, 0x1FF), 16));
+    case 3:
+    case 4: {
+        if (t->Widok->visibleCount() == 0)
+            return;
+        const std::size_t glyph = t->Widok->firstVisible() + pick(t->Widok->visibleCount());
+        m_doing += QStringLiteral(" glyph %1").arg(glyph);
+        click(t->Widok->viewport(), t->Widok->glyphRect(glyph).center());
+        if (chance(0.5))
+            typeText(randomText(1));
+        return;
+    }
+    default:
+        m_doing += QStringLiteral(" recognise");
+        click(t->Rozpoznaj);
+        if (t->Zastosuj->isEnabled() && chance(0.7))
+            click(t->Zastosuj);
+        return;
+    }
 }
 
 void Soak::gameStep()

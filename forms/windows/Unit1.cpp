@@ -194,6 +194,7 @@ void TForm1::createToolsMenu()
     addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
                &TForm1::Sprawdztablice1Click);
     addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
+    addCommand(Narzedzia1, "Kafelki1", QStringLiteral("&Kafelki..."), {}, &TForm1::Kafelki1Click);
     otherLinesChanged();
 }
 
