@@ -327,6 +327,12 @@ TEST_F(TableFileOnDisk, Document_SavesWhatItOpened)
     EXPECT_EQ(contents(path("d.tbl")), contents(name + ".tbl"));
     ASSERT_EQ(notices.received.size(), 1u);
     EXPECT_EQ(notices.received[0].what, DocumentChange::FileName);
+
+    // A save that fails (its folder is a file) leaves the name as it was.
+    notices.received.clear();
+    EXPECT_THROW(document.saveAs(path("d.tbl") + "/e"), table::TableError);
+    EXPECT_EQ(document.FileName(), path("d"));
+    EXPECT_TRUE(notices.received.empty());
 }
 
 // ---- The keys and the entries follow the cells and the other lines
