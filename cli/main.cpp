@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,30 @@ std::string_view g_command = "morvane-tbl";
 void report(const std::string &message)
 {
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
+}
+
+// Why a table or a file could not be read or written, in the words the
+// program's other messages use.
+std::string reasonOf(const table::TableError &error)
+{
+    const std::optional<table::FileProblem> problem = error.problem();
+    if (!problem)
+        return error.what();
+    switch (*problem) {
+    case table::FileProblem::NotFound:
+        return "nie ma takiego pliku";
+    case table::FileProblem::AccessDenied:
+        return "brak dostępu do pliku";
+    case table::FileProblem::DiskFull:
+        return "dysk jest pełny";
+    case table::FileProblem::InUse:
+        return "plik jest używany przez inny program";
+    case table::FileProblem::NotRegularFile:
+        return "to nie jest zwykły plik, tylko folder, potok albo urządzenie";
+    case table::FileProblem::Other:
+        break;
+    }
+    return "błąd wejścia-wyjścia " + std::to_string(error.systemCode());
 }
 
 // A table as the commands use it: the document read from the file, the
@@ -400,7 +425,7 @@ int main(int argc, char **argv)
             report(error.what());
             return error.status();
         } catch (const table::TableError &error) {
-            report(error.fileName().empty() ? error.what() : error.fileName() + ": " + error.what());
+            report(error.fileName().empty() ? reasonOf(error) : error.fileName() + ": " + reasonOf(error));
             return ExitUsage;
         }
     }

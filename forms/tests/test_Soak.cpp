@@ -852,7 +852,7 @@ void Soak::predict(const char *name)
                 cell = *text;
         } catch (const table::TableError &error) {
             expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                          TextCodec::toDisplay(error.what(), table::Encoding::Windows1250));
+                          TForm1::errorText(error));
         }
     } else if (n == "LiczznakiDTE1") {
         const int count = int(std::count_if(m_before.table.cells.begin(), m_before.table.cells.end(),
@@ -1618,8 +1618,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     try {
         table::CheckTableFile(encodeName(name));
     } catch (const table::TableError &error) {
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
         return;
     }
     clearTable();
@@ -1650,8 +1649,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     } catch (const table::TableError &error) {
         // A table that did not load is not the one a plain save may write.
         m_expected.fileName.clear();
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
     }
     m_expected.table.cells = cellsOf(grid);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TableError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,22 +12,10 @@
 // interface with one implementation a system (FileAccessPosix.cpp,
 // FileAccessWindows.cpp): the readers and the writer above it are the same
 // code everywhere. Names are UTF-8 on every system (on Windows they become
-// UTF-16 only at the system call). Every failure raises TableError with one
-// of the messages below and the name as the caller gave it.
+// UTF-16 only at the system call). Every failure raises TableError with its
+// FileProblem, the system's code and the name as the caller gave it.
 
 namespace table {
-
-// What went wrong, as the user is told it. `code` is the system's own
-// number (errno, or GetLastError() on Windows), shown only for Other.
-enum class FileProblem
-{
-    NotFound,        // "File not found"
-    AccessDenied,    // "File access denied"
-    DiskFull,        // "Disk full"
-    InUse,           // "File in use by another program"
-    NotRegularFile,  // "Not a regular file" (a folder, a pipe, a device)
-    Other,           // "I/O error N"
-};
 
 [[noreturn]] void FileFailure(FileProblem problem, long code, const std::string &name);
 

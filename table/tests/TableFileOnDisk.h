@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -52,6 +53,14 @@ inline table::TableError errorOf(const std::function<void()> &action)
     }
     ADD_FAILURE() << "no TableError was raised";
     return table::TableError("");
+}
+
+// A file's problem and, where given, the system's code for it.
+inline void expectProblem(const table::TableError &error, table::FileProblem problem,
+                          std::optional<long> systemCode = {})
+{
+    EXPECT_EQ(error.problem(), problem) << error.what();
+    EXPECT_EQ(error.systemCode(), systemCode.value_or(error.systemCode()));
 }
 
 // Names are UTF-8 in the library. The test reaches the same files through
@@ -104,7 +113,8 @@ protected:
 
     // A save that fails must leave the folder as it was: no temporary file,
     // and the old file, if there is one, with its old bytes.
-    void expectSaveFails(const std::string &target, const std::string &message)
+    void expectSaveFails(const std::string &target, table::FileProblem problem,
+                         std::optional<long> systemCode = {})
     {
         const auto before = names();
         const bool hadFile = std::filesystem::is_regular_file(pathOf(target));
@@ -112,7 +122,7 @@ protected:
 
         const table::TableError error = errorOf(
             [&] { table::SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks); });
-        EXPECT_STREQ(error.what(), message.c_str());
+        expectProblem(error, problem, systemCode);
         EXPECT_EQ(error.fileName(), target);
         EXPECT_EQ(names(), before);
         if (hadFile) {

@@ -202,7 +202,7 @@ TEST(Document, AnObserverThatThrowsLeavesTheCommandOrGivesWay)
         document.setEncoding(table::Encoding::Utf8);
     }), "first view 2");
     // Open fails (no such file) and the views fail as they hear of it.
-    EXPECT_EQ(errorOf([&] { document.open("no such file.tbl"); }), "File not found");
+    expectProblem(::errorOf([&] { document.open("no such file.tbl"); }), table::FileProblem::NotFound);
     EXPECT_EQ(errorOf([&] {
         const Document::Command command(document);
         document.setCell(1, 1, "c");

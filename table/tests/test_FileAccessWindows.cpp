@@ -42,7 +42,7 @@ TEST_F(TableFileOnDisk, SaveOverAFileAnotherProgramHoldsOpenFailsAndChangesNothi
         // As most programs open a file they edit: others may read and write
         // it, not delete or rename it.
         const OtherProgramsHandle held(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        expectSaveFails(target, "File in use by another program");
+        expectSaveFails(target, FileProblem::InUse, ERROR_SHARING_VIOLATION);
     }
     SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
     EXPECT_EQ(contents(target), "41=new\r\n");
@@ -62,5 +62,5 @@ TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
 TEST_F(TableFileOnDisk, SaveIntoAFileThatIsNotAFolderFails)
 {
     write(path("plain"), "x");
-    expectSaveFails(path("plain/t.tbl"), "File not found");
+    expectSaveFails(path("plain/t.tbl"), FileProblem::NotFound);
 }

@@ -572,24 +572,25 @@ TEST_F(TableFileOnDisk, EncodingOfLargeFilesAsOfTheirWholeText)
 TEST_F(TableFileOnDisk, ReadErrorsNameTheFile)
 {
     fs::create_directory(m_dir / "folder");
-    const std::pair<std::string, std::string> cases[] = {
-        {path("missing.tbl"), "File not found"},
-        {path("missing/t.tbl"), "File not found"},
-        {path("folder"), "Not a regular file"},
+    const std::pair<std::string, FileProblem> cases[] = {
+        {path("missing.tbl"), FileProblem::NotFound},
+        {path("missing/t.tbl"), FileProblem::NotFound},
+        {path("folder"), FileProblem::NotRegularFile},
     };
-    for (const auto &[name, message] : cases) {
+    for (const auto &[name, problem] : cases) {
         // Captured by its own name: clang before 16 cannot capture a binding.
         const std::string &file = name;
         for (const TableError &error :
              {errorOf([&] { LoadTable(file, m_table.grid, m_table.otherLines, m_table.bookmarks); }),
               errorOf([&] { MappedFile mapped(file); })}) {
-            EXPECT_STREQ(error.what(), message.c_str()) << name;
+            SCOPED_TRACE(name);
+            expectProblem(error, problem);
             EXPECT_EQ(error.fileName(), name);
         }
         // The check before a load raises the same without reading anything;
         // a missing file is left to the load.
-        if (message == "Not a regular file")
-            EXPECT_STREQ(errorOf([&] { CheckTableFile(file); }).what(), message.c_str()) << name;
+        if (problem == FileProblem::NotRegularFile)
+            expectProblem(errorOf([&] { CheckTableFile(file); }), problem);
         else
             EXPECT_NO_THROW(CheckTableFile(file));
     }
@@ -638,7 +639,7 @@ TEST_F(TableFileOnDisk, NamesWithPolishLetters)
 
 TEST_F(TableFileOnDisk, SaveFailsWhenTheFolderIsMissing)
 {
-    expectSaveFails(path("missing/t.tbl"), "File not found");
+    expectSaveFails(path("missing/t.tbl"), FileProblem::NotFound);
 }
 
 TEST(Corpus, EveryFileSavesTheSameAfterOneRoundTrip)

@@ -9,28 +9,6 @@ namespace table {
 
 namespace {
 
-// The file layer's reasons, as the game file's window tells them.
-[[noreturn]] void refuse(const TableError &error)
-{
-    const std::string_view reason = error.what();
-    std::string polish;
-    if (reason == "File not found")
-        polish = "nie ma takiego pliku";
-    else if (reason == "File access denied")
-        polish = "brak dostępu do pliku";
-    else if (reason == "Not a regular file")
-        polish = "to nie jest zwykły plik, tylko folder, potok albo urządzenie";
-    else if (reason == "File in use by another program")
-        polish = "plik jest używany przez inny program";
-    else if (reason == "Disk full")
-        polish = "dysk jest pełny";
-    else if (reason.starts_with("I/O error "))
-        polish = "błąd wejścia-wyjścia " + std::string(reason.substr(10));
-    else
-        polish = std::string(reason);
-    throw TableError(polish, error.fileName());
-}
-
 // How much of the file one step of a save holds, and of a search.
 constexpr std::size_t Chunk = 4u << 20;
 constexpr std::size_t SearchChunk = 256u << 10;
@@ -46,12 +24,7 @@ GameFile::~GameFile() = default;
 
 void GameFile::map()
 {
-    std::unique_ptr<MappedFile> file;
-    try {
-        file = std::make_unique<MappedFile>(m_name);
-    } catch (const TableError &error) {
-        refuse(error);
-    }
+    auto file = std::make_unique<MappedFile>(m_name);
     if (file->bytes().empty())
         throw TableError("plik jest pusty, nie ma w nim czego pokazać", m_name);
     m_file = std::move(file);

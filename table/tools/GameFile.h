@@ -32,9 +32,9 @@ struct FileString
 class GameFile
 {
 public:
-    // Opens the named file. Raises TableError, with the reason in Polish and
-    // the name, for what cannot be read: a missing or forbidden file, a
-    // folder, a pipe, a device, an empty file.
+    // Opens the named file. Raises TableError with the name for what cannot
+    // be read: a missing or forbidden file, a folder, a pipe, a device (each
+    // its FileProblem), an empty file (a reason in Polish).
     explicit GameFile(const std::string &name);
     ~GameFile();
     GameFile(const GameFile &) = delete;
