@@ -103,7 +103,9 @@ private:
 // A file's new bytes, put in its place whole or not at all: they go to a
 // temporary file in the same folder, which commit() flushes to the disk and
 // puts over the target in one step. Whatever fails, the old file is as it
-// was and the temporary file is gone. The target keeps what the system keeps
+// was and the temporary file is gone. (Only where Windows has taken the old
+// file away and the new one cannot be put in its place does the new one stay,
+// under its temporary name, which the error names: it is the only copy.) The target keeps what the system keeps
 // of the old file (on POSIX its mode and, where allowed, its owner; on
 // Windows what ReplaceFileW keeps); a new file gets what a new file would.
 class AtomicFile
@@ -127,7 +129,7 @@ private:
     std::string m_target;
     std::string m_temp;
     NativeFile m_file;
-    bool m_committed = false;
+    bool m_committed = false;   // the temporary file is no longer ours to delete
     std::size_t m_written = 0;
     std::size_t m_handedToDisk = 0;
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <windows.h>
 
 using namespace table;
@@ -47,6 +50,24 @@ TEST_F(TableFileOnDisk, SaveOverAFileAnotherProgramHoldsOpenFailsAndChangesNothi
     SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
     EXPECT_EQ(contents(target), "41=new\r\n");
     EXPECT_EQ(names(), std::set<std::string>{"gęś.tbl"});
+}
+
+// A virus scanner or an indexer opens a file just written for a moment,
+// without letting others replace it: the save waits for it.
+TEST_F(TableFileOnDisk, SaveWaitsForAProgramThatHoldsTheFileForAMoment)
+{
+    const std::string target = path("t.tbl");
+    write(target, "41=old\r\n");
+    m_table.setCell(0x41, "new");
+    auto held = std::make_unique<OtherProgramsHandle>(target, GENERIC_READ, FILE_SHARE_READ);
+    std::thread scanner([&held] {
+        ::Sleep(100);
+        held.reset();
+    });
+    SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
+    scanner.join();
+    EXPECT_EQ(contents(target), "41=new\r\n");
+    EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
 }
 
 TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
