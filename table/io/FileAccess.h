@@ -55,7 +55,7 @@ private:
 struct FileStamp
 {
     std::uint64_t size = 0;
-    std::int64_t modified = 0;   // nanoseconds, as the system counts them
+    std::int64_t modified = 0;   // nanoseconds from 1970
     std::uint64_t device = 0;
     std::uint64_t node = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -90,13 +91,26 @@ HANDLE openRegular(const std::string &name, std::size_t &size)
     return file;
 }
 
+// FILETIME counts 100 ns from 1601; the stamp counts nanoseconds from 1970,
+// as POSIX does. The count is moved to 1970 before it is multiplied: today's
+// count times 100 is past what 64 bits hold. Times before 1677 or after 2262
+// read as the first or the last one a stamp holds.
+std::int64_t nanosecondsOf(const FILETIME &time)
+{
+    constexpr std::uint64_t UnixEpoch = 116444736000000000;   // 1970-01-01 in FILETIME's count
+    constexpr std::uint64_t Most = std::numeric_limits<std::int64_t>::max() / 100;
+    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    if (ticks >= UnixEpoch)
+        return std::int64_t(std::min(ticks - UnixEpoch, Most)) * 100;
+    return -std::int64_t(std::min(UnixEpoch - ticks, Most)) * 100;
+}
+
 FileStamp stampOf(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (!::GetFileInformationByHandle(file, &info))
         return {};
-    return {(std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-            std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) * 100,
+    return {(std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow, nanosecondsOf(info.ftLastWriteTime),
             info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 

@@ -70,6 +70,34 @@ TEST_F(TableFileOnDisk, SaveWaitsForAProgramThatHoldsTheFileForAMoment)
     EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
 }
 
+// The stamp's time counts nanoseconds from 1970, as on POSIX, for any time
+// a file may have: FILETIME's own count (100 ns from 1601) times 100 does
+// not fit.
+TEST_F(TableFileOnDisk, StampTimeIsNanosecondsFrom1970)
+{
+    const std::string name = path("t.bin");
+    write(name, "x");
+    struct Case
+    {
+        ULONGLONG fileTime;
+        std::int64_t nanoseconds;
+    } cases[] = {
+        {116444736000000000ull, 0},                       // 1970-01-01
+        {133485408000000001ull, 1704067200000000100ll},   // 2024-01-01, and 100 ns
+    };
+    for (const Case &c : cases) {
+        const HANDLE file = ::CreateFileW(pathOf(name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const FILETIME time{DWORD(c.fileTime), DWORD(c.fileTime >> 32)};
+        EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+        ::CloseHandle(file);
+        const std::optional<FileStamp> stamp = StampOf(name);
+        ASSERT_TRUE(stamp);
+        EXPECT_EQ(stamp->modified, c.nanoseconds) << c.fileTime;
+    }
+}
+
 TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
 {
     const std::string target = path("t.tbl");
