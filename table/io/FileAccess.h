@@ -79,6 +79,8 @@ class MappedFile
 {
 public:
     explicit MappedFile(const std::string &name);
+    // No file: no bytes, and a stamp no file has.
+    MappedFile() = default;
     ~MappedFile();
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;

@@ -154,18 +154,38 @@ void GameFile::save()
         throw TableError("inny program zmienił plik od jego odczytania; zapis nadpisałby te zmiany, "
                          "więc nic nie zapisano. Wczytaj plik ponownie",
                          m_name);
-    {
-        AtomicFile out(m_name);
-        for (std::size_t at = 0; at < size(); at += Chunk) {
-            const std::string bytes = read(at, Chunk);
-            if (bytes.size() != std::min(Chunk, size() - at))
-                throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
-            out.write(bytes);
-        }
+    AtomicFile out(m_name);
+    for (std::size_t at = 0; at < size(); at += Chunk) {
+        const std::string bytes = read(at, Chunk);
+        if (bytes.size() != std::min(Chunk, size() - at))
+            throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
+        out.write(bytes);
+    }
+    // Windows refuses to put a file in the place of one that has a view
+    // mapped: the view goes first, and is made again whatever the commit
+    // does. A failed commit leaves the old file, mapped again, with the
+    // changes still over it.
+    m_file.reset();
+    try {
         out.commit();
+    } catch (...) {
+        mapAgain();
+        throw;
     }
     m_changes.clear();
-    map();
+    mapAgain();
+}
+
+void GameFile::mapAgain()
+{
+    try {
+        map();
+    } catch (...) {
+        // Nothing to show, and a stamp that tells the window the file is not
+        // what it was: it offers to read the file again.
+        m_file = std::make_unique<MappedFile>();
+        throw;
+    }
 }
 
 void GameFile::reload()

@@ -101,6 +101,9 @@ public:
 
 private:
     void map();
+    // map() after the view was let go; where the file cannot be mapped, an
+    // empty view stands in, and the error goes on.
+    void mapAgain();
     // Copies bytes of the file's own, false where they are gone.
     bool readOwn(std::size_t offset, std::size_t size, char *to) const;
     // Lays the changes made here over the file's own bytes from `offset`.
