@@ -1633,15 +1633,18 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
         m_expected.encoding = layout.encoding();
     });
     try {
-        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, m_expected.table.bookmarks, &layout);
+        table::BookmarkRows rows;
+        // What was read before a failure is the table's too.
+        const auto kept = qScopeGuard([&] { m_expected.table.bookmarks = rows.list(); });
+        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, rows, &layout);
         QString title = QStringLiteral("Morvane -") + name;
         m_expected.title = title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         if (fromMenu)
             m_expected.clearEnabled = true;
         // No entry at all and a NUL byte: a notice that this is no table.
-        const auto nul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+        const auto nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
         bool anyNul = nul(m_expected.table.otherLines);
-        for (const table::Bookmark &b : m_expected.table.bookmarks)
+        for (const table::BookmarkView &b : rows)
             anyNul = anyNul || nul(b.address) || nul(b.content);
         if (cellsOf(grid) == table::Snapshot{} && table::MultiByteEntries(m_expected.table.otherLines).empty()
             && anyNul)
@@ -1997,7 +2000,9 @@ void Soak::checkSaved(const QString &written)
     Table loaded;
     table::FileLayout layout;
     try {
-        table::LoadTable(encodeName(written), grid, loaded.otherLines, loaded.bookmarks, &layout);
+        table::BookmarkRows rows;
+        table::LoadTable(encodeName(written), grid, loaded.otherLines, rows, &layout);
+        loaded.bookmarks = rows.list();
     } catch (const table::TableError &error) {
         fault(QStringLiteral("the file saved does not load: %1").arg(QString::fromLocal8Bit(error.what())));
         return;
@@ -2013,7 +2018,7 @@ void Soak::checkSaved(const QString &written)
         table::Grid shownGrid;
         fill(shownGrid, saved.cells);
         if (FormsFixture::readFile(written)
-            != table::TableText(shownGrid, saved.otherLines, saved.bookmarks, form().byteOrderMark()))
+            != table::TableText(shownGrid, saved.otherLines, table::BookmarkRows(saved.bookmarks), form().byteOrderMark()))
             fault(QStringLiteral("%1 holds another text than the table's").arg(written));
         return;
     }

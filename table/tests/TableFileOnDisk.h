@@ -22,7 +22,7 @@ struct Table
 {
     table::Grid grid;
     std::string otherLines;
-    table::BookmarkList bookmarks;
+    table::BookmarkRows bookmarks;
 
     std::string text() const { return table::TableText(grid, otherLines, bookmarks); }
     const std::string &cell(int byte) const

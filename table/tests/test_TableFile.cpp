@@ -402,8 +402,7 @@ TEST(TableText, LongLinesAndManyBookmarksRoundTrip)
     Table table;
     table.setCell(0x4A, std::string(5000, 'x'));
     for (int i = 0; i < 1000; ++i)
-        table.bookmarks.push_back({std::string(300, 'a') + "=" + std::to_string(i),
-                                   std::string(200, 'c')});
+        table.bookmarks.append(std::string(300, 'a') + "=" + std::to_string(i), std::string(200, 'c'));
     table.otherLines = std::string(4000, 'o') + "\r\n";
 
     const Table back = read(table.text());
@@ -524,7 +523,7 @@ TEST_F(TableFileOnDisk, LargeFileLoadsAsItsWholeTextReads)
     EXPECT_EQ(fromFile.otherLines, fromText.otherLines);
     EXPECT_EQ(fromFile.bookmarks, fromText.bookmarks);
     EXPECT_EQ(fromFile.cell(0x41), "last");
-    EXPECT_EQ(fromFile.bookmarks.back(), (Bookmark{"a", "after"}));
+    EXPECT_EQ(fromFile.bookmarks[fromFile.bookmarks.size() - 1], (Bookmark{"a", "after"}));
 }
 
 TEST_F(TableFileOnDisk, EncodingOfLargeFilesAsOfTheirWholeText)
