@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,28 @@ struct Table
         return result;
     }
 };
+
+inline Table readText(std::string_view text)
+{
+    Table table;
+    table::ReadTable(text, table.grid, table.otherLines, table.bookmarks);
+    return table;
+}
+
+// A list made as the lines were read holds what parsing the lines kept
+// afterwards finds: every entry at its row, and the count of each first byte.
+inline void expectListedAsParsed(const table::MultiByteList &listed, std::string_view otherLines)
+{
+    const std::vector<table::MultiByteEntry> parsed = table::MultiByteEntries(otherLines);
+    ASSERT_EQ(listed.size(), parsed.size());
+    for (std::size_t row = 0; row < parsed.size(); ++row)
+        ASSERT_EQ(listed.entry(row, otherLines), parsed[row]) << row;
+    std::array<std::size_t, 256> counts{};
+    for (const table::MultiByteEntry &entry : parsed)
+        ++counts[static_cast<std::uint8_t>(entry.key[0])];
+    EXPECT_EQ(listed.leadCounts(otherLines), counts);
+    EXPECT_EQ(listed.otherThanEntries(), table::MultiByteList(otherLines).otherThanEntries());
+}
 
 inline table::TableError errorOf(const std::function<void()> &action)
 {
