@@ -64,7 +64,7 @@ TEST_F(TableFileOnDisk, SaveWaitsForAProgramThatHoldsTheFileForAMoment)
         ::Sleep(100);
         held.reset();
     });
-    SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
+    EXPECT_NO_THROW(SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks));
     scanner.join();
     EXPECT_EQ(contents(target), "41=new\r\n");
     EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
