@@ -1675,6 +1675,9 @@ void Soak::expectSaveTo(const QString &name, bool asked)
             m_tables.append(written);
     } else {
         expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), {}, written);
+        // A failed Save As keeps the name the table had.
+        if (asked)
+            m_expected.fileName = m_before.fileName;
     }
 }
 
