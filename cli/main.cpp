@@ -338,7 +338,7 @@ int dump(const Arguments &arguments)
         table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0],
                           [&](std::string_view text) { write(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
-        throw CommandError(ExitProblems, error.what());
+        throw CommandError(ExitProblems, ReasonOf(error));
     }
     return 0;
 }
@@ -382,7 +382,7 @@ int relsearch(const Arguments &arguments)
     try {
         word.emplace(arguments.positional[1]);
     } catch (const table::TableError &error) {
-        throw CommandError(ExitUsage, error.what());
+        throw CommandError(ExitUsage, ReasonOf(error));
     }
     const std::vector<table::RelativeHit> hits = table::RelativeSearch(file.bytes(), *word);
     const table::ContextKeys noKeys;
@@ -456,7 +456,7 @@ int main(int argc, char **argv)
             report(error.what());
             return error.status();
         } catch (const table::TableError &error) {
-            report(error.fileName().empty() ? error.what() : error.fileName() + ": " + error.what());
+            report(ErrorMessage(error));
             return ExitUsage;
         }
     }

@@ -217,14 +217,20 @@ void Document::save() const
 {
     if (m_fileName.empty())
         throw std::logic_error("Document::save: no file name");
-    SaveTable(TblFileName(m_fileName), m_grid, m_otherLines, m_bookmarks, m_byteOrderMark);
+    saveTo(m_fileName);
 }
 
 void Document::saveAs(const std::string &name)
 {
-    const Command command(*this);
+    // A failed save keeps the old name: the next plain save must not write
+    // to a file the user never saw written.
+    saveTo(name);
     setFileName(name);
-    save();
+}
+
+void Document::saveTo(const std::string &name) const
+{
+    SaveTable(TblFileName(name), m_grid, m_otherLines, m_bookmarks, m_byteOrderMark);
 }
 
 void Document::setFileName(std::string name)

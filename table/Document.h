@@ -151,7 +151,8 @@ public:
     // Writes the table to TblFileName(FileName); the file name must not be
     // empty.
     void save() const;
-    // Takes `name` as the file name, then saves.
+    // Saves under `name`, which becomes the file name once the save has
+    // succeeded.
     void saveAs(const std::string &name);
     void setFileName(std::string name);
 
@@ -217,6 +218,7 @@ private:
     template <typename Read>
     void read(Read &&readInto);
     void setUndo(bool offered);
+    void saveTo(const std::string &name) const;
 
     Grid m_grid;
     std::string m_otherLines;

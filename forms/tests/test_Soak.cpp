@@ -860,7 +860,7 @@ void Soak::predict(const char *name)
                 cell = *text;
         } catch (const table::TableError &error) {
             expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                          TextCodec::toDisplay(error.what(), table::Encoding::Windows1250));
+                          TForm1::errorText(error));
         }
     } else if (n == "LiczznakiDTE1") {
         const int count = int(std::count_if(m_before.table.cells.begin(), m_before.table.cells.end(),
@@ -1685,8 +1685,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     try {
         table::CheckTableFile(encodeName(name));
     } catch (const table::TableError &error) {
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
         return;
     }
     clearTable();
@@ -1701,15 +1700,18 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
         m_expected.encoding = layout.encoding();
     });
     try {
-        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, m_expected.table.bookmarks, &layout);
+        table::BookmarkRows rows;
+        // What was read before a failure is the table's too.
+        const auto kept = qScopeGuard([&] { m_expected.table.bookmarks = rows.list(); });
+        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, rows, &layout);
         QString title = QStringLiteral("Morvane -") + name;
         m_expected.title = title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         if (fromMenu)
             m_expected.clearEnabled = true;
         // No entry at all and a NUL byte: a notice that this is no table.
-        const auto nul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+        const auto nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
         bool anyNul = nul(m_expected.table.otherLines);
-        for (const table::Bookmark &b : m_expected.table.bookmarks)
+        for (const table::BookmarkView &b : rows)
             anyNul = anyNul || nul(b.address) || nul(b.content);
         if (cellsOf(grid) == table::Snapshot{} && table::MultiByteEntries(m_expected.table.otherLines).empty()
             && anyNul)
@@ -1717,8 +1719,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     } catch (const table::TableError &error) {
         // A table that did not load is not the one a plain save may write.
         m_expected.fileName.clear();
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
     }
     m_expected.table.cells = cellsOf(grid);
 }
@@ -1741,6 +1742,9 @@ void Soak::expectSaveTo(const QString &name, bool asked)
             m_tables.append(written);
     } else {
         expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), {}, written);
+        // A failed Save As keeps the name the table had.
+        if (asked)
+            m_expected.fileName = m_before.fileName;
     }
 }
 
@@ -2066,7 +2070,9 @@ void Soak::checkSaved(const QString &written)
     Table loaded;
     table::FileLayout layout;
     try {
-        table::LoadTable(encodeName(written), grid, loaded.otherLines, loaded.bookmarks, &layout);
+        table::BookmarkRows rows;
+        table::LoadTable(encodeName(written), grid, loaded.otherLines, rows, &layout);
+        loaded.bookmarks = rows.list();
     } catch (const table::TableError &error) {
         fault(QStringLiteral("the file saved does not load: %1").arg(QString::fromLocal8Bit(error.what())));
         return;
@@ -2082,7 +2088,7 @@ void Soak::checkSaved(const QString &written)
         table::Grid shownGrid;
         fill(shownGrid, saved.cells);
         if (FormsFixture::readFile(written)
-            != table::TableText(shownGrid, saved.otherLines, saved.bookmarks, form().byteOrderMark()))
+            != table::TableText(shownGrid, saved.otherLines, table::BookmarkRows(saved.bookmarks), form().byteOrderMark()))
             fault(QStringLiteral("%1 holds another text than the table's").arg(written));
         return;
     }

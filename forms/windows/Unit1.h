@@ -14,6 +14,9 @@
 
 class QAction;
 class QMenu;
+namespace table {
+class TableError;
+}
 class StringGrid;
 class TableModel;
 class TForm2;
@@ -45,6 +48,9 @@ public:
     // The table as a save writes it, less any byte order mark.
     std::string tableText() const { return doc().tableText(); }
     StringGrid *Tablica = nullptr;
+
+    // The words this window shows for an error, in its error box.
+    static QString errorText(const table::TableError &error);
 
     // What the position read-out shows, exactly (the menu caption itself
     // has every "&" doubled).

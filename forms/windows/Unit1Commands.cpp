@@ -119,7 +119,7 @@ void TForm1::Zapiszjako1Click()
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    const QString written = QString::fromStdString(table::TblFileName(name.toStdString()));
+    const QString written = decodeName(table::TblFileName(encodeName(name)));
     if (QFileInfo::exists(written) && !askOverwrite(written))
         return;
     doc().saveAs(encodeName(name));

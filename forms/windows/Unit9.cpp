@@ -4,6 +4,7 @@
 #include "widgets/GameFileView.h"
 #include "text/HexInput.h"
 #include "TableDocument.h"
+#include "text/FileNames.h"
 #include "model/TableError.h"
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
@@ -26,6 +27,33 @@
 
 namespace {
 
+QString nameOf(const table::GameFile &file)
+{
+    return decodeName(file.name());
+}
+
+// This window's words for why a file cannot be read or written.
+QString reasonOf(const table::TableError &error)
+{
+    const std::optional<table::FileProblem> problem = error.problem();
+    if (!problem)
+        return QString::fromUtf8(error.what());
+    switch (*problem) {
+    case table::FileProblem::NotFound:
+        return QStringLiteral("nie ma takiego pliku");
+    case table::FileProblem::AccessDenied:
+        return QStringLiteral("brak dostępu do pliku");
+    case table::FileProblem::DiskFull:
+        return QStringLiteral("dysk jest pełny");
+    case table::FileProblem::InUse:
+        return QStringLiteral("plik jest używany przez inny program");
+    case table::FileProblem::NotRegularFile:
+        return QStringLiteral("to nie jest zwykły plik, tylko folder, potok albo urządzenie");
+    case table::FileProblem::Other:
+        break;
+    }
+    return QStringLiteral("błąd wejścia-wyjścia %1").arg(error.systemCode());
+}
 
 QString address(std::size_t offset)
 {
@@ -65,7 +93,7 @@ private:
         try {
             m_window.m_file->write(m_offset, bytes);
         } catch (const table::TableError &error) {
-            m_window.Uwagi->setText(QString::fromUtf8(error.what()) + QLatin1Char('.'));
+            m_window.Uwagi->setText(reasonOf(error) + QLatin1Char('.'));
         }
         m_window.bytesWritten();
     }
@@ -241,7 +269,7 @@ void TForm9::showTitle()
 
 void TForm9::showFileName()
 {
-    m_fileName = QFileInfo(QString::fromStdString(m_file->name())).fileName();
+    m_fileName = QFileInfo(nameOf(*m_file)).fileName();
     NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(m_fileName, bytesText(m_file->size())));
 }
 
@@ -254,7 +282,7 @@ void TForm9::changeEvent(QEvent *event)
 
 void TForm9::watch(bool afresh)
 {
-    const QString name = m_file ? QString::fromStdString(m_file->name()) : QString();
+    const QString name = m_file ? nameOf(*m_file) : QString();
     const QStringList watched = m_watcher->files();
     if (!afresh && watched == QStringList(name))
         return;
@@ -277,9 +305,9 @@ bool TForm9::openFile(const QString &name)
         return false;
     std::unique_ptr<table::GameFile> file;
     try {
-        file = std::make_unique<table::GameFile>(name.toStdString());
+        file = std::make_unique<table::GameFile>(encodeName(name));
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
+        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, reasonOf(error)));
         return false;
     }
     m_undo->clear();
@@ -303,7 +331,7 @@ bool TForm9::openFile(const QString &name)
 
 bool TForm9::showAt(const QString &name, std::size_t offset, std::size_t size)
 {
-    const bool same = m_file && QFileInfo(QString::fromStdString(m_file->name())) == QFileInfo(name);
+    const bool same = m_file && QFileInfo(nameOf(*m_file)) == QFileInfo(name);
     if (!same && !openFile(name))
         return false;
     if (offset >= m_file->size())
@@ -338,11 +366,11 @@ void TForm9::ZapiszClick()
 {
     if (!m_file)
         return;
-    const QString name = QString::fromStdString(m_file->name());
+    const QString name = nameOf(*m_file);
     try {
         m_file->save();
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
+        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
         return;
     }
     m_undo->setClean();
@@ -362,7 +390,7 @@ void TForm9::WczytajClick()
         m_file->reload();
     } catch (const table::TableError &error) {
         Uwagi->setText(QStringLiteral("Nie można wczytać pliku %1: %2.")
-                           .arg(QString::fromStdString(m_file->name()), QString::fromUtf8(error.what())));
+                           .arg(nameOf(*m_file), reasonOf(error)));
         return;
     }
     m_undo->clear();
