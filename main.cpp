@@ -8,9 +8,12 @@
 
 int main(int argc, char *argv[])
 {
+#ifndef _WIN32
     // A save past the file-size limit must fail with an error the user is
-    // shown, not end the program with everything unsaved.
+    // shown, not end the program with everything unsaved. (Windows has no
+    // such signal: a write there fails with an error.)
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));

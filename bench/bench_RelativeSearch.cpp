@@ -3,6 +3,7 @@
 // ratios printed at the end are the plain search's wall time over ours.
 
 #include "BenchSupport.h"
+#include "EveryOffset.h"
 #include "tools/RelativeSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -29,27 +30,6 @@ void makeData()
     }
 }
 
-std::size_t everyOffset(std::string_view data, std::string_view word)
-{
-    std::size_t hits = 0;
-    for (std::size_t i = 0; i + word.size() <= data.size(); ++i) {
-        int capitalA = -1, smallA = -1;
-        bool fits = true;
-        for (std::size_t k = 0; k < word.size() && fits; ++k) {
-            const char c = word[k];
-            const bool capital = c >= 'A' && c <= 'Z';
-            if (!capital && !(c >= 'a' && c <= 'z'))
-                continue;
-            const int a = static_cast<std::uint8_t>(data[i + k] - (c - (capital ? 'A' : 'a')));
-            int &value = capital ? capitalA : smallA;
-            fits = value < 0 || value == a;
-            value = a;
-        }
-        hits += fits;
-    }
-    return hits;
-}
-
 void relativeSearch(benchmark::State &state, const char *word)
 {
     const table::RelativeWord relative(word);
@@ -64,7 +44,7 @@ void plainSearch(benchmark::State &state, const char *word)
 {
     std::size_t hits = 0;
     for (auto _ : state)
-        hits = everyOffset(g_data, word);
+        hits = everyOffset(g_data, word).size();
     state.counters["hits"] = static_cast<double>(hits);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(g_data.size()));
 }

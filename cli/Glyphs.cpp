@@ -109,7 +109,7 @@ std::u32string candidatesOf(const Arguments &arguments)
             return table::CandidateCharacters(table::MappedFile(set.substr(1)).bytes());
         return table::CandidateSet(set);
     } catch (const table::TableError &error) {
-        throw CommandError(ExitUsage, error.fileName().empty() ? error.what() : error.fileName() + ": " + error.what());
+        throw CommandError(ExitUsage, ErrorMessage(error));
     }
 }
 

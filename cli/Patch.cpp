@@ -30,7 +30,7 @@ int PatchCommand(const Arguments &arguments)
     try {
         patch = ips ? table::MakeIps(original.bytes(), changed.bytes()) : table::MakeBps(original.bytes(), changed.bytes());
     } catch (const table::TableError &error) {
-        throw CommandError(ExitProblems, error.what());
+        throw CommandError(ExitProblems, ReasonOf(error));
     }
     table::AtomicFile file(ips ? *ips : *bps);
     file.write(patch);

@@ -96,7 +96,7 @@ int DumpThroughPointersCommand(const Arguments &arguments)
         table::DumpThroughPointers(file.bytes(), pointers, codec, table::Encoding::Utf8, arguments.positional[0],
                                    [&](std::string_view text) { print(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
-        throw CommandError(ExitProblems, error.what());
+        throw CommandError(ExitProblems, ReasonOf(error));
     }
     return 0;
 }

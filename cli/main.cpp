@@ -244,9 +244,10 @@ int decode(const Arguments &arguments)
 
     // A block at a time, so that a long string's text is never held whole.
     const table::DecodeOptions options{.stopAtEnd = true, .unmapped = {}, .pauseAfter = std::size_t(1) << 20};
+    table::Decoded decoded;
     do {
         for (bool ended = false; !ended && !rest.empty();) {
-            const table::Decoded decoded = codec.decode(rest, options);
+            codec.decode(rest, options, decoded);
             write(decoded.text);
             rest.remove_prefix(decoded.consumed);
             ended = decoded.ended;
@@ -259,13 +260,17 @@ int decode(const Arguments &arguments)
 std::string readStandardInput()
 {
     std::string text;
-    constexpr std::size_t Block = std::size_t(1) << 16;
-    for (std::size_t n = Block; n == Block;) {
-        const std::size_t size = text.size();
-        text.resize(size + Block);
-        n = std::fread(text.data() + size, 1, Block, stdin);
-        text.resize(size + n);
+    // A file given as the input is read into room of its size.
+    if (const long at = std::ftell(stdin); at >= 0 && std::fseek(stdin, 0, SEEK_END) == 0) {
+        const long size = std::ftell(stdin);
+        if (std::fseek(stdin, at, SEEK_SET) != 0)
+            throw CommandError(ExitUsage, "nie można odczytać standardowego wejścia");
+        if (size > at)
+            text.reserve(std::size_t(size - at));
     }
+    std::vector<char> block(std::size_t(1) << 16);
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), stdin)) > 0;)
+        text.append(block.data(), n);
     if (text.ends_with('\n'))
         text.pop_back();
     if (text.ends_with('\r'))
@@ -354,7 +359,7 @@ int dump(const Arguments &arguments)
         else
             table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0], out);
     } catch (const table::TableError &error) {
-        throw CommandError(ExitProblems, error.what());
+        throw CommandError(ExitProblems, ReasonOf(error));
     }
     return 0;
 }
@@ -402,7 +407,7 @@ int relsearch(const Arguments &arguments)
     try {
         word.emplace(arguments.positional[1]);
     } catch (const table::TableError &error) {
-        throw CommandError(ExitUsage, error.what());
+        throw CommandError(ExitUsage, ReasonOf(error));
     }
     const std::vector<table::RelativeHit> hits = table::RelativeSearch(file.bytes(), *word);
     const table::ContextKeys noKeys;
@@ -476,7 +481,7 @@ int main(int argc, char **argv)
             report(error.what());
             return error.status();
         } catch (const table::TableError &error) {
-            report(error.fileName().empty() ? error.what() : error.fileName() + ": " + error.what());
+            report(ErrorMessage(error));
             return ExitUsage;
         }
     }

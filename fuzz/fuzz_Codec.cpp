@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     table::Grid grid;
     std::string otherLines;
-    table::BookmarkList bookmarks;
+    table::BookmarkRows bookmarks;
     table::ReadTable(text, grid, otherLines, bookmarks);
     const table::Codec codec(table::TableKeys(grid, otherLines));
     const std::vector<table::TableKey> &keys = codec.keys();

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (input.ConsumeBool()) {
         table::Grid grid;
         std::string otherLines;
-        table::BookmarkList bookmarks;
+        table::BookmarkRows bookmarks;
         table::ReadTable(g_table, grid, otherLines, bookmarks);
         throughPointers(input, table::Codec(table::TableKeys(grid, otherLines)), encoding);
         return 0;
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     table::Grid grid;
     std::string otherLines;
-    table::BookmarkList bookmarks;
+    table::BookmarkRows bookmarks;
     table::ReadTable(g_table, grid, otherLines, bookmarks);
     const table::Codec codec(table::TableKeys(grid, otherLines));
 

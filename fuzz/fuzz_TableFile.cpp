@@ -42,7 +42,7 @@ struct Table
 {
     table::Grid grid;
     std::string otherLines;
-    table::BookmarkList bookmarks;
+    table::BookmarkRows bookmarks;
     table::FileLayout layout;
     table::MultiByteList entries;   // listed as read
 

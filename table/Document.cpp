@@ -217,14 +217,20 @@ void Document::save() const
 {
     if (m_fileName.empty())
         throw std::logic_error("Document::save: no file name");
-    SaveTable(TblFileName(m_fileName), m_grid, m_otherLines, m_bookmarks, m_byteOrderMark);
+    saveTo(m_fileName);
 }
 
 void Document::saveAs(const std::string &name)
 {
-    const Command command(*this);
+    // A failed save keeps the old name: the next plain save must not write
+    // to a file the user never saw written.
+    saveTo(name);
     setFileName(name);
-    save();
+}
+
+void Document::saveTo(const std::string &name) const
+{
+    SaveTable(TblFileName(name), m_grid, m_otherLines, m_bookmarks, m_byteOrderMark);
 }
 
 void Document::setFileName(std::string name)
@@ -300,6 +306,15 @@ void Document::writeAlphabet(const RelativeHit &hit, bool overwrite)
     TakeSnapshot(m_grid, m_snapshot);
     setUndo(true);
     WriteAlphabet(m_grid, hit, overwrite);
+}
+
+void Document::writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells)
+{
+    const Command command(*this);
+    TakeSnapshot(m_grid, m_snapshot);
+    setUndo(true);
+    for (const auto &[byte, text] : cells)
+        m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), text);
 }
 
 // ---- Other lines and multi-byte entries

@@ -151,7 +151,8 @@ public:
     // Writes the table to TblFileName(FileName); the file name must not be
     // empty.
     void save() const;
-    // Takes `name` as the file name, then saves.
+    // Saves under `name`, which becomes the file name once the save has
+    // succeeded.
     void saveAs(const std::string &name);
     void setFileName(std::string name);
 
@@ -174,6 +175,9 @@ public:
     // Writes a relative search's letters into the cells (WriteAlphabet),
     // after taking the snapshot: undo is offered.
     void writeAlphabet(const RelativeHit &hit, bool overwrite);
+    // Writes each text into its byte's cell, after taking the snapshot:
+    // undo is offered.
+    void writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells);
 
     // ---- Other lines and multi-byte entries
 
@@ -214,6 +218,7 @@ private:
     template <typename Read>
     void read(Read &&readInto);
     void setUndo(bool offered);
+    void saveTo(const std::string &name) const;
 
     Grid m_grid;
     std::string m_otherLines;

@@ -46,6 +46,19 @@ class Failure(Exception):
     pass
 
 
+# Five capitals, 5x7, in 1bpp 8x8 tiles (a byte a row, the left pixel in
+# the high bit): the tiles window recognises them.
+FONT_SHAPES = [
+    [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    ["###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."],
+    ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+]
+FONT_TILES = b"".join(bytes(sum(1 << (6 - x) for x, c in enumerate(row) if c == "#") for row in shape) + b"\0"
+                      for shape in FONT_SHAPES)
+
+
 def wait_for(what, check, timeout=TIMEOUT):
     """Polls check() until it returns something true, and returns that.
     what names it, or is a function that names it at the moment of failure."""
@@ -366,6 +379,31 @@ def run(session, workdir, corpus):
     session.keys("ctrl+s")
     letters = {0xA0 + i: bytes([0x41 + i]) for i in range(26)}
     expect_file(name + ".tbl", entries({**cells, **letters}))
+    session.keys("ctrl+z")
+    session.keys("ctrl+s")
+    expect_file(name + ".tbl", typed)
+
+    # The tiles: a font of five capitals drawn here (5x7 in 1bpp tiles,
+    # after three other bytes) tied to the keys from 10, recognised, and
+    # the proposals written with one undo.
+    font_file = os.path.join(workdir, "font.bin")
+    with open(font_file, "wb") as f:
+        f.write(b"\x12\x34\x56" + FONT_TILES)
+    tiles = session.open_dialog("alt+n", "k")
+    if session.title(tiles) != "Kafelki":
+        raise Failure(f"Alt+N, K opened {session.title(tiles)!r}")
+    session.choose_file(font_file, "alt+p", window=tiles)
+    session.keys("alt+a", "ctrl+a", window=tiles)
+    session.type("3", window=tiles)
+    session.keys("Return", "alt+k", "ctrl+a", window=tiles)
+    session.type("10", window=tiles)
+    session.keys("Return", "alt+r", window=tiles)
+    session.keys("alt+z", window=tiles)
+    session.keys("Escape", window=tiles)
+    session.wait_closed(tiles)
+    session.keys("ctrl+s")
+    capitals = {0x10 + i: bytes([0x41 + i]) for i in range(5)}
+    expect_file(name + ".tbl", entries({**cells, **capitals}))
     session.keys("ctrl+z")
     session.keys("ctrl+s")
     expect_file(name + ".tbl", typed)

@@ -296,7 +296,7 @@ def cases(d, corpus):
          f"{dup}:2: uwaga: tekst „ą” ma klucze 42 (wiersz 2), 43 (wiersz 4); kodowanie weźmie 42\n"
          f"{dup}: uwaga: tablica nie ma znacznika końca {{/}} (wiersz taki jak „/=FF”); "
          "potrzebny tylko, gdy napisy kończy bajt\n", ""),
-        (["check", missing], None, 2, "", missing),
+        (["check", missing], None, 2, "", f"{missing}: nie ma takiego pliku"),
         # relsearch: the word planted at 0x10 with A = 80.
         (["relsearch", planted, "HELLO"], None, 0, "00000010  A=80  ........HELLO..\n", ""),
         (["relsearch", planted, "World"], None, 1, "", "nie znaleziono"),
@@ -313,7 +313,7 @@ def cases(d, corpus):
         (["frobnicate"], None, 2, "", "frobnicate"),
         ([], None, 2, "", "Użycie"),
         (["relsearch", missing, "HELLO"], None, 2, "", missing),
-        (["decode", d, data], None, 2, "", d),
+        (["decode", d, data], None, 2, "", f"{d}: to nie jest zwykły plik"),
         # Names and texts with Polish letters, whatever the system's code page.
         (["encode", polish, "żółw"], None, 0, b"\x01\x02\x03\x04", ""),
         (["decode", polish, polish, "--length", "4"], None, 0, "<$30><$31><$3D><$C5>\n", ""),

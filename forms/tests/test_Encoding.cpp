@@ -85,7 +85,7 @@ private slots:
             ++files;
             table::Grid grid;
             std::string otherLines;
-            table::BookmarkList bookmarks;
+            table::BookmarkRows bookmarks;
             table::FileLayout layout;
             table::LoadTable(entry.path().string(), grid, otherLines, bookmarks, &layout);
             const std::string expected = table::TableText(grid, otherLines, bookmarks, layout.byteOrderMark);

@@ -225,6 +225,27 @@ private slots:
         expectSaveRefused(name, QStringLiteral("File access denied"));
     }
 
+    // A window that fails as it follows a change (out of memory, say) is
+    // reported in the error box, also while the command fails itself, whose
+    // own error is the one shown; the program goes on.
+    void aViewThatFailsIsReported()
+    {
+        QObject::connect(&f->form().document(), &TableDocument::cellsChanged, &f->form(),
+                         [] { throw std::runtime_error("a view failed"); });
+        f->select(0x30);
+        f->trigger("Wstawcyfry1");
+        QCOMPARE(f->cell(0x39), std::string("9"));
+
+        f->openAnswers = {f->path("gone.tbl")};
+        f->trigger("Otw1");
+        QCOMPARE(f->cell(0x39), std::string());
+
+        QCOMPARE(f->messages.size(), std::size_t(2));
+        QCOMPARE(f->messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(f->messages[0].text, QStringLiteral("a view failed"));
+        QCOMPARE(f->messages[1].text, QStringLiteral("File not found"));
+    }
+
 private:
     static constexpr const char *OldText = "00=a\n(1)mark\n";
 

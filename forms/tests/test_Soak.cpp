@@ -44,6 +44,10 @@
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
 #include "windows/Unit9.h"
+#include "windows/Unit10.h"
+#include "widgets/TileView.h"
+
+#include <QComboBox>
 #include "tools/GameFile.h"
 #include "widgets/GameFileView.h"
 #include "tools/Script.h"
@@ -213,6 +217,7 @@ const Command Commands[] = {
     {"Szukaniewzgledne1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Sprawdztablice1", Qt::Key_unknown, Qt::NoModifier, 1},
     {"Plikgry1", Qt::Key_unknown, Qt::NoModifier, 1},
+    {"Kafelki1", Qt::Key_unknown, Qt::NoModifier, 1},
 };
 
 // The character a byte shows as in Windows-1250.
@@ -279,6 +284,7 @@ private:
     TForm7 *relativeSearch() { return form().findChild<TForm7 *>(); }
     TForm8 *tableCheck() { return form().findChild<TForm8 *>(); }
     TForm9 *gameWindow() { return form().findChild<TForm9 *>(); }
+    TForm10 *tilesWindow() { return form().findChild<TForm10 *>(); }
     bool activate(QWidget *window);
     void settle();
     State capture();
@@ -308,6 +314,7 @@ private:
     void entriesStep();
     void toolsStep();
     void gameStep();
+    void tilesStep();
     QString randomGameName();
     // The game file's bytes as the window must hold them, from what the
     // steps did; checked after every step of the window.
@@ -366,6 +373,7 @@ private:
     QObject *m_watchedPreview = nullptr;
     QObject *m_watchedSearch = nullptr;
     QObject *m_watchedGame = nullptr;
+    QObject *m_watchedTiles = nullptr;
     // The game file's bytes after each change the window's undo stack
     // holds, and the one shown now. Not known while another program's
     // change is in play, until the window reads the file again.
@@ -595,7 +603,7 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
         {30, "menu", &Soak::menuCommand},     {4, "drop", &Soak::dropFiles},
         {8, "delete", &Soak::deleteDialogStep}, {12, "bookmarks", &Soak::bookmarkStep},
         {6, "entries", &Soak::entriesStep},    {5, "tools", &Soak::toolsStep},
-        {6, "game", &Soak::gameStep},
+        {6, "game", &Soak::gameStep},         {4, "tiles", &Soak::tilesStep},
     };
     std::vector<int> weights;
     for (const Weighted &a : actions)
@@ -852,7 +860,7 @@ void Soak::predict(const char *name)
                 cell = *text;
         } catch (const table::TableError &error) {
             expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                          TextCodec::toDisplay(error.what(), table::Encoding::Windows1250));
+                          TForm1::errorText(error));
         }
     } else if (n == "LiczznakiDTE1") {
         const int count = int(std::count_if(m_before.table.cells.begin(), m_before.table.cells.end(),
@@ -1260,6 +1268,11 @@ void Soak::watchNewModels()
         g->askReload = [this](const QString &) { return chance(0.5); };
         g->askSaveName = [] { return QString(); };
     }
+    if (TForm10 *t = tilesWindow(); t && m_watchedTiles != t) {
+        m_watchedTiles = t;
+        t->askFileName = [this] { return chance(0.1) ? QString() : chance(0.5) ? randomGameName() : randomOpenName(); };
+        t->settingsFile = m_f.path(QStringLiteral("kafelki.ini"));
+    }
     if (TForm5 *h = hiddenLines(); h && m_watchedHiddenLines != h) {
         m_watchedHiddenLines = h;
         m_testers.push_back(std::make_unique<QAbstractItemModelTester>(h->Lista->model(), Mode::QtTest));
@@ -1375,6 +1388,60 @@ QString Soak::randomGameName()
         return name;
     }
     return m_games[qsizetype(pick(std::size_t(m_games.size())))];
+}
+
+// The tiles: a file opened, its layout changed, a glyph clicked or typed
+// over, the glyphs recognised and applied. What reaches the cells is checked
+// by the invariants only.
+void Soak::tilesStep()
+{
+    TForm10 *t = tilesWindow();
+    if (!t || !t->isVisible()) {
+        command(commandNamed("Kafelki1"), false);
+        return;
+    }
+    if (chance(0.1)) {
+        m_doing += QStringLiteral(" Form10 closed");
+        t->close();
+        return;
+    }
+    if (!activate(t))
+        return;
+    m_doing += QStringLiteral(" Form10");
+    m_positionFree = true;
+    m_cellsFree = true;
+    switch (between(0, 6)) {
+    case 0:
+        m_doing += QStringLiteral(" file");
+        return click(t->OtworzPlik);
+    case 1:
+        m_doing += QStringLiteral(" layout");
+        t->Format->setCurrentIndex(int(pick(std::size_t(t->Format->count()))));
+        t->Rozmiar->setCurrentIndex(int(pick(std::size_t(t->Rozmiar->count()))));
+        return click(chance(0.5) ? t->BajtDalej : t->KafelekWstecz);
+    case 2:
+        m_doing += QStringLiteral(" key");
+        click(t->PierwszyKlucz);
+        t->PierwszyKlucz->selectAll();
+        return typeText(QString::number(between(0, 0x1FF), 16));
+    case 3:
+    case 4: {
+        if (t->Widok->visibleCount() == 0)
+            return;
+        const std::size_t glyph = t->Widok->firstVisible() + pick(t->Widok->visibleCount());
+        m_doing += QStringLiteral(" glyph %1").arg(glyph);
+        click(t->Widok->viewport(), t->Widok->glyphRect(glyph).center());
+        if (chance(0.5))
+            typeText(randomText(1));
+        return;
+    }
+    default:
+        m_doing += QStringLiteral(" recognise");
+        click(t->Rozpoznaj);
+        if (t->Zastosuj->isEnabled() && chance(0.7))
+            click(t->Zastosuj);
+        return;
+    }
 }
 
 void Soak::gameStep()
@@ -1626,8 +1693,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     try {
         table::CheckTableFile(encodeName(name));
     } catch (const table::TableError &error) {
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
         return;
     }
     clearTable();
@@ -1642,15 +1708,18 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
         m_expected.encoding = layout.encoding();
     });
     try {
-        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, m_expected.table.bookmarks, &layout);
+        table::BookmarkRows rows;
+        // What was read before a failure is the table's too.
+        const auto kept = qScopeGuard([&] { m_expected.table.bookmarks = rows.list(); });
+        table::LoadTable(encodeName(name), grid, m_expected.table.otherLines, rows, &layout);
         QString title = QStringLiteral("Morvane -") + name;
         m_expected.title = title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         if (fromMenu)
             m_expected.clearEnabled = true;
         // No entry at all and a NUL byte: a notice that this is no table.
-        const auto nul = [](const std::string &text) { return text.find('\0') != std::string::npos; };
+        const auto nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
         bool anyNul = nul(m_expected.table.otherLines);
-        for (const table::Bookmark &b : m_expected.table.bookmarks)
+        for (const table::BookmarkView &b : rows)
             anyNul = anyNul || nul(b.address) || nul(b.content);
         if (cellsOf(grid) == table::Snapshot{} && table::MultiByteEntries(m_expected.table.otherLines).empty()
             && anyNul)
@@ -1658,8 +1727,7 @@ void Soak::expectOpen(const QString &name, bool fromMenu)
     } catch (const table::TableError &error) {
         // A table that did not load is not the one a plain save may write.
         m_expected.fileName.clear();
-        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"),
-                      TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), name);
+        expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), TForm1::errorText(error), name);
     }
     m_expected.table.cells = cellsOf(grid);
 }
@@ -1682,6 +1750,9 @@ void Soak::expectSaveTo(const QString &name, bool asked)
             m_tables.append(written);
     } else {
         expectMessage(QMessageBox::Critical, QStringLiteral("Morvane"), {}, written);
+        // A failed Save As keeps the name the table had.
+        if (asked)
+            m_expected.fileName = m_before.fileName;
     }
 }
 
@@ -2007,7 +2078,9 @@ void Soak::checkSaved(const QString &written)
     Table loaded;
     table::FileLayout layout;
     try {
-        table::LoadTable(encodeName(written), grid, loaded.otherLines, loaded.bookmarks, &layout);
+        table::BookmarkRows rows;
+        table::LoadTable(encodeName(written), grid, loaded.otherLines, rows, &layout);
+        loaded.bookmarks = rows.list();
     } catch (const table::TableError &error) {
         fault(QStringLiteral("the file saved does not load: %1").arg(QString::fromLocal8Bit(error.what())));
         return;
@@ -2023,7 +2096,7 @@ void Soak::checkSaved(const QString &written)
         table::Grid shownGrid;
         fill(shownGrid, saved.cells);
         if (FormsFixture::readFile(written)
-            != table::TableText(shownGrid, saved.otherLines, saved.bookmarks, form().byteOrderMark()))
+            != table::TableText(shownGrid, saved.otherLines, table::BookmarkRows(saved.bookmarks), form().byteOrderMark()))
             fault(QStringLiteral("%1 holds another text than the table's").arg(written));
         return;
     }

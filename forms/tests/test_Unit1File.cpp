@@ -497,6 +497,24 @@ private slots:
         QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane"));   // the rest of the command was skipped
     }
 
+    void failedSaveAsKeepsTheOldName()
+    {
+        f->setCell(0x00, "a");
+        f->saveAnswers = {f->path("good")};
+        f->trigger("Zapiszjako1");
+        FormsFixture::writeFile(f->path("file"), "x");
+        f->saveAnswers = {f->path("file/inside")};
+        f->trigger("Zapiszjako1");
+        QCOMPARE(f->messages.size(), std::size_t(1));
+        QCOMPARE(f->form().FileName(), f->path("good"));
+        QCOMPARE(f->form().windowTitle(), QStringLiteral("Morvane -") + f->path("good"));
+
+        f->setCell(0x00, "b");
+        f->trigger("Zapisz1");   // to the file named, not the one that failed
+        QCOMPARE(FormsFixture::readFile(f->path("good.tbl")), std::string("00=b\r\n"));
+        QVERIFY(f->messages.size() == 1);
+    }
+
 };
 
 QTEST_MAIN(TestUnit1File)

@@ -107,6 +107,37 @@ private slots:
         }
     }
 
+    // Past 32 GiB a row number no longer fits the scroll bar's int: every
+    // row must still be reached, by keys, by an address and by the bar.
+    void aFilePast32GiBScrollsToItsEnd()
+    {
+        const QString name = f->path(QStringLiteral("huge.bin"));
+        const std::size_t size = std::size_t(40) << 30;   // sparse: no disk is taken
+        FormsFixture::writeFile(name, "ABC\xFF");
+        std::filesystem::resize_file(name.toStdString(), size);
+        open(name);
+        g->Widok->setFocus();
+        const int rows = g->Widok->visibleRows();
+        const QString lastRow = QStringLiteral("9FFFFFFF0");
+
+        QTest::keyClick(g->Widok, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->Widok->cursor(), size - 1);
+        QCOMPARE(g->Widok->rowText(rows - 1).left(9), lastRow);
+
+        QScrollBar *bar = g->Widok->verticalScrollBar();
+        bar->setValue(0);
+        QCOMPARE(g->Widok->rowText(0).left(9), QStringLiteral("000000000"));
+        bar->setValue(bar->maximum());
+        QCOMPARE(g->Widok->rowText(rows - 1).left(9), lastRow);
+        QTest::keyClick(g->Widok, Qt::Key_PageUp);
+        QCOMPARE(g->Widok->topOffset(), size - std::size_t(2 * rows) * 16);
+
+        g->Adres->setText(QStringLiteral("$912345678"));
+        QTest::keyClick(g->Adres, Qt::Key_Return);
+        QCOMPARE(g->Widok->cursor(), std::size_t(0x912345678));
+        QVERIFY(g->Widok->topOffset() <= 0x912345678 && 0x912345678 < g->Widok->topOffset() + std::size_t(rows) * 16);
+    }
+
     void findsTextThroughTheTableAndHexBytes()
     {
         open(game());

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace {
@@ -44,8 +45,8 @@ void GameFileView::setFile(const table::GameFile *file, const table::Codec *code
     m_cursor = 0;
     m_anchor.reset();
     m_highDigit.reset();
+    m_topRow = 0;
     layOut();
-    verticalScrollBar()->setValue(0);
     viewport()->update();
     emit cursorMoved();
 }
@@ -65,7 +66,27 @@ std::size_t GameFileView::rowCount() const
 
 std::size_t GameFileView::topOffset() const
 {
-    return std::size_t(verticalScrollBar()->value()) * std::size_t(m_bytesPerRow);
+    return m_topRow * std::size_t(m_bytesPerRow);
+}
+
+std::size_t GameFileView::lastTopRow() const
+{
+    const std::size_t rows = rowCount(), shown = std::size_t(visibleRows());
+    return rows > shown ? rows - shown : 0;
+}
+
+std::size_t GameFileView::rowsPerStep() const
+{
+    return lastTopRow() / std::size_t(INT_MAX) + 1;
+}
+
+void GameFileView::setTopRow(std::size_t row)
+{
+    m_topRow = std::min(row, lastTopRow());
+    QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setValue(m_topRow == lastTopRow() ? bar->maximum() : int(m_topRow / rowsPerStep()));
+    viewport()->update();
 }
 
 int GameFileView::visibleRows() const
@@ -75,10 +96,9 @@ int GameFileView::visibleRows() const
 
 int GameFileView::offsetDigits() const
 {
-    int digits = 8;
-    for (std::size_t size = m_file ? m_file->size() : 0; (size >> (4 * digits)) != 0 && digits < 16;)
-        ++digits;
-    return digits;
+    // Enough for the size itself, and never fewer than 8.
+    const std::size_t size = m_file ? m_file->size() : 0;
+    return std::max(8, (int(std::bit_width(size)) + 3) / 4);
 }
 
 QString GameFileView::offsetText(std::size_t offset) const
@@ -119,14 +139,17 @@ void GameFileView::layOut()
     const int room = viewport()->width() - hexX() - m_charWidth;
     const std::size_t keep = topOffset();
     m_bytesPerRow = 16 * std::max(1, room / (16 * 4 * m_charWidth));
-    const std::size_t rows = rowCount();
+    // The scroll bar counts rows while they fit its int; in a larger file
+    // (past 32 GiB) each of its steps stands for several rows, and the view
+    // keeps the row itself, so that every row can be reached.
     QScrollBar *bar = verticalScrollBar();
-    const QSignalBlocker quiet(bar);
-    bar->setRange(0, int(std::min<std::size_t>(rows > std::size_t(visibleRows()) ? rows - std::size_t(visibleRows()) : 0,
-                                               std::size_t(INT_MAX))));
-    bar->setPageStep(visibleRows());
-    bar->setSingleStep(1);
-    bar->setValue(int(std::min<std::size_t>(keep / std::size_t(m_bytesPerRow), std::size_t(INT_MAX))));
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, int(lastTopRow() / rowsPerStep()));
+        bar->setPageStep(std::max(1, int(std::size_t(visibleRows()) / rowsPerStep())));
+        bar->setSingleStep(1);
+    }
+    setTopRow(keep / std::size_t(m_bytesPerRow));
 }
 
 std::vector<GameFileView::Row> GameFileView::shownRows() const
@@ -243,6 +266,9 @@ void GameFileView::resizeEvent(QResizeEvent *event)
 
 void GameFileView::scrollContentsBy(int, int)
 {
+    // The scroll bar moved by the user.
+    const QScrollBar *bar = verticalScrollBar();
+    m_topRow = bar->value() == bar->maximum() ? lastTopRow() : std::size_t(bar->value()) * rowsPerStep();
     viewport()->update();
 }
 
@@ -259,12 +285,11 @@ std::size_t GameFileView::selectionSize() const
 void GameFileView::scrollTo(std::size_t offset)
 {
     const std::size_t row = offset / std::size_t(m_bytesPerRow);
-    const std::size_t top = std::size_t(verticalScrollBar()->value());
     const std::size_t rows = std::size_t(visibleRows());
-    if (row < top)
-        verticalScrollBar()->setValue(int(std::min<std::size_t>(row, INT_MAX)));
-    else if (row >= top + rows)
-        verticalScrollBar()->setValue(int(std::min<std::size_t>(row - rows + 1, INT_MAX)));
+    if (row < m_topRow)
+        setTopRow(row);
+    else if (row >= m_topRow + rows)
+        setTopRow(row - rows + 1);
 }
 
 void GameFileView::moveCursor(std::size_t offset, bool extend)
@@ -316,10 +341,10 @@ void GameFileView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         return moveCursor(m_cursor + perRow > end ? m_cursor : m_cursor + perRow, extend);
     case Qt::Key_PageUp:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        setTopRow(m_topRow - std::min(m_topRow, std::size_t(visibleRows())));
         return moveCursor(m_cursor < page ? m_cursor % perRow : m_cursor - page, extend);
     case Qt::Key_PageDown:
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        setTopRow(m_topRow + std::size_t(visibleRows()));
         return moveCursor(m_cursor + page > end ? m_cursor : m_cursor + page, extend);
     case Qt::Key_Home:
         return moveCursor(control ? 0 : m_cursor - m_cursor % perRow, extend);

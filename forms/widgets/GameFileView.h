@@ -90,6 +90,11 @@ private:
     void measureFont();
     void layOut();
     std::size_t rowCount() const;
+    // The last row that can be the top one, and how many rows one step of
+    // the scroll bar stands for.
+    std::size_t lastTopRow() const;
+    std::size_t rowsPerStep() const;
+    void setTopRow(std::size_t row);
     int offsetDigits() const;
     QString offsetText(std::size_t offset) const;
     int hexX() const;
@@ -102,6 +107,7 @@ private:
     const table::GameFile *m_file = nullptr;
     const table::Codec *m_codec = nullptr;
     int m_bytesPerRow = 16;
+    std::size_t m_topRow = 0;
     int m_charWidth = 8;
     int m_lineHeight = 16;
     std::size_t m_cursor = 0;

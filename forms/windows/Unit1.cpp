@@ -194,6 +194,7 @@ void TForm1::createToolsMenu()
     addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
                &TForm1::Sprawdztablice1Click);
     addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
+    addCommand(Narzedzia1, "Kafelki1", QStringLiteral("&Kafelki..."), {}, &TForm1::Kafelki1Click);
     otherLinesChanged();
 }
 
@@ -231,6 +232,30 @@ void TForm1::addSeparator(QMenu *menu, const char *name)
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
+// The table code's own text, or a file's problem as the window has always
+// told it.
+QString TForm1::errorText(const table::TableError &error)
+{
+    const std::optional<table::FileProblem> problem = error.problem();
+    if (!problem)
+        return TextCodec::toDisplay(error.what(), table::Encoding::Windows1250);
+    switch (*problem) {
+    case table::FileProblem::NotFound:
+        return QStringLiteral("File not found");
+    case table::FileProblem::AccessDenied:
+        return QStringLiteral("File access denied");
+    case table::FileProblem::DiskFull:
+        return QStringLiteral("Disk full");
+    case table::FileProblem::InUse:
+        return QStringLiteral("File in use by another program");
+    case table::FileProblem::NotRegularFile:
+        return QStringLiteral("Not a regular file");
+    case table::FileProblem::Other:
+        break;
+    }
+    return QStringLiteral("I/O error %1").arg(error.systemCode());
+}
+
 void TForm1::guarded(const std::function<void()> &command)
 {
     ++m_commandDepth;
@@ -240,8 +265,8 @@ void TForm1::guarded(const std::function<void()> &command)
         const table::Document::Command whole(doc());
         command();
     } catch (const table::TableError &error) {
-        showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
-                       TextCodec::toDisplay(error.what(), table::Encoding::Windows1250), decodeName(error.fileName()));
+        showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"), errorText(error),
+                       decodeName(error.fileName()));
     } catch (const std::exception &error) {
         showMessageBox(QMessageBox::Critical, QStringLiteral("Morvane"),
                        QString::fromLocal8Bit(error.what()), QString());

@@ -14,6 +14,9 @@
 
 class QAction;
 class QMenu;
+namespace table {
+class TableError;
+}
 class StringGrid;
 class TableModel;
 class TForm2;
@@ -24,6 +27,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TForm9;
+class TForm10;
 
 // The main window: the table in its grid, the menu and its commands.
 class TForm1 : public QMainWindow
@@ -44,6 +48,9 @@ public:
     // The table as a save writes it, less any byte order mark.
     std::string tableText() const { return doc().tableText(); }
     StringGrid *Tablica = nullptr;
+
+    // The words this window shows for an error, in its error box.
+    static QString errorText(const table::TableError &error);
 
     // What the position read-out shows, exactly (the menu caption itself
     // has every "&" doubled).
@@ -90,6 +97,7 @@ public:
     void Szukaniewzgledne1Click();
     void Sprawdztablice1Click();
     void Plikgry1Click();
+    void Kafelki1Click();
     void O1Click();
     void plus1Click();
     void minus1Click();
@@ -172,6 +180,7 @@ private:
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
     TForm9 *m_gameFile = nullptr;
+    TForm10 *m_tiles = nullptr;
     TForm2 *m_deleteCells = nullptr;
     int m_commandDepth = 0;   // guarded commands running
     std::vector<std::pair<QString, QString>> m_notices;   // to show when they end

@@ -15,6 +15,8 @@
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
 #include "windows/Unit9.h"
+#include "windows/Unit10.h"
+#include "tools/GameFile.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -117,7 +119,7 @@ void TForm1::Zapiszjako1Click()
     const QString name = askSaveFileName();
     if (name.isEmpty())
         return;
-    const QString written = QString::fromStdString(table::TblFileName(name.toStdString()));
+    const QString written = decodeName(table::TblFileName(encodeName(name)));
     if (QFileInfo::exists(written) && !askOverwrite(written))
         return;
     doc().saveAs(encodeName(name));
@@ -236,6 +238,22 @@ void TForm1::Szukaniewzgledne1Click()
 void TForm1::Plikgry1Click()
 {
     made(m_gameFile, document(), this)->show();
+}
+
+void TForm1::Kafelki1Click()
+{
+    if (!m_tiles) {
+        m_tiles = new TForm10(document(), this, commandRunner());
+        m_tiles->gameFileName = [this] { return m_gameFile && m_gameFile->file() ? QString::fromStdString(m_gameFile->file()->name()) : QString(); };
+        m_tiles->selectCell = [this](std::uint8_t byte) {
+            Tablica->setCurrentIndex(Tablica->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
+        };
+        connect(Tablica, &StringGrid::cellSelected, m_tiles, [this](int col, int row) {
+            if (table::Grid::isDataCell(col, row))
+                m_tiles->showKey(std::uint8_t(table::Grid::byteOf(col, row)));
+        });
+    }
+    m_tiles->show();
 }
 
 void TForm1::Sprawdztablice1Click()

@@ -4,6 +4,7 @@
 #include "widgets/GameFileView.h"
 #include "text/HexInput.h"
 #include "TableDocument.h"
+#include "text/FileNames.h"
 #include "model/TableError.h"
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
@@ -28,6 +29,36 @@
 
 namespace {
 
+} // namespace
+
+QString TForm9::nameOf(const table::GameFile &file)
+{
+    return decodeName(file.name());
+}
+
+QString TForm9::reasonOf(const table::TableError &error)
+{
+    const std::optional<table::FileProblem> problem = error.problem();
+    if (!problem)
+        return QString::fromUtf8(error.what());
+    switch (*problem) {
+    case table::FileProblem::NotFound:
+        return QStringLiteral("nie ma takiego pliku");
+    case table::FileProblem::AccessDenied:
+        return QStringLiteral("brak dostępu do pliku");
+    case table::FileProblem::DiskFull:
+        return QStringLiteral("dysk jest pełny");
+    case table::FileProblem::InUse:
+        return QStringLiteral("plik jest używany przez inny program");
+    case table::FileProblem::NotRegularFile:
+        return QStringLiteral("to nie jest zwykły plik, tylko folder, potok albo urządzenie");
+    case table::FileProblem::Other:
+        break;
+    }
+    return QStringLiteral("błąd wejścia-wyjścia %1").arg(error.systemCode());
+}
+
+namespace {
 
 QString address(std::size_t offset)
 {
@@ -67,7 +98,7 @@ private:
         try {
             m_window.m_file->write(m_offset, bytes);
         } catch (const table::TableError &error) {
-            m_window.Uwagi->setText(QString::fromUtf8(error.what()) + QLatin1Char('.'));
+            m_window.Uwagi->setText(reasonOf(error) + QLatin1Char('.'));
         }
         m_window.bytesWritten();
     }
@@ -254,7 +285,7 @@ void TForm9::showTitle()
 
 void TForm9::showFileName()
 {
-    m_fileName = QFileInfo(QString::fromStdString(m_file->name())).fileName();
+    m_fileName = QFileInfo(nameOf(*m_file)).fileName();
     NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(m_fileName, bytesText(m_file->size())));
 }
 
@@ -291,9 +322,9 @@ bool TForm9::openFile(const QString &name)
         return false;
     std::unique_ptr<table::GameFile> file;
     try {
-        file = std::make_unique<table::GameFile>(name.toStdString());
+        file = std::make_unique<table::GameFile>(encodeName(name));
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
+        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, reasonOf(error)));
         return false;
     }
     m_undo->clear();
@@ -318,7 +349,7 @@ bool TForm9::openFile(const QString &name)
 
 bool TForm9::showAt(const QString &name, std::size_t offset, std::size_t size)
 {
-    const bool same = m_file && QFileInfo(QString::fromStdString(m_file->name())) == QFileInfo(name);
+    const bool same = m_file && QFileInfo(nameOf(*m_file)) == QFileInfo(name);
     if (!same && !openFile(name))
         return false;
     if (offset >= m_file->size())

@@ -22,6 +22,7 @@ class QUndoStack;
 class TableDocument;
 namespace table {
 class GameFile;
+class TableError;
 struct FileString;
 }
 
@@ -104,6 +105,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QString nameOf(const table::GameFile &file);
+    // This window's words for why a file cannot be read or written.
+    static QString reasonOf(const table::TableError &error);
     void makeControls();
     void layOutControls();
     void makeQuestions();

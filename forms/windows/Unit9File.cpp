@@ -3,6 +3,7 @@
 #include "tools/GameFile.h"
 #include "widgets/GameFileView.h"
 #include "model/TableError.h"
+#include "text/FileNames.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -14,7 +15,7 @@
 
 void TForm9::watch(bool afresh)
 {
-    const QString name = m_file ? QString::fromStdString(m_file->name()) : QString();
+    const QString name = m_file ? nameOf(*m_file) : QString();
     const QStringList watched = m_watcher->files();
     if (!afresh && watched == QStringList(name))
         return;
@@ -50,7 +51,7 @@ void TForm9::ZapiszClick()
 {
     if (!m_file)
         return;
-    const QString name = QString::fromStdString(m_file->name());
+    const QString name = nameOf(*m_file);
     if (m_file->changedBytes() == 0) {
         m_undo->setClean();
         Uwagi->setText(QStringLiteral("Nie ma zmian do zapisania."));
@@ -59,7 +60,7 @@ void TForm9::ZapiszClick()
     try {
         m_file->save();
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
+        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
         // What cannot go where it was can go under another name.
         if (!table::MayWrite(m_file->name()))
             ZapiszJakoClick();
@@ -76,9 +77,9 @@ void TForm9::ZapiszJakoClick()
     if (name.isEmpty())
         return;
     try {
-        m_file->saveAs(name.toStdString());
+        m_file->saveAs(encodeName(name));
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
+        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
         return;
     }
     showFileName();
@@ -115,7 +116,7 @@ void TForm9::reload()
         m_file->reload();
     } catch (const table::TableError &error) {
         Uwagi->setText(QStringLiteral("Nie można wczytać pliku %1: %2.")
-                           .arg(QString::fromStdString(m_file->name()), QString::fromUtf8(error.what())));
+                           .arg(nameOf(*m_file), reasonOf(error)));
         return;
     }
     m_undo->clear();

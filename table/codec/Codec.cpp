@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 
@@ -153,7 +154,7 @@ TableKey cellKey(const Grid &grid, int byte)
 class DistinctKeys
 {
 public:
-    void given(std::string_view bytes, int cell, std::string_view line)
+    [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
     {
         std::uint32_t &slot = m_slots[bytes];
         if (slot == KeySlots::None) {
@@ -205,8 +206,19 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
             const char key = static_cast<char>(byte);
             distinct.given({&key, 1}, byte, {});
         }
+    // The other lines each end in CR LF: found 64 bytes at a time, as the
+    // reader finds them. Most are entries of two-byte keys, read here in
+    // place.
     std::string key;
-    ForEachOtherLine(otherLines, [&](std::size_t, std::string_view line) {
+    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) {
+        if (line.size() >= 5 && line[4] == '=') {
+            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+            if ((a | b | c | d) >= 0) {
+                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
+                distinct.given({two, 2}, -1, line);
+                return;
+            }
+        }
         if (OtherLineKey(line, key))
             distinct.given(key, -1, line);
     });
@@ -330,7 +342,82 @@ bool KeyIndex::has(std::string_view bytes) const
 
 // ---- Codec
 
+// Text written into a string through a pointer of its own: a key's text is
+// mostly a few bytes, for which the string's own append costs more than the
+// copy. The string is given room ahead and cut to the text at the end.
+class Codec::TextOut
+{
+public:
+    // Bytes that may be copied past a text's end.
+    static constexpr std::size_t Slack = 16;
+
+    explicit TextOut(std::string &text) : m_text(text) { m_text.clear(); }
+    ~TextOut() { m_text.resize(m_size); }
+    TextOut(const TextOut &) = delete;
+    TextOut &operator=(const TextOut &) = delete;
+
+    void add(std::string_view text)
+    {
+        room(text.size());
+        char *to = m_text.data() + m_size;
+        if (text.size() <= 4)   // most keys and texts: a call to copy them costs more
+            for (const char c : text)
+                *to++ = c;
+        else
+            std::memcpy(to, text.data(), text.size());
+        m_size += text.size();
+    }
+    // A text with at least Slack readable bytes from its start.
+    void add16(const char *text, std::size_t size)
+    {
+        room(size);
+        if (size <= Slack)
+            std::memcpy(m_text.data() + m_size, text, Slack);
+        else
+            std::memcpy(m_text.data() + m_size, text, size);
+        m_size += size;
+    }
+
+private:
+    void room(std::size_t size)
+    {
+        if (m_size + size + Slack > m_text.size())
+            m_text.resize(std::max(2 * m_text.size(), m_size + size + Slack + 4096));
+    }
+
+    std::string &m_text;
+    std::size_t m_size = 0;
+};
+
 namespace {
+
+// What decoding should give back of an encoded text: the text, except that
+// a "<$XX>" or a "{/}" comes back as whatever its bytes decode to, and a
+// label typed without its line breaks with them. Made only from the first
+// piece that comes back otherwise: until then it is the text itself.
+class ExpectedText
+{
+public:
+    explicit ExpectedText(std::string_view text) : m_text(text) {}
+
+    // The piece of the text at `at`, `length` bytes, comes back as `back`.
+    void add(std::size_t at, std::size_t length, std::string_view back)
+    {
+        if (m_asText && back.size() == length && m_text.compare(at, length, back) == 0)
+            return;
+        if (m_asText)
+            m_expected.assign(m_text.substr(0, at));
+        m_asText = false;
+        m_expected += back;
+    }
+
+    std::string_view text() const { return m_asText ? m_text : std::string_view(m_expected); }
+
+private:
+    std::string_view m_text;
+    std::string m_expected;
+    bool m_asText = true;
+};
 
 const std::shared_ptr<const KeyIndex> &noKeys()
 {
@@ -356,7 +443,14 @@ Codec::Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later)
         keys.key = keys.later ? m_later->m_single[byte] : m_first.m_single[byte];
         keys.longer = m_first.m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None
                       || m_later->m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None;
+        if (const Found key = found(keys.later, keys.key); key && !IsEndKey(*key) && key->parameters == 0) {
+            keys.plain = true;
+            keys.textAt = std::uint32_t(m_byteTexts.size());
+            keys.textSize = std::uint32_t(key.text().size());
+            m_byteTexts += key.text();
+        }
     }
+    m_byteTexts.append(TextOut::Slack, '\0');
 }
 
 Codec::Found Codec::endKey() const
@@ -379,13 +473,31 @@ Codec::Found Codec::lower(Found a, Found b)
 }
 
 template <typename F>
+void Codec::forEachTextIn(bool later, std::string_view text, F &&f) const
+{
+    const KeyIndex &part = later ? *m_later : m_first;
+    PrefixTree::Node node = PrefixTree::Root;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        node = part.m_byText.next(node, static_cast<unsigned char>(text[i]));
+        if (node == PrefixTree::None)
+            return;
+        if (const std::uint32_t value = part.m_byText.value(node); value != KeyIndex::None) {
+            const KeyIndex::TextKeys &keys = part.m_textKeys[value];
+            f(found(later, keys.text != KeyIndex::None ? keys.text : keys.label), i + 1);
+        }
+    }
+}
+
+template <typename F>
 void Codec::forEachText(std::string_view text, F &&f) const
 {
+    // Most codecs have keys in one list only: that list's tree alone.
+    const PrefixTree &firstTree = m_first.m_byText, &laterTree = m_later->m_byText;
+    if (firstTree.empty() || laterTree.empty())
+        return forEachTextIn(firstTree.empty(), text, f);
     // Both lists' trees walked side by side: at each length, the lowest key
     // of either whose text it is, failing that the lowest by label.
-    const PrefixTree &firstTree = m_first.m_byText, &laterTree = m_later->m_byText;
-    PrefixTree::Node first = firstTree.empty() ? PrefixTree::None : PrefixTree::Root;
-    PrefixTree::Node later = laterTree.empty() ? PrefixTree::None : PrefixTree::Root;
+    PrefixTree::Node first = PrefixTree::Root, later = PrefixTree::Root;
     for (std::size_t i = 0; i < text.size() && (first != PrefixTree::None || later != PrefixTree::None); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (first != PrefixTree::None)
@@ -443,94 +555,128 @@ const TableKey *Codec::match(std::string_view bytes) const
 Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) const
 {
     Decoded result;
+    decode(bytes, options, result);
+    return result;
+}
+
+void Codec::decode(std::string_view bytes, const DecodeOptions &options, Decoded &result) const
+{
+    result.consumed = 0;
+    result.ended = result.endLabelled = false;
+    result.unmapped.clear();
+    TextOut text(result.text);
+    const std::size_t pause = std::min(options.pauseAfter, bytes.size());
     std::size_t at = 0;
     while (at < bytes.size()) {
+        const ByteKeys &keys = m_bytes[static_cast<unsigned char>(bytes[at])];
+        if (keys.plain && !keys.longer) {
+            text.add16(m_byteTexts.data() + keys.textAt, keys.textSize);
+            if (++at >= pause)
+                break;
+            continue;
+        }
         const Found key = matchKey(bytes.substr(at));
         if (!key) {
             if (options.unmapped.empty())
-                result.text += EscapedByte(static_cast<unsigned char>(bytes[at]));
+                text.add(EscapedByte(static_cast<unsigned char>(bytes[at])));
             else
-                result.text += options.unmapped;
+                text.add(options.unmapped);
             result.unmapped.push_back(at);
-            if (++at >= options.pauseAfter)
+            if (++at >= pause)
                 break;
             continue;
         }
         at += key->bytes.size();
-        const std::string &text = key.text();
         if (options.stopAtEnd && IsEndKey(*key)) {
             result.ended = true;
             result.endLabelled = key->text != EndMarker;
             if (result.endLabelled)
-                result.text += text;
+                text.add(key.text());
             break;
         }
-        result.text += text;
+        text.add(key.text());
         for (std::size_t p = 0; p < key->parameters && at < bytes.size(); ++p, ++at)
-            result.text += EscapedByte(static_cast<unsigned char>(bytes[at]));
-        if (at >= options.pauseAfter)
+            text.add(EscapedByte(static_cast<unsigned char>(bytes[at])));
+        if (at >= pause)
             break;
     }
     result.consumed = at;
-    return result;
 }
 
-Encoded Codec::encode(std::string_view text, Encoding encoding) const
+Encoded Codec::encode(std::string_view text, Encoding encoding, bool checkBack) const
 {
     Encoded result;
-    // What decoding should give back: the text, except that a "<$XX>" or a
-    // "{/}" comes back as whatever its bytes decode to.
-    std::string expected;
+    ExpectedText expected(text);
+    const auto expect = [&expected](std::size_t at, std::size_t length, std::string_view back) {
+        expected.add(at, length, back);
+    };
     std::size_t counted = 0, characters = 0;
     const auto characterAt = [&](std::size_t offset) {
         for (; counted < offset; ++characters)
             counted += CharacterLength(text.substr(counted), encoding);
         return characters;
     };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::string_view rest = text.substr(at);
-        const auto [best, bestLength] = longestText(rest);
-        const auto escaped = rest[0] == '<' ? escapedByte(rest) : std::nullopt;
-        if (escaped && bestLength < 5) {
-            const char byte = static_cast<char>(*escaped);
-            result.bytes += byte;
-            expected += decode({&byte, 1}, Continuing).text;
-            at += 5;
-        } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
-            result.bytes += end->bytes;
-            expected += end.text();
-            at += EndMarker.size();
-        } else if (best) {
-            const TableKey &key = *best;
-            result.bytes += key.bytes;
-            expected += best.text();   // a label typed without its line breaks comes back with them
-            at += bestLength;
-            // A control code's parameters: as many bytes as it takes, each
-            // written "<$XX>" or as its format says.
-            for (std::size_t p = 0; p < key.parameters; ++p) {
-                std::optional<std::pair<unsigned char, std::size_t>> parameter;
-                if (const auto escaped = escapedByte(text.substr(at)))
-                    parameter.emplace(*escaped, 5);
-                else if (p < key.formats.size())
-                    parameter = formattedByte(text.substr(at), key.formats[p]);
-                if (!parameter)
-                    break;
-                result.bytes += static_cast<char>(parameter->first);
-                expected += EscapedByte(parameter->first);
-                at += parameter->second;
+    {
+        TextOut bytes(result.bytes);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::string_view rest = text.substr(at);
+            const auto [best, bestLength] = longestText(rest);
+            const auto escaped = rest[0] == '<' ? escapedByte(rest) : std::nullopt;
+            if (escaped && bestLength < 5) {
+                const char byte = static_cast<char>(*escaped);
+                bytes.add({&byte, 1});
+                expect(at, 5, decode({&byte, 1}, Continuing).text);
+                at += 5;
+            } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
+                bytes.add(end->bytes);
+                expect(at, EndMarker.size(), end.text());
+                at += EndMarker.size();
+            } else if (best) {
+                const TableKey &key = *best;
+                bytes.add(key.bytes);
+                expect(at, bestLength, best.text());   // a label typed without its line breaks comes back with them
+                at += bestLength;
+                // A control code's parameters: as many bytes as it takes,
+                // each written "<$XX>" or as its format says.
+                for (std::size_t p = 0; p < key.parameters; ++p) {
+                    std::optional<std::pair<unsigned char, std::size_t>> parameter;
+                    if (const auto escaped = escapedByte(text.substr(at)))
+                        parameter.emplace(*escaped, 5);
+                    else if (p < key.formats.size())
+                        parameter = formattedByte(text.substr(at), key.formats[p]);
+                    if (!parameter)
+                        break;
+                    const char byte = static_cast<char>(parameter->first);
+                    bytes.add({&byte, 1});
+                    expect(at, parameter->second, EscapedByte(parameter->first));
+                    at += parameter->second;
+                }
+            } else {
+                const std::size_t length = CharacterLength(rest, encoding);
+                result.unmapped.push_back({at, characterAt(at), std::string(rest.substr(0, length))});
+                at += length;
             }
-        } else {
-            const std::size_t length = CharacterLength(rest, encoding);
-            result.unmapped.push_back({at, characterAt(at), std::string(rest.substr(0, length))});
-            at += length;
         }
     }
-    if (result.unmapped.empty()) {
-        std::string back = decode(result.bytes, Continuing).text;
-        if (back != expected)
-            result.decodedBack = std::move(back);
-    }
+    if (checkBack && result.unmapped.empty() && !decodesAs(result.bytes, expected.text()))
+        result.decodedBack = decode(result.bytes, Continuing).text;
     return result;
+}
+
+bool Codec::decodesAs(std::string_view bytes, std::string_view text) const
+{
+    // A block at a time, so that the text decoded is never held whole.
+    Decoded block;
+    DecodeOptions options = Continuing;
+    options.pauseAfter = std::size_t(1) << 20;
+    std::size_t textAt = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += block.consumed) {
+        decode(bytes.substr(at), options, block);
+        if (text.substr(textAt, block.text.size()) != block.text)
+            return false;
+        textAt += block.text.size();
+    }
+    return textAt == text.size();
 }
 
 } // namespace table

@@ -219,7 +219,11 @@ public:
 
     // `encoding` says how characters are counted for UnmappedCharacter.
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;
-    Encoded encode(std::string_view text, Encoding encoding) const;
+    // The same into `result`, whose room is kept for the next block.
+    void decode(std::string_view bytes, const DecodeOptions &options, Decoded &result) const;
+    // `checkBack`: decode the bytes again to tell whether they come back
+    // (decodedBack); a caller that compares the bytes itself needs not.
+    Encoded encode(std::string_view text, Encoding encoding, bool checkBack = true) const;
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
@@ -238,6 +242,8 @@ public:
     std::vector<TableKey> keys() const;
 
 private:
+    class TextOut;
+
     // A key of one of the two lists; none when `part` is null.
     struct Found
     {
@@ -260,9 +266,14 @@ private:
     // the lowest whose text less its closing line breaks it is.
     template <typename F>
     void forEachText(std::string_view text, F &&f) const;
+    // The same with the keys of one list (the later when `later`).
+    template <typename F>
+    void forEachTextIn(bool later, std::string_view text, F &&f) const;
     // The key with the longest text that starts `text`, found as
     // forEachText finds it, and that text's length.
     std::pair<Found, std::size_t> longestText(std::string_view text) const;
+    // Whether `bytes` decode (going on past end markers) to `text`.
+    bool decodesAs(std::string_view bytes, std::string_view text) const;
     // The lower of two keys found, either of which may be none.
     static Found lower(Found a, Found b);
     // The lowest end key of both lists, if any. Found when asked, not kept:
@@ -271,16 +282,21 @@ private:
 
     // What decoding does at a byte: the one-byte key there, if any (of the
     // later list when `later`), and whether a longer key starts with it.
+    // `plain`: a key that only gives its text (no end, no parameters), whose
+    // text is kept in m_byteTexts, so that most bytes cost one look-up.
     struct ByteKeys
     {
         std::uint32_t key = KeyIndex::None;
         bool later = false;
         bool longer = false;
+        bool plain = false;
+        std::uint32_t textAt = 0, textSize = 0;
     };
 
     KeyIndex m_first;
     std::shared_ptr<const KeyIndex> m_later;
     std::array<ByteKeys, 256> m_bytes;
+    std::string m_byteTexts;   // the plain keys' texts, one after another, and room to copy 16 bytes at once
 };
 
 } // namespace table

@@ -247,25 +247,30 @@ float GlyphRecognizer::inkTrial(const std::vector<GlyphBitmap> &glyphs, const In
     return sum / float(sample.size());
 }
 
+void GlyphRecognizer::chooseInk(const std::vector<GlyphBitmap> &glyphs)
+{
+    if (!m_options.inkColours.empty()) {
+        m_ink = {};
+        for (int c : m_options.inkColours)
+            m_ink[std::size_t(c) & 255] = true;
+        return;
+    }
+    const std::vector<InkColours> choices = InkChoices(glyphs);
+    m_ink = choices.front();
+    float best = -1;
+    for (const InkColours &choice : choices)
+        if (const float trial = choices.size() > 1 ? inkTrial(glyphs, choice) : 0; trial > best) {
+            best = trial;
+            m_ink = choice;
+        }
+}
+
 std::vector<GlyphProposal> GlyphRecognizer::recognise(const std::vector<GlyphBitmap> &glyphs)
 {
     std::vector<GlyphProposal> proposals(glyphs.size());
     if (glyphs.empty() || m_options.candidates.empty())
         return proposals;
-    if (!m_options.inkColours.empty()) {
-        m_ink = {};
-        for (int c : m_options.inkColours)
-            m_ink[std::size_t(c) & 255] = true;
-    } else {
-        const std::vector<InkColours> choices = InkChoices(glyphs);
-        m_ink = choices.front();
-        float best = -1;
-        for (const InkColours &choice : choices)
-            if (const float trial = choices.size() > 1 ? inkTrial(glyphs, choice) : 0; trial > best) {
-                best = trial;
-                m_ink = choice;
-            }
-    }
+    chooseInk(glyphs);
     const Matcher matcher(m_families, m_options.candidates.size(), glyphs, m_ink);
 
     std::vector<OrderedGlyph> shown;   // the glyphs with ink

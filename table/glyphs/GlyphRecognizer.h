@@ -65,6 +65,8 @@ public:
 private:
     struct Family;
     class Matcher;
+    // Takes the ink the user gave, or the choice that matches best.
+    void chooseInk(const std::vector<GlyphBitmap> &glyphs);
     float inkTrial(const std::vector<GlyphBitmap> &glyphs, const InkColours &ink) const;
 
     RecognitionOptions m_options;

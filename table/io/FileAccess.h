@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TableError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,22 +12,10 @@
 // interface with one implementation a system (FileAccessPosix.cpp,
 // FileAccessWindows.cpp): the readers and the writer above it are the same
 // code everywhere. Names are UTF-8 on every system (on Windows they become
-// UTF-16 only at the system call). Every failure raises TableError with one
-// of the messages below and the name as the caller gave it.
+// UTF-16 only at the system call). Every failure raises TableError with its
+// FileProblem, the system's code and the name as the caller gave it.
 
 namespace table {
-
-// What went wrong, as the user is told it. `code` is the system's own
-// number (errno, or GetLastError() on Windows), shown only for Other.
-enum class FileProblem
-{
-    NotFound,        // "File not found"
-    AccessDenied,    // "File access denied"
-    DiskFull,        // "Disk full"
-    InUse,           // "File in use by another program"
-    NotRegularFile,  // "Not a regular file" (a folder, a pipe, a device)
-    Other,           // "I/O error N"
-};
 
 [[noreturn]] void FileFailure(FileProblem problem, long code, const std::string &name);
 
@@ -65,7 +55,7 @@ private:
 struct FileStamp
 {
     std::uint64_t size = 0;
-    std::int64_t modified = 0;   // nanoseconds, as the system counts them
+    std::int64_t modified = 0;   // nanoseconds from 1970
     std::uint64_t device = 0;
     std::uint64_t node = 0;
 
@@ -89,6 +79,8 @@ class MappedFile
 {
 public:
     explicit MappedFile(const std::string &name);
+    // No file: no bytes, and a stamp no file has.
+    MappedFile() = default;
     ~MappedFile();
     MappedFile(const MappedFile &) = delete;
     MappedFile &operator=(const MappedFile &) = delete;
@@ -113,7 +105,9 @@ private:
 // A file's new bytes, put in its place whole or not at all: they go to a
 // temporary file in the same folder, which commit() flushes to the disk and
 // puts over the target in one step. Whatever fails, the old file is as it
-// was and the temporary file is gone. The target keeps what the system keeps
+// was and the temporary file is gone. (Only where Windows has taken the old
+// file away and the new one cannot be put in its place does the new one stay,
+// under its temporary name, which the error names: it is the only copy.) The target keeps what the system keeps
 // of the old file (on POSIX its mode and, where allowed, its owner; on
 // Windows what ReplaceFileW keeps); a new file gets what a new file would.
 // Whether this user may write the named file (true where there is no such
@@ -144,7 +138,7 @@ private:
     std::string m_target;
     std::string m_temp;
     NativeFile m_file;
-    bool m_committed = false;
+    bool m_committed = false;   // the temporary file is no longer ours to delete
     std::size_t m_written = 0;
     std::size_t m_handedToDisk = 0;
 };

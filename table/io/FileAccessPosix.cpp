@@ -179,7 +179,8 @@ MappedFile::~MappedFile()
 {
     if (m_view)
         ::munmap(const_cast<void *>(m_view), m_size);
-    ::close(int(m_file));
+    if (m_file >= 0)
+        ::close(int(m_file));
 }
 
 std::size_t MappedFile::sizeNow() const

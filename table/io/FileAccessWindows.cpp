@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -90,13 +91,26 @@ HANDLE openRegular(const std::string &name, std::size_t &size)
     return file;
 }
 
+// FILETIME counts 100 ns from 1601; the stamp counts nanoseconds from 1970,
+// as POSIX does. The count is moved to 1970 before it is multiplied: today's
+// count times 100 is past what 64 bits hold. Times before 1677 or after 2262
+// read as the first or the last one a stamp holds.
+std::int64_t nanosecondsOf(const FILETIME &time)
+{
+    constexpr std::uint64_t UnixEpoch = 116444736000000000;   // 1970-01-01 in FILETIME's count
+    constexpr std::uint64_t Most = std::numeric_limits<std::int64_t>::max() / 100;
+    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    if (ticks >= UnixEpoch)
+        return std::int64_t(std::min(ticks - UnixEpoch, Most)) * 100;
+    return -std::int64_t(std::min(UnixEpoch - ticks, Most)) * 100;
+}
+
 FileStamp stampOf(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (!::GetFileInformationByHandle(file, &info))
         return {};
-    return {(std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-            std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) * 100,
+    return {(std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow, nanosecondsOf(info.ftLastWriteTime),
             info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
@@ -239,6 +253,66 @@ void AtomicFile::write(std::string_view bytes)
     }
 }
 
+namespace {
+
+// What a virus scanner or an indexer causes for a moment while it reads a
+// file just written: worth a few more tries before the user is told.
+bool passing(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED
+           || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Runs `step` (ERROR_SUCCESS or why it failed) until it succeeds, fails for
+// good, or a second has passed.
+template <typename Step>
+DWORD retried(Step &&step)
+{
+    constexpr int Tries = 20;
+    constexpr DWORD Pause = 50;   // milliseconds
+    for (int attempt = 1;; ++attempt) {
+        const DWORD error = step();
+        if (error == ERROR_SUCCESS || !passing(error) || attempt == Tries)
+            return error;
+        ::Sleep(Pause);
+    }
+}
+
+DWORD moveInPlace(const std::wstring &temp, const std::wstring &target)
+{
+    return ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? ERROR_SUCCESS
+               : ::GetLastError();
+}
+
+DWORD replace(const std::wstring &temp, const std::wstring &target)
+{
+    // A target another program holds open without letting others delete it
+    // cannot be replaced. Asked first, so that the replace is not even
+    // begun: some ReplaceFileW (wine's) move the target aside through a
+    // file of their own, which a failure leaves behind.
+    const HANDLE probe = ::CreateFileW(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE)
+        ::CloseHandle(probe);
+    else if (::GetLastError() == ERROR_SHARING_VIOLATION)
+        return ERROR_SHARING_VIOLATION;
+    // ReplaceFileW keeps the old file's attributes, security and creation
+    // time, and fails without touching either file when another program
+    // holds the target open. Where there is no target yet, a rename puts
+    // the file there.
+    if (::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr))
+        return ERROR_SUCCESS;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return moveInPlace(temp, target);
+    return error;
+}
+
+} // namespace
+
 void AtomicFile::commit()
 {
     const HANDLE file = handle(std::exchange(m_file, 0));
@@ -250,31 +324,19 @@ void AtomicFile::commit()
 
     const std::wstring temp = wide(m_temp);
     const std::wstring target = wide(m_target);
-    // A target another program holds open without letting others delete it
-    // cannot be replaced. Asked first, so that the replace is not even
-    // begun: some ReplaceFileW (wine's) move the target aside through a
-    // file of their own, which a failure leaves behind.
-    const HANDLE probe = ::CreateFileW(target.c_str(), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE)
-        ::CloseHandle(probe);
-    else if (::GetLastError() == ERROR_SHARING_VIOLATION)
-        fail(ERROR_SHARING_VIOLATION, m_name);
-    // ReplaceFileW keeps the old file's attributes, security and creation
-    // time, and fails without touching either file when another program
-    // holds the target open. Where there is no target yet, a rename puts
-    // the file there.
-    if (::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                       nullptr)) {
+    DWORD error = retried([&] { return replace(temp, target); });
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The old file is gone (or under another name) and the new one still
+        // has its temporary name: it is the only copy of the table now, and
+        // is never deleted. Where it cannot be put in place, the error names
+        // it, so that the user can find it.
         m_committed = true;
-        return;
+        error = retried([&] { return moveInPlace(temp, target); });
+        if (error != ERROR_SUCCESS)
+            fail(error, m_temp);
     }
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND || ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (error != ERROR_SUCCESS)
         fail(error, m_name);
-    if (!::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failLast(m_name);
     m_committed = true;
 }
 

@@ -431,50 +431,6 @@ void SaveTable(const std::string &name, const Grid &grid, std::string_view other
     file.commit();
 }
 
-// A plain list is read through rows, and written as rows: one reader and
-// one writer whatever holds the bookmarks.
-namespace {
-
-template <typename Read>
-void readIntoList(BookmarkList &bookmarks, Read &&read)
-{
-    BookmarkRows rows;
-    const auto takeIn = [&] { bookmarks.insert(bookmarks.end(), rows.begin(), rows.end()); };
-    try {
-        read(rows);
-    } catch (...) {
-        takeIn();
-        throw;
-    }
-    takeIn();
-}
-
-} // namespace
-
-void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout)
-{
-    readIntoList(bookmarks, [&](BookmarkRows &rows) { ReadTable(text, grid, otherLines, rows, layout); });
-}
-
-void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout)
-{
-    readIntoList(bookmarks, [&](BookmarkRows &rows) { LoadTable(name, grid, otherLines, rows, layout); });
-}
-
-std::string TableText(const Grid &grid, std::string_view otherLines,
-                      const BookmarkList &bookmarks, bool byteOrderMark)
-{
-    return TableText(grid, otherLines, BookmarkRows(bookmarks), byteOrderMark);
-}
-
-void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
-               const BookmarkList &bookmarks, bool byteOrderMark)
-{
-    SaveTable(name, grid, otherLines, BookmarkRows(bookmarks), byteOrderMark);
-}
-
 void CheckTableFile(const std::string &name)
 {
     ExpectRegularFile(name);

@@ -80,9 +80,6 @@ private:
 // there, the lines are counted and the text is checked for UTF-8.
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
                BookmarkRows &bookmarks, FileLayout *layout = nullptr);
-// The same into a plain list (the rows read before a failure included).
-void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 // The whole file as written: the byte order mark if asked for (or if the
 // text would begin with its bytes anyway, see writeTableText), entries and
@@ -90,8 +87,6 @@ void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,
 // content. Every line ends in CR LF.
 std::string TableText(const Grid &grid, std::string_view otherLines,
                       const BookmarkRows &bookmarks, bool byteOrderMark = false);
-std::string TableText(const Grid &grid, std::string_view otherLines,
-                      const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // Reads the named file (does nothing for an empty name), as ReadTable reads
 // its whole text. On a read error the lines read so far stay applied, and
@@ -102,8 +97,6 @@ std::string TableText(const Grid &grid, std::string_view otherLines,
 // table; a name that does not exist passes, and LoadTable reports it.
 void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
                BookmarkRows &bookmarks, FileLayout *layout = nullptr);
-void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
-               BookmarkList &bookmarks, FileLayout *layout = nullptr);
 
 void CheckTableFile(const std::string &name);
 
@@ -114,8 +107,6 @@ void CheckTableFile(const std::string &name);
 // file keeps what the system keeps of it (its mode, on POSIX).
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
                const BookmarkRows &bookmarks, bool byteOrderMark = false);
-void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
-               const BookmarkList &bookmarks, bool byteOrderMark = false);
 
 // The name a save writes: `name` if it ends in ".tbl" (exact case), otherwise
 // `name` followed by ".tbl".

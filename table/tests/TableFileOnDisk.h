@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -21,7 +23,7 @@ struct Table
 {
     table::Grid grid;
     std::string otherLines;
-    table::BookmarkList bookmarks;
+    table::BookmarkRows bookmarks;
 
     std::string text() const { return table::TableText(grid, otherLines, bookmarks); }
     const std::string &cell(int byte) const
@@ -43,6 +45,28 @@ struct Table
     }
 };
 
+inline Table readText(std::string_view text)
+{
+    Table table;
+    table::ReadTable(text, table.grid, table.otherLines, table.bookmarks);
+    return table;
+}
+
+// A list made as the lines were read holds what parsing the lines kept
+// afterwards finds: every entry at its row, and the count of each first byte.
+inline void expectListedAsParsed(const table::MultiByteList &listed, std::string_view otherLines)
+{
+    const std::vector<table::MultiByteEntry> parsed = table::MultiByteEntries(otherLines);
+    ASSERT_EQ(listed.size(), parsed.size());
+    for (std::size_t row = 0; row < parsed.size(); ++row)
+        ASSERT_EQ(listed.entry(row, otherLines), parsed[row]) << row;
+    std::array<std::size_t, 256> counts{};
+    for (const table::MultiByteEntry &entry : parsed)
+        ++counts[static_cast<std::uint8_t>(entry.key[0])];
+    EXPECT_EQ(listed.leadCounts(otherLines), counts);
+    EXPECT_EQ(listed.otherThanEntries(), table::MultiByteList(otherLines).otherThanEntries());
+}
+
 inline table::TableError errorOf(const std::function<void()> &action)
 {
     try {
@@ -52,6 +76,14 @@ inline table::TableError errorOf(const std::function<void()> &action)
     }
     ADD_FAILURE() << "no TableError was raised";
     return table::TableError("");
+}
+
+// A file's problem and, where given, the system's code for it.
+inline void expectProblem(const table::TableError &error, table::FileProblem problem,
+                          std::optional<long> systemCode = {})
+{
+    EXPECT_EQ(error.problem(), problem) << error.what();
+    EXPECT_EQ(error.systemCode(), systemCode.value_or(error.systemCode()));
 }
 
 // Names are UTF-8 in the library. The test reaches the same files through
@@ -104,7 +136,8 @@ protected:
 
     // A save that fails must leave the folder as it was: no temporary file,
     // and the old file, if there is one, with its old bytes.
-    void expectSaveFails(const std::string &target, const std::string &message)
+    void expectSaveFails(const std::string &target, table::FileProblem problem,
+                         std::optional<long> systemCode = {})
     {
         const auto before = names();
         const bool hadFile = std::filesystem::is_regular_file(pathOf(target));
@@ -112,7 +145,7 @@ protected:
 
         const table::TableError error = errorOf(
             [&] { table::SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks); });
-        EXPECT_STREQ(error.what(), message.c_str());
+        expectProblem(error, problem, systemCode);
         EXPECT_EQ(error.fileName(), target);
         EXPECT_EQ(names(), before);
         if (hadFile) {

@@ -180,7 +180,7 @@ const Codec &community()
     static const Codec codec = [] {
         Grid grid;
         std::string otherLines;
-        BookmarkList bookmarks;
+        BookmarkRows bookmarks;
         ReadTable("41=A\n42=B\n/FF=<END>\n/fc=[end]\\n\\n\n*FE=<LINE>\nFD=\\n\n5C=\\\n"
                   "$F0=[area],%2X\n$f1=[fade],val,id\n$F2=2\n$F3=[nl]\\n\n!F8=KATA,0\n",
                   grid, otherLines, bookmarks);
@@ -373,7 +373,7 @@ TEST(Codec, DistinctKeysAreTheKeysInForce)
                              "$8140=[c]\n8141=z\n41=a\n7F=\n414243=ABC\n";
     Grid grid;
     std::string otherLines;
-    BookmarkList bookmarks;
+    BookmarkRows bookmarks;
     ReadTable(text, grid, otherLines, bookmarks);
     const std::vector<TableKey> distinct = DistinctTableKeys(grid, otherLines);
     EXPECT_EQ(distinct, KeyIndex(TableKeys(grid, otherLines)).keys());

@@ -202,7 +202,7 @@ TEST(Document, AnObserverThatThrowsLeavesTheCommandOrGivesWay)
         document.setEncoding(table::Encoding::Utf8);
     }), "first view 2");
     // Open fails (no such file) and the views fail as they hear of it.
-    EXPECT_EQ(errorOf([&] { document.open("no such file.tbl"); }), "File not found");
+    expectProblem(::errorOf([&] { document.open("no such file.tbl"); }), table::FileProblem::NotFound);
     EXPECT_EQ(errorOf([&] {
         const Document::Command command(document);
         document.setCell(1, 1, "c");
@@ -327,6 +327,12 @@ TEST_F(TableFileOnDisk, Document_SavesWhatItOpened)
     EXPECT_EQ(contents(path("d.tbl")), contents(name + ".tbl"));
     ASSERT_EQ(notices.received.size(), 1u);
     EXPECT_EQ(notices.received[0].what, DocumentChange::FileName);
+
+    // A save that fails (its folder is a file) leaves the name as it was.
+    notices.received.clear();
+    EXPECT_THROW(document.saveAs(path("d.tbl") + "/e"), table::TableError);
+    EXPECT_EQ(document.FileName(), path("d"));
+    EXPECT_TRUE(notices.received.empty());
 }
 
 // ---- The keys and the entries follow the cells and the other lines

@@ -33,7 +33,7 @@ TEST_F(TableFileOnDisk, PipesAndDevicesAreRefusedWithoutWaiting)
         for (const TableError &error :
              {errorOf([&] { LoadTable(name, m_table.grid, m_table.otherLines, m_table.bookmarks); }),
               errorOf([&] { MappedFile mapped(name); }), errorOf([&] { CheckTableFile(name); })}) {
-            EXPECT_STREQ(error.what(), "Not a regular file");
+            expectProblem(error, FileProblem::NotRegularFile);
             EXPECT_EQ(error.fileName(), name);
         }
     }
@@ -70,7 +70,7 @@ TEST_F(TableFileOnDisk, AFailureThroughALinkNamesTheLink)
         [&] { SaveTable(path("link.tbl"), m_table.grid, m_table.otherLines, m_table.bookmarks); });
     ::setrlimit(RLIMIT_NOFILE, &oldLimit);
 
-    EXPECT_STREQ(error.what(), "I/O error 24");
+    expectProblem(error, FileProblem::Other, EMFILE);
     EXPECT_EQ(error.fileName(), path("link.tbl"));
     EXPECT_EQ(contents(path("real.tbl")), "old");
     EXPECT_EQ(names(), (std::set<std::string>{"link.tbl", "real.tbl"}));
@@ -88,7 +88,7 @@ TEST_F(TableFileOnDisk, NewFileGetsTheUmaskMode)
 TEST_F(TableFileOnDisk, SaveFailsWhenTheFolderIsNotAFolder)
 {
     write(path("plain"), "x");
-    expectSaveFails(path("plain/t.tbl"), "I/O error 20");
+    expectSaveFails(path("plain/t.tbl"), FileProblem::Other, ENOTDIR);
 }
 
 TEST_F(TableFileOnDisk, SaveFailsOverAFolder)
@@ -96,7 +96,7 @@ TEST_F(TableFileOnDisk, SaveFailsOverAFolder)
     // Fails at the very end, at the rename, after the whole text is written.
     fs::create_directory(m_dir / "t.tbl");
     write(path("t.tbl/inside"), "x");
-    expectSaveFails(path("t.tbl"), "I/O error 21");
+    expectSaveFails(path("t.tbl"), FileProblem::Other, EISDIR);
 }
 
 TEST_F(TableFileOnDisk, SaveFailsHalfWayThroughWriting)
@@ -108,7 +108,7 @@ TEST_F(TableFileOnDisk, SaveFailsHalfWayThroughWriting)
 
     // write() fails with EFBIG once 4 KiB are out.
     const FileSizeLimit limit(4096);
-    expectSaveFails(target, "I/O error 27");
+    expectSaveFails(target, FileProblem::Other, EFBIG);
 }
 
 TEST_F(TableFileOnDisk, SaveFailsInAReadOnlyFolder)
@@ -118,5 +118,5 @@ TEST_F(TableFileOnDisk, SaveFailsInAReadOnlyFolder)
     const std::string target = path("t.tbl");
     write(target, "41=old\r\n");
     fs::permissions(m_dir, fs::perms(0555));
-    expectSaveFails(target, "File access denied");
+    expectSaveFails(target, FileProblem::AccessDenied, EACCES);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <windows.h>
 
 using namespace table;
@@ -42,11 +45,57 @@ TEST_F(TableFileOnDisk, SaveOverAFileAnotherProgramHoldsOpenFailsAndChangesNothi
         // As most programs open a file they edit: others may read and write
         // it, not delete or rename it.
         const OtherProgramsHandle held(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        expectSaveFails(target, "File in use by another program");
+        expectSaveFails(target, FileProblem::InUse, ERROR_SHARING_VIOLATION);
     }
     SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks);
     EXPECT_EQ(contents(target), "41=new\r\n");
     EXPECT_EQ(names(), std::set<std::string>{"gęś.tbl"});
+}
+
+// A virus scanner or an indexer opens a file just written for a moment,
+// without letting others replace it: the save waits for it.
+TEST_F(TableFileOnDisk, SaveWaitsForAProgramThatHoldsTheFileForAMoment)
+{
+    const std::string target = path("t.tbl");
+    write(target, "41=old\r\n");
+    m_table.setCell(0x41, "new");
+    auto held = std::make_unique<OtherProgramsHandle>(target, GENERIC_READ, FILE_SHARE_READ);
+    std::thread scanner([&held] {
+        ::Sleep(100);
+        held.reset();
+    });
+    EXPECT_NO_THROW(SaveTable(target, m_table.grid, m_table.otherLines, m_table.bookmarks));
+    scanner.join();
+    EXPECT_EQ(contents(target), "41=new\r\n");
+    EXPECT_EQ(names(), std::set<std::string>{"t.tbl"});
+}
+
+// The stamp's time counts nanoseconds from 1970, as on POSIX, for any time
+// a file may have: FILETIME's own count (100 ns from 1601) times 100 does
+// not fit.
+TEST_F(TableFileOnDisk, StampTimeIsNanosecondsFrom1970)
+{
+    const std::string name = path("t.bin");
+    write(name, "x");
+    struct Case
+    {
+        ULONGLONG fileTime;
+        std::int64_t nanoseconds;
+    } cases[] = {
+        {116444736000000000ull, 0},                       // 1970-01-01
+        {133485408000000001ull, 1704067200000000100ll},   // 2024-01-01, and 100 ns
+    };
+    for (const Case &c : cases) {
+        const HANDLE file = ::CreateFileW(pathOf(name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const FILETIME time{DWORD(c.fileTime), DWORD(c.fileTime >> 32)};
+        EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+        ::CloseHandle(file);
+        const std::optional<FileStamp> stamp = StampOf(name);
+        ASSERT_TRUE(stamp);
+        EXPECT_EQ(stamp->modified, c.nanoseconds) << c.fileTime;
+    }
 }
 
 TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
@@ -62,5 +111,5 @@ TEST_F(TableFileOnDisk, AFileAnotherProgramWritesIsReadAndMapped)
 TEST_F(TableFileOnDisk, SaveIntoAFileThatIsNotAFolderFails)
 {
     write(path("plain"), "x");
-    expectSaveFails(path("plain/t.tbl"), "File not found");
+    expectSaveFails(path("plain/t.tbl"), FileProblem::NotFound);
 }

@@ -207,26 +207,15 @@ TEST_F(GameFileTest, WhatCannotBeShownIsRefused)
 {
     write(path("empty.bin"), "");
     fs::create_directory(path("folder"));
-    struct Case
-    {
-        std::string name;
-        const char *message;
-    } cases[] = {
-        {path("missing.bin"), "nie ma takiego pliku"},
-        {path("folder"), "to nie jest zwykły plik, tylko folder, potok albo urządzenie"},
-        {path("empty.bin"), "plik jest pusty, nie ma w nim czego pokazać"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const TableError error = errorOf([&] { GameFile file(c.name); });
-        EXPECT_STREQ(error.what(), c.message);
-        EXPECT_EQ(error.fileName(), c.name);
-    }
+    expectProblem(errorOf([&] { GameFile file(path("missing.bin")); }), FileProblem::NotFound);
+    expectProblem(errorOf([&] { GameFile file(path("folder")); }), FileProblem::NotRegularFile);
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    EXPECT_STREQ(errorOf([&] { GameFile file(path("pipe")); }).what(),
-                 "to nie jest zwykły plik, tylko folder, potok albo urządzenie");
+    expectProblem(errorOf([&] { GameFile file(path("pipe")); }), FileProblem::NotRegularFile);
 #endif
+    const TableError empty = errorOf([&] { GameFile file(path("empty.bin")); });
+    EXPECT_STREQ(empty.what(), "plik jest pusty, nie ma w nim czego pokazać");
+    EXPECT_EQ(empty.fileName(), path("empty.bin"));
 }
 
 #ifndef _WIN32

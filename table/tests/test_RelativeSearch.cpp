@@ -1,5 +1,6 @@
 #include "tools/RelativeSearch.h"
 
+#include "EveryOffset.h"
 #include "model/TableError.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,6 @@ void plant(std::string &data, std::size_t offset, std::string_view word, std::ui
         else if (c >= 'a' && c <= 'z')
             data[offset + i] = static_cast<char>(smallA + (c - 'a'));
     }
-}
-
-// The plainest search: every offset, every letter.
-std::vector<RelativeHit> everyOffset(std::string_view data, std::string_view word)
-{
-    std::vector<RelativeHit> hits;
-    for (std::size_t i = 0; i + word.size() <= data.size(); ++i) {
-        RelativeHit hit{i, {}, {}};
-        bool fits = true;
-        for (std::size_t k = 0; k < word.size() && fits; ++k) {
-            const char c = word[k];
-            const bool capital = c >= 'A' && c <= 'Z';
-            if (!capital && !(c >= 'a' && c <= 'z'))
-                continue;
-            const auto a = static_cast<std::uint8_t>(data[i + k] - (c - (capital ? 'A' : 'a')));
-            auto &value = capital ? hit.capitalA : hit.smallA;
-            fits = !value || *value == a;
-            value = a;
-        }
-        if (fits)
-            hits.push_back(hit);
-    }
-    return hits;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ Codec codecOf(std::initializer_list<std::string_view> lines)
         (text += line) += "\r\n";
     Grid grid;
     std::string otherLines;
-    BookmarkList bookmarks;
+    BookmarkRows bookmarks;
     ReadTable(text, grid, otherLines, bookmarks);
     return Codec(TableKeys(grid, otherLines));
 }
@@ -273,7 +273,7 @@ TEST(Script, ADumpInsertedUnchangedGivesTheSameBytesWithTheCorpusTables)
         SCOPED_TRACE(entry.path().filename().string());
         Grid grid;
         std::string otherLines;
-        BookmarkList bookmarks;
+        BookmarkRows bookmarks;
         FileLayout layout;
         LoadTable(entry.path().string(), grid, otherLines, bookmarks, &layout);
         const Codec codec(TableKeys(grid, otherLines));

@@ -18,7 +18,7 @@ Codec codecOf(std::initializer_list<std::string_view> lines)
         (text += line) += "\n";
     Grid grid;
     std::string otherLines;
-    BookmarkList bookmarks;
+    BookmarkRows bookmarks;
     ReadTable(text, grid, otherLines, bookmarks);
     return Codec(TableKeys(grid, otherLines));
 }

@@ -9,28 +9,6 @@ namespace table {
 
 namespace {
 
-// The file layer's reasons, as the game file's window tells them.
-[[noreturn]] void refuse(const TableError &error)
-{
-    const std::string_view reason = error.what();
-    std::string polish;
-    if (reason == "File not found")
-        polish = "nie ma takiego pliku";
-    else if (reason == "File access denied")
-        polish = "brak dostępu do pliku";
-    else if (reason == "Not a regular file")
-        polish = "to nie jest zwykły plik, tylko folder, potok albo urządzenie";
-    else if (reason == "File in use by another program")
-        polish = "plik jest używany przez inny program";
-    else if (reason == "Disk full")
-        polish = "dysk jest pełny";
-    else if (reason.starts_with("I/O error "))
-        polish = "błąd wejścia-wyjścia " + std::string(reason.substr(10));
-    else
-        polish = std::string(reason);
-    throw TableError(polish, error.fileName());
-}
-
 // How much of the file one step of a save holds, and of a search.
 constexpr std::size_t Chunk = 4u << 20;
 constexpr std::size_t SearchChunk = 256u << 10;
@@ -46,12 +24,7 @@ GameFile::~GameFile() = default;
 
 void GameFile::map()
 {
-    std::unique_ptr<MappedFile> file;
-    try {
-        file = std::make_unique<MappedFile>(m_name);
-    } catch (const TableError &error) {
-        refuse(error);
-    }
+    auto file = std::make_unique<MappedFile>(m_name);
     if (file->bytes().empty())
         throw TableError("plik jest pusty, nie ma w nim czego pokazać", m_name);
     m_file = std::move(file);
@@ -189,7 +162,19 @@ void GameFile::save()
         throw TableError("plik jest tylko do odczytu", m_name);
     writeTo(m_name);
     m_changes.clear();
-    map();
+    mapAgain();
+}
+
+void GameFile::mapAgain()
+{
+    try {
+        map();
+    } catch (...) {
+        // Nothing to show, and a stamp that tells the window the file is not
+        // what it was: it offers to read the file again.
+        m_file = std::make_unique<MappedFile>();
+        throw;
+    }
 }
 
 void GameFile::saveAs(const std::string &name)
@@ -199,10 +184,10 @@ void GameFile::saveAs(const std::string &name)
     writeTo(name);
     m_name = name;
     m_changes.clear();
-    map();
+    mapAgain();
 }
 
-void GameFile::writeTo(const std::string &name) const
+void GameFile::writeTo(const std::string &name)
 {
     AtomicFile out(name);
     for (std::size_t at = 0; at < size(); at += Chunk) {
@@ -211,7 +196,17 @@ void GameFile::writeTo(const std::string &name) const
             throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
         out.write(bytes);
     }
-    out.commit();
+    // Windows refuses to put a file in the place of one that has a view
+    // mapped: the view goes first, and is made again whatever the commit
+    // does. A failed commit leaves the old file, mapped again, with the
+    // changes still over it.
+    m_file.reset();
+    try {
+        out.commit();
+    } catch (...) {
+        mapAgain();
+        throw;
+    }
 }
 
 void GameFile::reload()

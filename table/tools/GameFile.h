@@ -32,9 +32,9 @@ struct FileString
 class GameFile
 {
 public:
-    // Opens the named file. Raises TableError, with the reason in Polish and
-    // the name, for what cannot be read: a missing or forbidden file, a
-    // folder, a pipe, a device, an empty file.
+    // Opens the named file. Raises TableError with the name for what cannot
+    // be read: a missing or forbidden file, a folder, a pipe, a device (each
+    // its FileProblem), an empty file (a reason in Polish).
     explicit GameFile(const std::string &name);
     ~GameFile();
     GameFile(const GameFile &) = delete;
@@ -106,8 +106,12 @@ public:
 
 private:
     void map();
-    // The bytes with the changes into the named file, whole or not at all.
-    void writeTo(const std::string &name) const;
+    // The bytes with the changes into the named file, whole or not at all;
+    // the view is let go before the file takes its place, and made again.
+    void writeTo(const std::string &name);
+    // map() after the view was let go; where the file cannot be mapped, an
+    // empty view stands in, and the error goes on.
+    void mapAgain();
     // Copies bytes of the file's own, false where they are gone.
     bool readOwn(std::size_t offset, std::size_t size, char *to) const;
     // Lays the changes made here over the file's own bytes from `offset`.
