@@ -1,5 +1,6 @@
 #include "codec/Codec.h"
 
+#include "codec/ShortestEncoding.h"
 #include "text/HexDigits.h"
 #include "model/MultiByte.h"
 #include "model/TableLines.h"
@@ -194,14 +195,37 @@ void KeyIndex::index()
         }
         const std::string &text = m_texts.emplace_back(KeyText(m_keys[i]));
         lowest(m_byText, text, i);
+        noteStart(text);
         if (IsEndKey(m_keys[i]) && (m_end == None || LowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
         // The line breaks that end a label lay out what decoding writes,
         // and are no part of what the user types: "[end]" encodes as
         // "[end]\n\n" does, unless some key has that text of its own.
-        if (const std::size_t end = text.find_last_not_of('\n'); end != std::string::npos && end + 1 < text.size())
+        if (const std::size_t end = text.find_last_not_of('\n'); end != std::string::npos && end + 1 < text.size()) {
             lowest(m_byLabel, std::string_view(text).substr(0, end + 1), i);
+            noteStart(std::string_view(text).substr(0, end + 1));
+        }
     }
+}
+
+void KeyIndex::noteStart(std::string_view text)
+{
+    if (m_startLengths.empty())
+        m_startLengths.resize(256 * 256);
+    const std::size_t first = static_cast<unsigned char>(text[0]) * 256;
+    if (text.size() == 1) {
+        for (std::size_t second = 0; second < 256; ++second)
+            m_startLengths[first + second] |= 2;
+    } else {
+        m_startLengths[first + static_cast<unsigned char>(text[1])] |= std::uint64_t(1) << std::min<std::size_t>(text.size(), 63);
+    }
+}
+
+std::uint64_t KeyIndex::startLengths(std::string_view text) const
+{
+    if (m_startLengths.empty())
+        return 0;
+    return m_startLengths[static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1])];
 }
 
 std::size_t KeyIndex::find(std::string_view bytes) const
@@ -361,7 +385,40 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
     return result;
 }
 
+std::optional<unsigned char> EscapedByteAt(std::string_view text)
+{
+    return escapedByte(text);
+}
+
 Encoded Codec::encode(std::string_view text, Encoding encoding) const
+{
+    return m_way == EncodingWay::Shortest ? EncodeShortest(*this, text, encoding) : encodeGreedy(text, encoding);
+}
+
+void Codec::textsAt(std::string_view text, std::vector<TextMatch> &matches) const
+{
+    matches.clear();
+    const std::uint64_t starting = text.size() < 2 ? ~std::uint64_t(0)
+                                                   : m_first.startLengths(text) | m_later->startLengths(text);
+    for (const std::size_t length : m_textLengths)
+        if (length <= text.size() && (starting >> std::min<std::size_t>(length, 63) & 1))
+            if (const Found found = byText(text.substr(0, length)))
+                matches.push_back({&*found, &found.text(), length});
+}
+
+TextMatch Codec::textKey(std::string_view text) const
+{
+    const Found found = byText(text);
+    return found ? TextMatch{&*found, &found.text(), text.size()} : TextMatch{};
+}
+
+const TableKey *Codec::lowestEndKey() const
+{
+    const Found end = endKey();
+    return end ? &*end : nullptr;
+}
+
+Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding) const
 {
     Encoded result;
     // What decoding should give back: the text, except that a "<$XX>" or a

@@ -5,6 +5,7 @@
 #include "model/MultiByte.h"
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -127,6 +128,25 @@ struct Encoded
     bool ok() const { return unmapped.empty() && !decodedBack; }
 };
 
+// How a codec encodes: with the fewest bytes, or as a game's own greedy
+// encoder does, with the longest text at each place.
+enum class EncodingWay
+{
+    Shortest,
+    Greedy,
+};
+
+// The byte of a "<$XX>" (either case) at the start of `text`, if one is there.
+std::optional<unsigned char> EscapedByteAt(std::string_view text);
+
+// A key whose text starts a text, found as encoding finds it.
+struct TextMatch
+{
+    const TableKey *key = nullptr;
+    const std::string *text = nullptr;   // its KeyText
+    std::size_t length = 0;   // of the text matched: the KeyText, or it less its closing line breaks
+};
+
 // A list of keys made ready for a Codec. A later key with the same bytes
 // replaces an earlier one, as a later line does in the grid; a key left with
 // an empty text is no key. A table's codec is made of two, its cells' keys
@@ -157,6 +177,11 @@ private:
 
     // Fills the indexes from m_keys.
     void index();
+    // Notes a text (or a label) among those starting with its two bytes.
+    void noteStart(std::string_view text);
+    // The lengths of texts that may start `text`, of two bytes or more: bit
+    // n for n bytes, bit 63 for 63 or more.
+    std::uint64_t startLengths(std::string_view text) const;
     // The key with these bytes, or None.
     std::size_t find(std::string_view bytes) const;
     // The lowest key with this text in `index`, or None.
@@ -172,6 +197,11 @@ private:
     Index m_byLabel;                        // text less its closing line breaks -> lowest key
     std::vector<std::size_t> m_textLengths;    // of both, longest first
     Index m_gone;                           // bytes of keys left with an empty text
+    // By the first two bytes: the lengths of the texts and labels that
+    // start with them (a one-byte text under each second byte); empty
+    // when there are no texts. Spares the search for every text at every
+    // place the hash of each length.
+    std::vector<std::uint64_t> m_startLengths;
 };
 
 // Turns bytes into text and text into bytes with a table's keys.
@@ -189,7 +219,8 @@ private:
 // KeyText that ends in line breaks also matches without them, where no key
 // has that shorter text.
 // "<$XX>" gives the byte XX, and "{/}" the lowest end key, unless a text at
-// least as long matches there.
+// least as long matches there. That is the greedy way; by default encoding
+// takes the fewest bytes over the same steps (see EncodeShortest).
 class Codec
 {
 public:
@@ -200,7 +231,20 @@ public:
 
     // `encoding` says how characters are counted for UnmappedCharacter.
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;
+    // Encodes in the way set: the fewest bytes unless told otherwise.
     Encoded encode(std::string_view text, Encoding encoding) const;
+    Encoded encodeGreedy(std::string_view text, Encoding encoding) const;
+    void setEncodingWay(EncodingWay way) { m_way = way; }
+    EncodingWay encodingWay() const { return m_way; }
+
+    // Every text of a key that starts `text`, longest first, each length
+    // once with the key encoding takes for it, into `matches`.
+    void textsAt(std::string_view text, std::vector<TextMatch> &matches) const;
+    // The key encoding takes for the whole of `text`, as textsAt finds it;
+    // a null key for none.
+    TextMatch textKey(std::string_view text) const;
+    // The end key "{/}" encodes to; null for none.
+    const TableKey *lowestEndKey() const;
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
@@ -238,6 +282,7 @@ private:
     std::shared_ptr<const KeyIndex> m_later;
     std::vector<std::size_t> m_multiLengths;   // of both lists, longest first
     std::vector<std::size_t> m_textLengths;    // of both lists, longest first
+    EncodingWay m_way = EncodingWay::Shortest;
 };
 
 } // namespace table
