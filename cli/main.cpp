@@ -30,13 +30,13 @@ constexpr std::string_view Usage = R"(Użycie: morvane-tbl POLECENIE ARGUMENTY..
 Polecenia:
   decode TABLICA PLIK [--offset N] [--length N]
                          odczytuje bajty pliku tablicą i wypisuje tekst
-  encode TABLICA [TEKST]
+  encode TABLICA [TEKST] [--greedy]
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N]
+  dump TABLICA PLIK [--offset N] [--end N] [--greedy]
                          wypisuje napisy pliku jako skrypt do tłumaczenia
-  insert TABLICA PLIK SKRYPT [--output WYNIK]
+  insert TABLICA PLIK SKRYPT [--output WYNIK] [--greedy]
                          zapisuje w pliku napisy skryptu
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
@@ -65,14 +65,18 @@ jako <$XX>. Wiersz przełączenia tablicy (!XX=) nie jest stosowany.
 Liczby dziesiętnie albo szesnastkowo po 0x.
 )";
 
-constexpr std::string_view EncodeUsage = R"(Użycie: morvane-tbl encode TABLICA [TEKST]
+constexpr std::string_view EncodeUsage = R"(Użycie: morvane-tbl encode TABLICA [TEKST] [--greedy]
 
 Zamienia TEKST (bez niego: standardowe wejście, bez jednego końca wiersza na
-końcu) na bajty tablicy i pisze je na standardowe wyjście. W każdym miejscu
-bierze najdłuższy tekst wpisu (przy kilku kluczach tego samego tekstu -
-najniższy klucz); <$XX> daje bajt XX, koniec wiersza - klucz znacznika {*},
-a {/} - klucz znacznika końca. Etykiety znaczników i kodów sterujących dają
-ich klucze; po etykiecie kodu sterującego idą jego parametry jako <$XX>.
+końcu) na bajty tablicy i pisze je na standardowe wyjście, najmniejszą liczbą
+bajtów, jaką dają wpisy tablicy (przy równej liczbie - w każdym miejscu
+najdłuższy tekst; przy kilku kluczach tego samego tekstu - najniższy klucz);
+<$XX> daje bajt XX, koniec wiersza - klucz znacznika {*}, a {/} - klucz
+znacznika końca. Etykiety znaczników i kodów sterujących dają ich klucze; po
+etykiecie kodu sterującego idą jego parametry jako <$XX>.
+
+  --greedy   w każdym miejscu bierze najdłuższy pasujący tekst, jak koder
+             gry, który tak robi (wynik bywa dłuższy)
 
 Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
 zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,
@@ -118,12 +122,13 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
 
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --end N      kończy przed bajtem N (domyślnie na końcu pliku)
+  --greedy     sprawdza powrót bajtów tak, jak insert --greedy je zapisze
 
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
 się zapisać w skrypcie tą tablicą.
 )";
 
-constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
+constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK] [--greedy]
 
 Zapisuje w PLIKU napisy SKRYPTU (takiego, jaki daje dump): każdy tekst zamienia
 na bajty tablicą i kładzie w jego miejscu z wiersza #JMP($początek,$koniec);
@@ -139,7 +144,10 @@ i nic nie zostaje zapisane (kod 1). Bez --output PLIK jest zastępowany w cało�
 albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
 miejsce.
 
+Teksty są zamieniane na bajty najmniejszą liczbą bajtów, jak w encode.
+
   --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
+  --greedy         w każdym miejscu bierze najdłuższy pasujący tekst (encode)
 )";
 
 void write(std::string_view text)
@@ -196,6 +204,15 @@ std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, st
     return offset;
 }
 
+// The table's codec, encoding as the command is told.
+table::Codec codecOf(const Table &table, const Arguments &arguments)
+{
+    table::Codec codec(table.keys);
+    if (arguments.flag("--greedy"))
+        codec.setEncodingWay(table::EncodingWay::Greedy);
+    return codec;
+}
+
 int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
@@ -241,7 +258,7 @@ int encode(const Arguments &arguments)
     const Table table(arguments.positional[0]);
     const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
                                                               : readStandardInput();
-    const table::Encoded encoded = table::Codec(table.keys).encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = codecOf(table, arguments).encode(text, table::Encoding::Utf8);
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         report("znak " + std::to_string(c.character + 1) + " („" + table::ToUtf8(c.text, table::Encoding::Utf8)
                + "”) nie ma wpisu w tablicy");
@@ -285,7 +302,7 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, table::Codec(table.keys), table::Encoding::Utf8,
+        table::DumpScript(file.bytes(), offset, end, codecOf(table, arguments), table::Encoding::Utf8,
                           arguments.positional[0], write);
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
@@ -309,7 +326,7 @@ int insert(const Arguments &arguments)
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
+    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), codecOf(table, arguments),
                                                      table::Encoding::Utf8);
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
@@ -359,15 +376,16 @@ struct Command
     std::string_view usage;
     std::initializer_list<std::string_view> valueOptions;
     int (*run)(const Arguments &);
+    std::initializer_list<std::string_view> flags = {};
 };
 
 const Command Commands[] = {
     {"decode", DecodeUsage, {"--offset", "--length"}, decode},
-    {"encode", EncodeUsage, {}, encode},
+    {"encode", EncodeUsage, {}, encode, {"--greedy"}},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
-    {"dump", DumpUsage, {"--offset", "--end"}, dump},
-    {"insert", InsertUsage, {"--output"}, insert},
+    {"dump", DumpUsage, {"--offset", "--end"}, dump, {"--greedy"}},
+    {"insert", InsertUsage, {"--output"}, insert, {"--greedy"}},
 };
 
 } // namespace
@@ -390,7 +408,7 @@ int main(int argc, char **argv)
         const std::string name = "morvane-tbl " + std::string(command.name);
         g_command = name;
         try {
-            const Arguments arguments({words.begin() + 1, words.end()}, command.valueOptions);
+            const Arguments arguments({words.begin() + 1, words.end()}, command.valueOptions, command.flags);
             if (arguments.help) {
                 write(command.usage);
                 return 0;

@@ -107,6 +107,7 @@ def cases(d, corpus):
     polish = os.path.join(d, "zażółć", "gęślą jaźń.tbl")
     lines = os.path.join(d, "lines.tbl")
     com = os.path.join(d, "community.tbl")
+    dte, dtedata, dtescript = (os.path.join(d, name) for name in ("dte.tbl", "dte.bin", "dte.txt"))
     comdata = os.path.join(d, "community.bin")
     return [
         # The community's forms: labels where they stand, parameters as <$XX>.
@@ -198,6 +199,12 @@ def cases(d, corpus):
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:6: polecenie „#W16($20)” nie jest obsługiwane"),
         (["insert", cp, data, missing], None, 2, "", missing),
+        # The fewest bytes, "th" + "ere", unless told to take the longest text.
+        (["encode", dte, "there"], None, 0, b"\x82\x83", ""),
+        (["encode", dte, "there", "--greedy"], None, 0, b"\x80\x72\x65", ""),
+        (["insert", dte, dtedata, dtescript, "--output", os.path.join(d, "dte-out.bin")], None, 0, "", ""),
+        (["insert", dte, dtedata, dtescript, "--greedy", "--output", os.path.join(d, "never.bin")], None, 1, "",
+         "tekst potrzebuje 3 bajty, a miejsce $0000-$0001 ma 2 bajty"),
         (["insert", cp, data], None, 2, "", "za mało"),
     ]
 
@@ -214,6 +221,8 @@ def main():
                  "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",
+                 "dte.tbl": b"74=t\n68=h\n65=e\n72=r\n80=the\n82=th\n83=ere\n/FF\n",
+                 "dte.bin": b"\x80\x81\xff", "dte.txt": b"#JMP($0,$1)\nthere\n",
                  os.path.join("zażółć", "gęślą jaźń.tbl"): "01=ż\n02=ó\n03=ł\n04=w\n".encode("utf-8")}
         os.mkdir(os.path.join(d, "zażółć"))
         for name, content in files.items():
