@@ -5,6 +5,7 @@
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
+#include "Dictionary.h"
 #include "codec/Codec.h"
 #include "Document.h"
 #include "io/FileAccess.h"
@@ -38,6 +39,8 @@ Polecenia:
                          wypisuje napisy pliku jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK] [--greedy]
                          zapisuje w pliku napisy skryptu
+  dictionary TABLICA SKRYPT [--slots 80-FF] [--max-length N] [--pairs-only]
+                         proponuje pary i słowa dla wolnych komórek tablicy
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -386,6 +389,7 @@ const Command Commands[] = {
     {"relsearch", RelsearchUsage, {}, relsearch},
     {"dump", DumpUsage, {"--offset", "--end"}, dump, {"--greedy"}},
     {"insert", InsertUsage, {"--output"}, insert, {"--greedy"}},
+    {"dictionary", DictionaryUsage, {"--slots", "--max-length"}, Dictionary, {"--pairs-only"}},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tools/Script.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <queue>
 #include <span>
@@ -122,6 +123,19 @@ std::vector<TableKey> withAdded(std::vector<TableKey> keys, const std::vector<st
 }
 
 } // namespace
+
+std::vector<unsigned char> FreeSlots(const std::vector<TableKey> &keys, unsigned char first, unsigned char last)
+{
+    std::array<bool, 256> taken{};
+    for (const TableKey &key : keys)
+        if (!key.bytes.empty())
+            taken[static_cast<unsigned char>(key.bytes[0])] = true;
+    std::vector<unsigned char> slots;
+    for (unsigned byte = first; byte <= last; ++byte)
+        if (!taken[byte])
+            slots.push_back(static_cast<unsigned char>(byte));
+    return slots;
+}
 
 std::vector<std::string> DictionaryTexts(std::string_view file)
 {

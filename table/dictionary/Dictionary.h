@@ -36,6 +36,12 @@ struct Dictionary
     std::size_t bytesAfter = 0;        // ...and with the proposals
 };
 
+// The bytes from `first` to `last` that can take a proposal: no one-byte key
+// has them, and no longer key starts with them (a proposal there would read
+// as that key where the next byte fits it).
+std::vector<unsigned char> FreeSlots(const std::vector<TableKey> &keys, unsigned char first = 0,
+                                     unsigned char last = 0xFF);
+
 // The texts of a file for the dictionary: the strings of a script (the
 // dump/insert form), or, for a file with no "#JMP" string, its lines.
 std::vector<std::string> DictionaryTexts(std::string_view file);

@@ -98,3 +98,10 @@ TEST(Dictionary, TextsOfAScriptOrOfPlainLines)
     EXPECT_EQ(DictionaryTexts("\xEF\xBB\xBFone line\r\n\r\nanother\n"),
               (std::vector<std::string>{"one line", "another"}));
 }
+
+TEST(Dictionary, FreeSlotsLeaveKeysAndTheStartsOfLongerKeys)
+{
+    std::vector<TableKey> keys = {{"\x80", "a"}, {"\x82\x40", "b"}, {"\x84", "{/}", TableKey::Role::End}};
+    EXPECT_EQ(FreeSlots(keys, 0x80, 0x85), (std::vector<unsigned char>{0x81, 0x83, 0x85}));
+    EXPECT_EQ(FreeSlots(keys).size(), 253u);
+}
