@@ -19,53 +19,81 @@ using dictionary::Corpus;
 
 namespace {
 
-// The fewest bytes of each run with the table and the texts chosen so far,
-// and what a candidate would save beside them.
+// The fewest bytes of each run, from its start to each place and from each
+// place to its end, with the table and the texts chosen so far; what a
+// candidate would save beside them.
 class Selection
 {
 public:
-    explicit Selection(const Corpus &corpus) : m_corpus(corpus), m_chosenAt(corpus.text().size(), None)
+    explicit Selection(const Corpus &corpus)
+        : m_corpus(corpus), m_chosenAt(corpus.text().size(), None),
+          m_before(corpus.text().size() + corpus.runs(), Corpus::Unreached),
+          m_after(corpus.text().size() + corpus.runs(), Corpus::Unreached)
     {
         for (std::size_t run = 0; run < corpus.runs(); ++run)
-            m_runBytes.push_back(runBytes(run, {}));
+            reckon(run);
     }
 
-    // The bytes the candidate saves, run by run where it comes.
-    std::size_t saving(const Candidate &candidate)
+    // What the candidate would save, at most: between two of its places the
+    // bytes are taken as the least the known ways allow, which is seldom
+    // less than they are.
+    std::size_t estimate(const Candidate &candidate) const
     {
         std::size_t saved = 0;
-        forEachRun(candidate, [&](std::size_t run, std::span<const std::uint32_t> at) {
-            const Edge edge{std::uint32_t(candidate.text.size()), at};
-            saved += m_runBytes[run] - std::min(m_runBytes[run], runBytes(run, edge));
+        std::vector<std::uint64_t> through;   // the fewest bytes to the end of each place's text
+        forEachRun(candidate, [&](std::size_t run, std::span<const std::uint32_t> places) {
+            const std::uint64_t now = after(run, m_corpus.runStart(run)), length = candidate.text.size();
+            std::uint64_t best = now;
+            through.assign(places.size(), Corpus::Unreached);
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                const std::size_t at = places[i], end = at + length;
+                if (before(run, at) == Corpus::Unreached || after(run, end) == Corpus::Unreached)
+                    continue;
+                through[i] = before(run, at) + 1;
+                for (std::size_t j = i; j-- > 0 && i - j <= 8;) {
+                    const std::size_t from = places[j] + length;
+                    if (through[j] == Corpus::Unreached || from > at || before(run, from) == Corpus::Unreached)
+                        continue;
+                    const std::uint64_t between = std::max<std::int64_t>(
+                        {0, std::int64_t(before(run, at)) - before(run, from), std::int64_t(after(run, from)) - after(run, at)});
+                    through[i] = std::min(through[i], through[j] + between + 1);
+                }
+                best = std::min(best, through[i] + after(run, end));
+            }
+            saved += now - best;
         });
         return saved;
     }
 
-    void choose(const Candidate &candidate)
+    // Takes the candidate in; the bytes it saved.
+    std::size_t choose(const Candidate &candidate)
     {
         for (const std::uint32_t at : candidate.at) {
             m_chosen.push_back({std::uint32_t(candidate.text.size()), m_chosenAt[at]});
             m_chosenAt[at] = std::uint32_t(m_chosen.size() - 1);
         }
+        std::size_t saved = 0;
         forEachRun(candidate, [&](std::size_t run, std::span<const std::uint32_t>) {
-            m_runBytes[run] = runBytes(run, {});
+            const std::uint32_t was = after(run, m_corpus.runStart(run));
+            reckon(run);
+            saved += was - after(run, m_corpus.runStart(run));
         });
+        return saved;
     }
 
 private:
     static constexpr std::uint32_t None = UINT32_MAX;
 
-    // A candidate's places within one run, and its length.
-    struct Edge
-    {
-        std::uint32_t length = 0;
-        std::span<const std::uint32_t> at;
-    };
     struct Chosen
     {
         std::uint32_t length;
         std::uint32_t next;   // another chosen text at the same place, or None
     };
+
+    // Places run from a run's start to its end, both included: one more
+    // than its bytes, so a run's places lie `run` further on.
+    std::uint32_t before(std::size_t run, std::size_t at) const { return m_before[at + run]; }
+    std::uint32_t after(std::size_t run, std::size_t at) const { return m_after[at + run]; }
 
     template <typename F>
     void forEachRun(const Candidate &candidate, F &&f) const
@@ -80,38 +108,46 @@ private:
         }
     }
 
-    // The fewest bytes of a run, from its end backwards, with the table's
-    // steps, the chosen texts and `extra` (a byte each).
-    std::uint32_t runBytes(std::size_t run, Edge extra)
+    // Each step from `at`, the table's and the chosen texts: f(length, bytes).
+    template <typename F>
+    void forEachStep(std::size_t at, F &&f) const
+    {
+        for (const Corpus::Step *step = m_corpus.stepsBegin(at); step != m_corpus.stepsEnd(at); ++step)
+            f(step->length, step->bytes);
+        for (std::uint32_t c = m_chosenAt[at]; c != None; c = m_chosen[c].next)
+            f(m_chosen[c].length, 1);
+    }
+
+    // The fewest bytes of a run to and from each of its places.
+    void reckon(std::size_t run)
     {
         const std::size_t start = m_corpus.runStart(run), end = m_corpus.runEnd(run);
-        m_bytes.assign(end - start + 1, Corpus::Unreached);
-        m_bytes[end - start] = 0;
-        std::size_t next = extra.at.size();
-        const auto after = [&](std::size_t to) { return m_bytes[to - start]; };
+        std::uint32_t *before = &m_before[start + run], *after = &m_after[start + run];
+        std::fill(before, before + (end - start + 1), Corpus::Unreached);
+        before[0] = 0;
+        for (std::size_t at = start; at < end; ++at)
+            if (m_corpus.isCharacter(at) && before[at - start] != Corpus::Unreached)
+                forEachStep(at, [&](std::size_t length, std::uint32_t bytes) {
+                    std::uint32_t &to = before[at - start + length];
+                    to = std::min(to, before[at - start] + bytes);
+                });
+        after[end - start] = 0;
         for (std::size_t at = end; at-- > start;) {
-            if (!m_corpus.isCharacter(at))
-                continue;
-            std::uint64_t best = Corpus::Unreached;
-            for (const Corpus::Step *step = m_corpus.stepsBegin(at); step != m_corpus.stepsEnd(at); ++step)
-                if (after(at + step->length) != Corpus::Unreached)
-                    best = std::min<std::uint64_t>(best, step->bytes + std::uint64_t(after(at + step->length)));
-            for (std::uint32_t c = m_chosenAt[at]; c != None; c = m_chosen[c].next)
-                best = std::min<std::uint64_t>(best, 1 + std::uint64_t(after(at + m_chosen[c].length)));
-            if (next > 0 && extra.at[next - 1] == at) {
-                --next;
-                best = std::min<std::uint64_t>(best, 1 + std::uint64_t(after(at + extra.length)));
-            }
-            m_bytes[at - start] = std::uint32_t(std::min<std::uint64_t>(best, Corpus::Unreached));
+            std::uint32_t best = Corpus::Unreached;
+            if (m_corpus.isCharacter(at))
+                forEachStep(at, [&](std::size_t length, std::uint32_t bytes) {
+                    if (after[at - start + length] != Corpus::Unreached)
+                        best = std::min(best, after[at - start + length] + bytes);
+                });
+            after[at - start] = best;
         }
-        return m_bytes[0];
     }
 
     const Corpus &m_corpus;
-    std::vector<std::uint32_t> m_runBytes;
-    std::vector<std::uint32_t> m_chosenAt;   // the first chosen text at each place
+    std::vector<std::uint32_t> m_chosenAt;   // the last chosen text at each place
     std::vector<Chosen> m_chosen;
-    std::vector<std::uint32_t> m_bytes;      // of the run at hand, from each place
+    std::vector<std::uint32_t> m_before;
+    std::vector<std::uint32_t> m_after;
 };
 
 std::vector<TableKey> withAdded(std::vector<TableKey> keys, const std::vector<std::string> &added,
@@ -169,28 +205,29 @@ Dictionary ProposeDictionary(const std::vector<TableKey> &keys, const std::vecto
         dictionary::FindCandidates(corpus, limits, encoding, std::max<std::size_t>(2000, slots.size() * 16));
     Selection selection(corpus);
 
-    // The most saving first, the more common on a tie. A candidate's saving
-    // seldom grows as others are chosen, so one reckoned again in this
-    // round that still leads is taken, and the others wait.
+    // The most saving first, the more common on a tie. A saving mostly
+    // falls as others are chosen, so one reckoned again in this round that
+    // still leads is taken while the others wait.
     using Entry = std::tuple<std::size_t, std::size_t, std::size_t>;   // saving, round reckoned, candidate
     const auto below = [](const Entry &a, const Entry &b) {
         return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<2>(a) > std::get<2>(b);
     };
     std::priority_queue<Entry, std::vector<Entry>, decltype(below)> queue(below);
     for (std::size_t i = 0; i < candidates.size(); ++i)
-        queue.emplace(selection.saving(candidates[i]), 0, i);
+        queue.emplace(selection.estimate(candidates[i]), 0, i);
     Dictionary result;
-    while (result.proposals.size() < slots.size() && !queue.empty()) {
-        const auto [saving, round, i] = queue.top();
+    for (std::size_t round = 0; result.proposals.size() < slots.size() && !queue.empty();) {
+        const auto [saving, reckoned, i] = queue.top();
         queue.pop();
         if (saving == 0)
             break;
-        if (round != result.proposals.size()) {
-            queue.emplace(selection.saving(candidates[i]), result.proposals.size(), i);
+        if (reckoned != round) {
+            queue.emplace(selection.estimate(candidates[i]), round, i);
             continue;
         }
-        selection.choose(candidates[i]);
-        result.proposals.push_back({slots[result.proposals.size()], candidates[i].text, saving});
+        ++round;
+        if (const std::size_t saved = selection.choose(candidates[i]))
+            result.proposals.push_back({slots[result.proposals.size()], candidates[i].text, saved});
     }
     std::vector<std::string> added;
     for (const Proposal &proposal : result.proposals)
