@@ -276,6 +276,15 @@ void Document::writeAlphabet(const RelativeHit &hit, bool overwrite)
     WriteAlphabet(m_grid, hit, overwrite);
 }
 
+void Document::writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells)
+{
+    const Command command(*this);
+    TakeSnapshot(m_grid, m_snapshot);
+    setUndo(true);
+    for (const auto &[byte, text] : cells)
+        m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), text);
+}
+
 // ---- Other lines and multi-byte entries
 
 void Document::clearOtherLines()

@@ -165,6 +165,9 @@ public:
     // Writes a relative search's letters into the cells (WriteAlphabet),
     // after taking the snapshot: undo is offered.
     void writeAlphabet(const RelativeHit &hit, bool overwrite);
+    // Texts written into cells by byte value, as one command after taking
+    // the snapshot: undo is offered.
+    void writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells);
 
     // ---- Other lines and multi-byte entries
 
