@@ -194,6 +194,7 @@ void TForm1::createToolsMenu()
     addCommand(Narzedzia1, "Sprawdztablice1", QStringLiteral("&Sprawdź tablicę..."), {},
                &TForm1::Sprawdztablice1Click);
     addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
+    addCommand(Narzedzia1, "Slownik1", QStringLiteral("S&łownik..."), {}, &TForm1::Slownik1Click);
     otherLinesChanged();
 }
 

@@ -23,6 +23,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class TForm11;
 class TForm9;
 
 // The main window: the table in its grid, the menu and its commands.
@@ -90,6 +91,7 @@ public:
     void Szukaniewzgledne1Click();
     void Sprawdztablice1Click();
     void Plikgry1Click();
+    void Slownik1Click();
     void O1Click();
     void plus1Click();
     void minus1Click();
@@ -172,6 +174,7 @@ private:
     TForm7 *m_search = nullptr;
     TForm8 *m_check = nullptr;
     TForm9 *m_gameFile = nullptr;
+    TForm11 *m_dictionary = nullptr;
     TForm2 *m_deleteCells = nullptr;
     int m_commandDepth = 0;   // guarded commands running
     std::vector<std::pair<QString, QString>> m_notices;   // to show when they end

@@ -14,6 +14,7 @@
 #include "windows/Unit6.h"
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
+#include "windows/Unit11.h"
 #include "windows/Unit9.h"
 
 #include <QCloseEvent>
@@ -236,6 +237,17 @@ void TForm1::Szukaniewzgledne1Click()
 void TForm1::Plikgry1Click()
 {
     made(m_gameFile, document(), this)->show();
+}
+
+void TForm1::Slownik1Click()
+{
+    made(m_dictionary, document(), this, commandRunner(), [this] {
+        std::vector<std::uint8_t> bytes;
+        for (const QModelIndex &index : Tablica->selectionModel()->selectedIndexes())
+            if (index.row() > 0 && index.column() > 0)
+                bytes.push_back(std::uint8_t((index.row() - 1) * 16 + index.column() - 1));
+        return bytes;
+    })->show();
 }
 
 void TForm1::Sprawdztablice1Click()

@@ -72,13 +72,30 @@ public:
             m_chosen.push_back({std::uint32_t(candidate.text.size()), m_chosenAt[at]});
             m_chosenAt[at] = std::uint32_t(m_chosen.size() - 1);
         }
-        std::size_t saved = 0;
-        forEachRun(candidate, [&](std::size_t run, std::span<const std::uint32_t>) {
-            const std::uint32_t was = after(run, m_corpus.runStart(run));
-            reckon(run);
-            saved += was - after(run, m_corpus.runStart(run));
-        });
-        return saved;
+        return std::size_t(-std::int64_t(reckonRuns(candidate)));
+    }
+
+    // The fewest bytes of all runs.
+    std::size_t total() const
+    {
+        std::size_t bytes = 0;
+        for (std::size_t run = 0; run < m_corpus.runs(); ++run)
+            bytes += after(run, m_corpus.runStart(run));
+        return bytes;
+    }
+
+    // Takes a chosen candidate out again; the bytes that costs.
+    std::size_t drop(const Candidate &candidate)
+    {
+        const std::uint32_t length = std::uint32_t(candidate.text.size());
+        for (const std::uint32_t at : candidate.at) {
+            std::uint32_t *link = &m_chosenAt[at];
+            while (*link != None && m_chosen[*link].length != length)
+                link = &m_chosen[*link].next;
+            if (*link != None)
+                *link = m_chosen[*link].next;
+        }
+        return std::size_t(reckonRuns(candidate));
     }
 
 private:
@@ -106,6 +123,19 @@ private:
             f(run, std::span<const std::uint32_t>(candidate.at).subspan(i, j - i));
             i = j;
         }
+    }
+
+    // The runs where the candidate comes reckoned again; how many bytes
+    // more they take.
+    std::int64_t reckonRuns(const Candidate &candidate)
+    {
+        std::int64_t more = 0;
+        forEachRun(candidate, [&](std::size_t run, std::span<const std::uint32_t>) {
+            const std::int64_t was = after(run, m_corpus.runStart(run));
+            reckon(run);
+            more += std::int64_t(after(run, m_corpus.runStart(run))) - was;
+        });
+        return more;
     }
 
     // Each step from `at`, the table's and the chosen texts: f(length, bytes).
@@ -196,51 +226,12 @@ std::vector<std::string> DictionaryTexts(std::string_view file)
     return texts;
 }
 
-Dictionary ProposeDictionary(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,
-                             const std::vector<unsigned char> &slots, const DictionaryLimits &limits,
-                             Encoding encoding)
-{
-    const Corpus corpus(Codec(keys), texts);
-    const std::vector<Candidate> candidates =
-        dictionary::FindCandidates(corpus, limits, encoding, std::max<std::size_t>(2000, slots.size() * 16));
-    Selection selection(corpus);
+namespace {
 
-    // The most saving first, the more common on a tie. A saving mostly
-    // falls as others are chosen, so one reckoned again in this round that
-    // still leads is taken while the others wait.
-    using Entry = std::tuple<std::size_t, std::size_t, std::size_t>;   // saving, round reckoned, candidate
-    const auto below = [](const Entry &a, const Entry &b) {
-        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<2>(a) > std::get<2>(b);
-    };
-    std::priority_queue<Entry, std::vector<Entry>, decltype(below)> queue(below);
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        queue.emplace(selection.estimate(candidates[i]), 0, i);
-    Dictionary result;
-    for (std::size_t round = 0; result.proposals.size() < slots.size() && !queue.empty();) {
-        const auto [saving, reckoned, i] = queue.top();
-        queue.pop();
-        if (saving == 0)
-            break;
-        if (reckoned != round) {
-            queue.emplace(selection.estimate(candidates[i]), round, i);
-            continue;
-        }
-        ++round;
-        if (const std::size_t saved = selection.choose(candidates[i]))
-            result.proposals.push_back({slots[result.proposals.size()], candidates[i].text, saved});
-    }
-    std::vector<std::string> added;
-    for (const Proposal &proposal : result.proposals)
-        added.push_back(proposal.text);
-    result.bytesBefore = EncodedSize(keys, texts);
-    result.bytesAfter = EncodedSize(keys, texts, added, slots);
-    return result;
-}
-
-std::vector<std::string> FrequentPairs(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,
-                                       std::size_t count, Encoding encoding)
+// The classic choice: the pairs of characters that come most often.
+std::vector<std::string> frequentPairs(const Corpus &corpus, const std::vector<TableKey> &keys, std::size_t count,
+                                       Encoding encoding)
 {
-    const Corpus corpus(Codec(keys), texts);
     std::map<std::string_view, std::size_t> counts;
     const std::string_view text = corpus.text();
     for (std::size_t run = 0; run < corpus.runs(); ++run) {
@@ -270,6 +261,135 @@ std::vector<std::string> FrequentPairs(const std::vector<TableKey> &keys, const 
     for (std::size_t i = 0; i < std::min(count, ranked.size()); ++i)
         pairs.emplace_back(ranked[i].second);
     return pairs;
+}
+
+// The candidates with these texts, in their order; texts that are no
+// candidate are left out.
+std::vector<std::size_t> indexesOf(const std::vector<Candidate> &candidates, const std::vector<std::string> &texts)
+{
+    std::vector<std::size_t> indexes;
+    for (const std::string &text : texts)
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (candidates[i].text == text) {
+                indexes.push_back(i);
+                break;
+            }
+    return indexes;
+}
+
+// The candidates chosen one after another, each the most saving beside
+// those before it; `promised` gets what each candidate last seemed to save.
+std::vector<std::size_t> chooseGreedily(Selection &selection, const std::vector<Candidate> &candidates,
+                                        std::size_t count, std::vector<std::size_t> &promised)
+{
+    // The most saving first, the more common on a tie. A saving mostly
+    // falls as others are chosen, so one reckoned again in this round that
+    // still leads is taken while the others wait.
+    using Entry = std::tuple<std::size_t, std::size_t, std::size_t>;   // saving, round reckoned, candidate
+    const auto below = [](const Entry &a, const Entry &b) {
+        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<2>(a) > std::get<2>(b);
+    };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(below)> queue(below);
+    promised.assign(candidates.size(), 0);
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        queue.emplace(promised[i] = selection.estimate(candidates[i]), 0, i);
+    std::vector<std::size_t> chosen;
+    while (chosen.size() < count && !queue.empty()) {
+        const auto [saving, round, i] = queue.top();
+        queue.pop();
+        if (saving == 0)
+            break;
+        if (round != chosen.size()) {
+            queue.emplace(promised[i] = selection.estimate(candidates[i]), chosen.size(), i);
+            continue;
+        }
+        if (selection.choose(candidates[i]) > 0)
+            chosen.push_back(i);
+        else
+            selection.drop(candidates[i]);
+    }
+    return chosen;
+}
+
+// One pass over the choice: each entry in turn is taken out, and the
+// candidate that now saves most among those that promised most takes its
+// place where it saves more. Mends what choosing one at a time misses: an
+// early entry that later ones made all but useless.
+void improve(Selection &selection, const std::vector<Candidate> &candidates, std::vector<std::size_t> &chosen,
+             const std::vector<std::size_t> &promised)
+{
+    constexpr std::size_t Tried = 48;
+    std::vector<bool> in(candidates.size(), false);
+    for (const std::size_t i : chosen)
+        in[i] = true;
+    std::vector<std::size_t> hopeful;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (!in[i] && promised[i] > 0)
+            hopeful.push_back(i);
+    const auto more = [&](std::size_t a, std::size_t b) { return promised[a] > promised[b]; };
+    std::partial_sort(hopeful.begin(), hopeful.begin() + std::ptrdiff_t(std::min(Tried, hopeful.size())),
+                      hopeful.end(), more);
+    hopeful.resize(std::min(Tried, hopeful.size()));
+    for (std::size_t &entry : chosen) {
+        const std::size_t loss = selection.drop(candidates[entry]);
+        std::size_t best = entry, most = loss;
+        for (const std::size_t i : hopeful)
+            if (!in[i])
+                if (const std::size_t saving = selection.estimate(candidates[i]); saving > most)
+                    best = i, most = saving;
+        if (best != entry && selection.choose(candidates[best]) > loss) {
+            in[entry] = false;
+            in[best] = true;
+            entry = best;
+            continue;
+        }
+        if (best != entry)
+            selection.drop(candidates[best]);
+        selection.choose(candidates[entry]);
+    }
+}
+
+} // namespace
+
+Dictionary ProposeDictionary(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,
+                             const std::vector<unsigned char> &slots, const DictionaryLimits &limits,
+                             Encoding encoding)
+{
+    const Corpus corpus(Codec(keys), texts);
+    const std::vector<Candidate> candidates =
+        dictionary::FindCandidates(corpus, limits, encoding, std::max<std::size_t>(2000, slots.size() * 16));
+    std::vector<std::size_t> chosen, promised;
+    {
+        Selection selection(corpus);
+        chosen = chooseGreedily(selection, candidates, slots.size(), promised);
+        // Choosing one at a time can do worse than the plain count of pairs:
+        // then the count is where the mending starts.
+        Selection counted(corpus);
+        const std::vector<std::size_t> pairs = indexesOf(candidates, frequentPairs(corpus, keys, slots.size(), encoding));
+        for (const std::size_t i : pairs)
+            counted.choose(candidates[i]);
+        const bool countWins = counted.total() < selection.total();
+        if (countWins)
+            chosen = pairs;
+        improve(countWins ? counted : selection, candidates, chosen, promised);
+    }
+    // Each entry's saving beside those before it.
+    Dictionary result;
+    Selection again(corpus);
+    std::vector<std::string> added;
+    for (const std::size_t i : chosen) {
+        result.proposals.push_back({slots[added.size()], candidates[i].text, again.choose(candidates[i])});
+        added.push_back(candidates[i].text);
+    }
+    result.bytesBefore = EncodedSize(keys, texts);
+    result.bytesAfter = EncodedSize(keys, texts, added, slots);
+    return result;
+}
+
+std::vector<std::string> FrequentPairs(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,
+                                       std::size_t count, Encoding encoding)
+{
+    return frequentPairs(Corpus(Codec(keys), texts), keys, count, encoding);
 }
 
 std::size_t EncodedSize(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,

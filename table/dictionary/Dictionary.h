@@ -31,7 +31,7 @@ struct Proposal
 
 struct Dictionary
 {
-    std::vector<Proposal> proposals;   // in the order chosen, the most saving first
+    std::vector<Proposal> proposals;   // in the order chosen
     std::size_t bytesBefore = 0;       // the texts encoded with the table
     std::size_t bytesAfter = 0;        // ...and with the proposals
 };
@@ -50,7 +50,8 @@ std::vector<std::string> DictionaryTexts(std::string_view file);
 // table's keys (texts in UTF-8) and the texts: each chosen, one after
 // another, for the bytes it saves with the table and those chosen before it
 // (the fewest bytes of each text, recounted as entries are chosen, since
-// texts overlap). Only texts that `encoding` can write are proposed.
+// texts overlap); then each in turn given up for another candidate where
+// that saves more. Only texts that `encoding` can write are proposed.
 Dictionary ProposeDictionary(const std::vector<TableKey> &keys, const std::vector<std::string> &texts,
                              const std::vector<unsigned char> &slots, const DictionaryLimits &limits,
                              Encoding encoding);
