@@ -56,7 +56,7 @@ Path shortestPath(const Codec &codec, std::string_view text)
     Path path(n);
     path.bytes[n] = 0;
     const TableKey *end = codec.lowestEndKey();
-    std::vector<TextMatch> matches;
+    std::vector<Codec::TextMatch> matches;
     for (std::size_t at = n; at-- > 0;) {
         const std::string_view rest = text.substr(at);
         std::uint64_t best = Unreached;
@@ -80,13 +80,13 @@ Path shortestPath(const Codec &codec, std::string_view text)
                 endMarker = false;
             }
         };
-        codec.textsAt(rest, matches);
-        for (const TextMatch &match : matches) {
-            others(match.length);
+        codec.textMatches(rest, matches);
+        for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+            others(match->length);
             const std::size_t parameters =
-                match.key->parameters ? parametersAt(rest.substr(match.length), match.key->parameters) : 0;
-            consider(match.length + parameters * EscapeLength, match.key->bytes.size() + parameters,
-                     keyStep(match.length));
+                match->key->parameters ? parametersAt(rest.substr(match->length), match->key->parameters) : 0;
+            consider(match->length + parameters * EscapeLength, match->key->bytes.size() + parameters,
+                     keyStep(match->length));
         }
         others(0);
         path.bytes[at] = static_cast<std::uint32_t>(best);
@@ -123,7 +123,7 @@ Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encod
             break;
         }
         default: {
-            const TextMatch match = codec.textKey(text.substr(at, length));
+            const Codec::TextMatch match = codec.textKey(text.substr(at, length));
             result.bytes += match.key->bytes;
             expected += *match.text;
             for (std::size_t p = parametersAt(text.substr(at + length), match.key->parameters); p > 0; --p) {

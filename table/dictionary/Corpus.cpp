@@ -15,7 +15,7 @@ bool isPlain(const TableKey &key)
 // The length of what cuts a run at the start of `text` (a line break, an
 // end token, an escaped byte, a control code or marker by its text, a
 // backslash, which a key's text reads as the start of "\n"); 0 for none.
-std::size_t cutAt(const Codec &codec, std::string_view text, std::vector<TextMatch> &matches)
+std::size_t cutAt(const Codec &codec, std::string_view text, std::vector<Codec::TextMatch> &matches)
 {
     if (text[0] == '\n' || text[0] == '\\')
         return 1;
@@ -23,9 +23,9 @@ std::size_t cutAt(const Codec &codec, std::string_view text, std::vector<TextMat
         return EndMarker.size();
     if (EscapedByteAt(text))
         return 5;
-    codec.textsAt(text, matches);
+    codec.textMatches(text, matches);
     std::size_t length = 0;
-    for (const TextMatch &match : matches)
+    for (const Codec::TextMatch &match : matches)
         if (!isPlain(*match.key))
             length = std::max(length, match.length);
     return length;
@@ -41,7 +41,7 @@ Corpus::Corpus(const Codec &codec, const std::vector<std::string> &texts)
 
 void Corpus::addText(const Codec &codec, std::string_view text)
 {
-    std::vector<TextMatch> matches;
+    std::vector<Codec::TextMatch> matches;
     std::size_t start = 0;
     for (std::size_t at = 0; at < text.size();) {
         if (const std::size_t cut = cutAt(codec, text.substr(at), matches)) {
@@ -60,16 +60,16 @@ void Corpus::addRun(const Codec &codec, std::string_view run)
     if (run.empty())
         return;
     m_text += run;
-    std::vector<TextMatch> matches;
+    std::vector<Codec::TextMatch> matches;
     std::size_t next = 0;   // where the next character starts
     for (std::size_t at = 0; at < run.size(); ++at) {
         m_character.push_back(at == next);
         if (at == next) {
             const std::size_t length = CharacterLength(run.substr(at), Encoding::Utf8);
             next = at + length;
-            codec.textsAt(run.substr(at), matches);
+            codec.textMatches(run.substr(at), matches);
             bool single = false;
-            for (const TextMatch &match : matches) {
+            for (const Codec::TextMatch &match : matches) {
                 if (!isPlain(*match.key))
                     continue;
                 m_steps.push_back({std::uint32_t(match.length), std::uint32_t(match.key->bytes.size())});
