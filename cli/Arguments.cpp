@@ -2,10 +2,12 @@
 
 #include "CommandError.h"
 
+#include <algorithm>
 #include <charconv>
 
 Arguments::Arguments(const std::vector<std::string_view> &words,
-                     std::initializer_list<std::string_view> valueOptions)
+                     std::initializer_list<std::string_view> valueOptions,
+                     std::initializer_list<std::string_view> flags)
 {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -19,6 +21,10 @@ Arguments::Arguments(const std::vector<std::string_view> &words,
         }
         if (word == "--help") {
             help = true;
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), word) != flags.end()) {
+            options[std::string(word)];
             continue;
         }
         const std::size_t equals = word.find('=');

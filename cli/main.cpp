@@ -6,6 +6,7 @@
 #include "CommandError.h"
 #include "CommandLine.h"
 #include "CommandTable.h"
+#include "Dictionary.h"
 #include "Patch.h"
 #include "Pointers.h"
 #include "ScriptTables.h"
@@ -32,15 +33,17 @@ constexpr std::string_view Usage = R"(Użycie: morvane-tbl POLECENIE ARGUMENTY..
 Polecenia:
   decode TABLICA PLIK [--offset N] [--length N]
                          odczytuje bajty pliku tablicą i wypisuje tekst
-  encode TABLICA [TEKST]
+  encode TABLICA [TEKST] [--greedy]
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N] [--rooms ORYGINAŁ] [--pointers N --count N ...]
+  dump TABLICA PLIK [--offset N] [--end N] [--rooms ORYGINAŁ] [--pointers N --count N ...] [--greedy]
                          wypisuje napisy pliku (albo te, na które wskazuje
                          tablica wskaźników) jako skrypt do tłumaczenia
-  insert TABLICA PLIK SKRYPT [--output WYNIK]
+  insert TABLICA PLIK SKRYPT [--output WYNIK] [--greedy]
                          zapisuje w pliku napisy skryptu
+  dictionary TABLICA SKRYPT [--slots 80-FF] [--max-length N] [--pairs-only]
+                         proponuje pary i słowa dla wolnych komórek tablicy
   pointers PLIK --to ADRES[,ADRES...]
                          szuka w pliku wskaźników do podanych miejsc
   patch ORYGINAŁ ZMIENIONY --ips|--bps WYNIK
@@ -74,14 +77,18 @@ jako <$XX>. Wiersz przełączenia tablicy (!XX=) nie jest stosowany.
 Liczby dziesiętnie albo szesnastkowo po 0x.
 )";
 
-constexpr std::string_view EncodeUsage = R"(Użycie: morvane-tbl encode TABLICA [TEKST]
+constexpr std::string_view EncodeUsage = R"(Użycie: morvane-tbl encode TABLICA [TEKST] [--greedy]
 
 Zamienia TEKST (bez niego: standardowe wejście, bez jednego końca wiersza na
-końcu) na bajty tablicy i pisze je na standardowe wyjście. W każdym miejscu
-bierze najdłuższy tekst wpisu (przy kilku kluczach tego samego tekstu -
-najniższy klucz); <$XX> daje bajt XX, koniec wiersza - klucz znacznika {*},
-a {/} - klucz znacznika końca. Etykiety znaczników i kodów sterujących dają
-ich klucze; po etykiecie kodu sterującego idą jego parametry jako <$XX>.
+końcu) na bajty tablicy i pisze je na standardowe wyjście, najmniejszą liczbą
+bajtów, jaką dają wpisy tablicy (przy równej liczbie - w każdym miejscu
+najdłuższy tekst; przy kilku kluczach tego samego tekstu - najniższy klucz);
+<$XX> daje bajt XX, koniec wiersza - klucz znacznika {*}, a {/} - klucz
+znacznika końca. Etykiety znaczników i kodów sterujących dają ich klucze; po
+etykiecie kodu sterującego idą jego parametry jako <$XX>.
+
+  --greedy   w każdym miejscu bierze najdłuższy pasujący tekst, jak koder
+             gry, który tak robi (wynik bywa dłuższy)
 
 Znak, którego nie ma w żadnym wpisie, jest zgłaszany z miejscem i nic nie
 zostaje wypisane (kod 1). Gdy bajty odczytane z powrotem dają inny tekst,
@@ -133,6 +140,7 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
                miejsca napisów bierze z ORYGINAŁU, pliku sprzed tłumaczenia
                (tej samej wielkości): napis skrócony w PLIKU zachowuje całe
                swoje dawne miejsce
+  --greedy     sprawdza powrót bajtów tak, jak insert --greedy je zapisze
 
 Z --pointers N czyta tablicę --count wskaźników od bajtu N (co --stride bajtów,
 domyślnie co rozmiar wskaźnika) i wypisuje napisy, na które wskazują, raz
@@ -156,7 +164,7 @@ Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
 się zapisać w skrypcie tą tablicą albo wskaźnik wskazuje poza plik.
 )";
 
-constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
+constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK] [--greedy]
 
 Zapisuje w PLIKU napisy SKRYPTU (takiego, jaki daje dump): każdy tekst zamienia
 na bajty tablicą i kładzie w jego miejscu z wiersza #JMP($początek,$koniec);
@@ -184,9 +192,18 @@ albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
 miejsce.
 
 SKRYPT jest czytany w UTF-8, a gdy nim nie jest - w kodowaniu TABLICY.
+Teksty są zamieniane na bajty najmniejszą liczbą bajtów, jak w encode.
 
   --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
+  --greedy         w każdym miejscu bierze najdłuższy pasujący tekst (encode)
 )";
+
+// Encoding with the fewest bytes unless the command is told --greedy.
+void chooseEncodingWay(table::Codec &codec, const Arguments &arguments)
+{
+    if (arguments.flag("--greedy"))
+        codec.setEncodingWay(table::EncodingWay::Greedy);
+}
 
 void write(std::string_view text)
 {
@@ -281,7 +298,8 @@ std::string readStandardInput()
 int encode(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 2, EncodeUsage);
-    const table::Codec codec(tableKeys(arguments.positional[0]));
+    table::Codec codec(tableKeys(arguments.positional[0]));
+    chooseEncodingWay(codec, arguments);
     const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
                                                               : readStandardInput();
     const table::Encoded encoded = codec.encode(text, table::Encoding::Utf8);
@@ -345,7 +363,8 @@ int dump(const Arguments &arguments)
     if (arguments.option("--pointers"))
         return DumpThroughPointersCommand(arguments);
     table::Encoding encoding = table::Encoding::Utf8;
-    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
+    table::Codec codec(tableKeys(arguments.positional[0], &encoding));
+    chooseEncodingWay(codec, arguments);
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -382,7 +401,8 @@ int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
     table::Encoding encoding = table::Encoding::Utf8;
-    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
+    table::Codec codec(tableKeys(arguments.positional[0], &encoding));
+    chooseEncodingWay(codec, arguments);
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
@@ -435,19 +455,21 @@ struct Command
     std::string_view usage;
     std::initializer_list<std::string_view> valueOptions;
     int (*run)(const Arguments &);
+    std::initializer_list<std::string_view> flags = {};
 };
 
 const Command Commands[] = {
     {"decode", DecodeUsage, {"--offset", "--length"}, decode},
-    {"encode", EncodeUsage, {}, encode},
+    {"encode", EncodeUsage, {}, encode, {"--greedy"}},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
     {"dump", DumpUsage, {"--offset", "--end", "--rooms", "--pointers", "--count", "--pointer-size", "--endian", "--map",
-                         "--offsetting", "--header", "--stride"}, dump},
+                         "--offsetting", "--header", "--stride"}, dump, {"--greedy"}},
     {"pointers", PointersUsage, {"--to", "--pointer-size", "--endian", "--map", "--offsetting", "--header"},
      PointersCommand},
     {"patch", PatchUsage, {"--ips", "--bps"}, PatchCommand},
-    {"insert", InsertUsage, {"--output"}, insert},
+    {"insert", InsertUsage, {"--output"}, insert, {"--greedy"}},
+    {"dictionary", DictionaryUsage, {"--slots", "--max-length"}, Dictionary, {"--pairs-only"}},
     {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };
 
@@ -471,7 +493,7 @@ int main(int argc, char **argv)
         const std::string name = "morvane-tbl " + std::string(command.name);
         g_command = name;
         try {
-            const Arguments arguments({words.begin() + 1, words.end()}, command.valueOptions);
+            const Arguments arguments({words.begin() + 1, words.end()}, command.valueOptions, command.flags);
             if (arguments.help) {
                 write(command.usage);
                 return 0;

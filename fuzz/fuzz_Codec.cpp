@@ -16,7 +16,10 @@
 // - labelled end and line-break tokens, "\n" in texts and control codes
 //   with their parameters go through the same round trip;
 // - a codec of the cells' keys over the entries' keys made ready apart, as
-//   the preview keeps them, decodes and encodes as the one of all keys.
+//   the preview keeps them, decodes and encodes as the one of all keys;
+// - encoding with the fewest bytes succeeds wherever greedy encoding does,
+//   with no more bytes, and reports what it cannot encode as greedy
+//   encoding does; on a one-to-one table both give the bytes back.
 
 #include "codec/Codec.h"
 #include "text/HexDigits.h"
@@ -153,6 +156,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (once.bytes != inParts.bytes || once.unmapped != inParts.unmapped || once.decodedBack != inParts.decodedBack)
         fault("a codec in two parts encodes otherwise");
 
+    // The fewest bytes against the greedy way, on the decoded text and on
+    // the input's bytes read as a text.
+    table::Codec greedy = codec;
+    greedy.setEncodingWay(table::EncodingWay::Greedy);
+    for (const std::string_view text : {std::string_view(whole.text), view}) {
+        const table::Encoded shortest = codec.encode(text, encoding), longest = greedy.encode(text, encoding);
+        if (longest.ok() && (!shortest.ok() || shortest.bytes.size() > longest.bytes.size()))
+            fault("the shortest encoding failed or was longer where greedy encoding was not");
+        if (!shortest.unmapped.empty() && shortest.unmapped != longest.unmapped)
+            fault("the shortest encoding reported characters otherwise");
+    }
+
     // The check, against the reader.
     const std::vector<table::TableProblem> problems = table::CheckTable(text, encoding);
     std::size_t notUnderstood = 0;
@@ -188,9 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return key.text.find('<') != std::string::npos;
     });
     if (!ambiguous && !escapes) {
-        const table::Encoded encoded = codec.encode(whole.text, encoding);
-        if (!encoded.ok() || encoded.bytes != view)
-            fault("encoding the decoded text did not give the bytes back");
+        for (const table::Codec *way : {&codec, static_cast<const table::Codec *>(&greedy)}) {
+            const table::Encoded encoded = way->encode(whole.text, encoding);
+            if (!encoded.ok() || encoded.bytes != view)
+                fault("encoding the decoded text did not give the bytes back");
+        }
     }
     return 0;
 }

@@ -254,6 +254,9 @@ def cases(d, corpus):
     polish = os.path.join(d, "zażółć", "gęślą jaźń.tbl")
     lines = os.path.join(d, "lines.tbl")
     com = os.path.join(d, "community.tbl")
+    dte, dtedata, dtescript = (os.path.join(d, name) for name in ("dte.tbl", "dte.bin", "dte.txt"))
+    the, thescript, thetext, polishtext = (os.path.join(d, name) for name in
+                                           ("the.tbl", "the-script.txt", "the.txt", "polish.txt"))
     comdata = os.path.join(d, "community.bin")
     return [
         # The community's forms: labels where they stand, parameters as <$XX>.
@@ -383,6 +386,23 @@ def cases(d, corpus):
         (["insert", com, comdata, os.path.join(d, "param.txt")], None, 1, "",
          "param.txt:2: bajty tekstu odczytane z powrotem dałyby inny tekst: „B[area]<$41>”"),
         (["insert", cp, data, missing], None, 2, "", missing),
+        # dictionary: "he" first, then " t", which "th" would not save beside it.
+        (["dictionary", the, thescript, "--pairs-only", "--slots", "80-81"], None, 0,
+         "80=he\n81= t\nbajty: 12 przed, 7 po\n", ""),
+        (["dictionary", the, thetext, "--slots", "74-75", "--max-length", "2"], None, 0,
+         "75=he\nbajty: 11 przed, 8 po\n", ""),   # 74 holds "t": only 75 is free
+        # A Windows-1250 table: the proposal in UTF-8, as every text out.
+        (["dictionary", cp, polishtext, "--slots", "90", "--pairs-only"], None, 0, "90=ąB\nbajty: 8 przed, 5 po\n", ""),
+        (["dictionary", the, thetext, "--slots", "FF-80"], None, 2, "", "koniec przed początkiem"),
+        (["dictionary", the, thetext, "--slots", "8"], None, 2, "", "zły zakres"),
+        (["dictionary", the, thetext, "--max-length", "1"], None, 2, "", "co najmniej 2"),
+        (["dictionary", the], None, 2, "", "za mało"),
+        # The fewest bytes, "th" + "ere", unless told to take the longest text.
+        (["encode", dte, "there"], None, 0, b"\x82\x83", ""),
+        (["encode", dte, "there", "--greedy"], None, 0, b"\x80\x72\x65", ""),
+        (["insert", dte, dtedata, dtescript, "--output", os.path.join(d, "dte-out.bin")], None, 0, "", ""),
+        (["insert", dte, dtedata, dtescript, "--greedy", "--output", os.path.join(d, "never.bin")], None, 1, "",
+         "tekst potrzebuje 3 bajty, a miejsce $0000-$0001 ma 2 bajty"),
         (["insert", cp, data], None, 2, "", "za mało"),
         (["patch", data, data], None, 2, "", "--ips"),
         (["patch", data, data, "--ips", "a", "--bps", "b"], None, 2, "", "jedno z"),
@@ -405,6 +425,10 @@ def main():
                  "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",
+                 "dte.tbl": b"74=t\n68=h\n65=e\n72=r\n80=the\n82=th\n83=ere\n/FF\n",
+                 "dte.bin": b"\x80\x81\xff", "dte.txt": b"#JMP($0,$1)\nthere\n",
+                 "the.tbl": b"74=t\n68=h\n65=e\n20= \n/FF\n", "the-script.txt": b"#JMP($0,$B)\nthe the the{/}\n\n",
+                 "the.txt": b"the the the\n", "polish.txt": "ąB ąB ąB\n".encode("utf-8"),
                  os.path.join("zażółć", "gęślą jaźń.tbl"): "01=ż\n02=ó\n03=ł\n04=w\n".encode("utf-8")}
         os.mkdir(os.path.join(d, "zażółć"))
         for name, content in files.items():
@@ -414,7 +438,7 @@ def main():
         before = {name: os.stat(os.path.join(d, name)) for name in files}
 
         all_cases = cases(d, corpus)
-        for command in ("decode", "encode", "check", "relsearch", "dump", "insert", "pointers", "patch"):
+        for command in ("decode", "encode", "check", "relsearch", "dump", "insert", "pointers", "patch", "dictionary"):
             all_cases.append(([command, "--help"], None, 0, None, ""))
         all_cases.append((["--help"], None, 0, None, ""))
 

@@ -195,6 +195,7 @@ void TForm1::createToolsMenu()
                &TForm1::Sprawdztablice1Click);
     addCommand(Narzedzia1, "Plikgry1", QStringLiteral("Plik &gry..."), {}, &TForm1::Plikgry1Click);
     addCommand(Narzedzia1, "Kafelki1", QStringLiteral("&Kafelki..."), {}, &TForm1::Kafelki1Click);
+    addCommand(Narzedzia1, "Slownik1", QStringLiteral("S&łownik..."), {}, &TForm1::Slownik1Click);
     otherLinesChanged();
 }
 

@@ -26,6 +26,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class TForm11;
 class TForm9;
 class TForm10;
 
@@ -98,6 +99,7 @@ public:
     void Sprawdztablice1Click();
     void Plikgry1Click();
     void Kafelki1Click();
+    void Slownik1Click();
     void O1Click();
     void plus1Click();
     void minus1Click();
@@ -181,6 +183,7 @@ private:
     TForm8 *m_check = nullptr;
     TForm9 *m_gameFile = nullptr;
     TForm10 *m_tiles = nullptr;
+    TForm11 *m_dictionary = nullptr;
     TForm2 *m_deleteCells = nullptr;
     int m_commandDepth = 0;   // guarded commands running
     std::vector<std::pair<QString, QString>> m_notices;   // to show when they end

@@ -14,6 +14,7 @@
 #include "windows/Unit6.h"
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
+#include "windows/Unit11.h"
 #include "windows/Unit9.h"
 #include "windows/Unit10.h"
 #include "tools/GameFile.h"
@@ -244,7 +245,7 @@ void TForm1::Kafelki1Click()
 {
     if (!m_tiles) {
         m_tiles = new TForm10(document(), this, commandRunner());
-        m_tiles->gameFileName = [this] { return m_gameFile && m_gameFile->file() ? QString::fromStdString(m_gameFile->file()->name()) : QString(); };
+        m_tiles->gameFileName = [this] { return m_gameFile && m_gameFile->file() ? decodeName(m_gameFile->file()->name()) : QString(); };
         m_tiles->selectCell = [this](std::uint8_t byte) {
             Tablica->setCurrentIndex(Tablica->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
         };
@@ -254,6 +255,17 @@ void TForm1::Kafelki1Click()
         });
     }
     m_tiles->show();
+}
+
+void TForm1::Slownik1Click()
+{
+    made(m_dictionary, document(), this, commandRunner(), [this] {
+        std::vector<std::uint8_t> bytes;
+        for (const QModelIndex &index : Tablica->selectionModel()->selectedIndexes())
+            if (index.row() > 0 && index.column() > 0)
+                bytes.push_back(std::uint8_t((index.row() - 1) * 16 + index.column() - 1));
+        return bytes;
+    })->show();
 }
 
 void TForm1::Sprawdztablice1Click()

@@ -1,6 +1,7 @@
 #include "codec/Codec.h"
 
 #include "codec/KeySlots.h"
+#include "codec/ShortestEncoding.h"
 
 #include "text/HexDigits.h"
 #include "model/MultiByte.h"
@@ -528,7 +529,19 @@ std::pair<Codec::Found, std::size_t> Codec::longestText(std::string_view text) c
 void Codec::textMatches(std::string_view text, std::vector<TextMatch> &matches) const
 {
     matches.clear();
-    forEachText(text, [&matches](Found key, std::size_t length) { matches.push_back({&*key, length}); });
+    forEachText(text, [&matches](Found key, std::size_t length) { matches.push_back({&*key, length, &key.text()}); });
+}
+
+Codec::TextMatch Codec::textKey(std::string_view text) const
+{
+    const auto [found, length] = longestText(text);
+    return found && length == text.size() ? TextMatch{&*found, length, &found.text()} : TextMatch{};
+}
+
+const TableKey *Codec::lowestEndKey() const
+{
+    const Found end = endKey();
+    return end ? &*end : nullptr;
 }
 
 Codec::Found Codec::matchKey(std::string_view bytes) const
@@ -603,7 +616,17 @@ void Codec::decode(std::string_view bytes, const DecodeOptions &options, Decoded
     result.consumed = at;
 }
 
+std::optional<unsigned char> EscapedByteAt(std::string_view text)
+{
+    return escapedByte(text);
+}
+
 Encoded Codec::encode(std::string_view text, Encoding encoding, bool checkBack) const
+{
+    return m_way == EncodingWay::Shortest ? EncodeShortest(*this, text, encoding) : encodeGreedy(text, encoding, checkBack);
+}
+
+Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool checkBack) const
 {
     Encoded result;
     ExpectedText expected(text);

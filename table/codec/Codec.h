@@ -142,6 +142,17 @@ struct Encoded
     bool ok() const { return unmapped.empty() && !decodedBack; }
 };
 
+// How a codec encodes: with the fewest bytes, or as a game's own greedy
+// encoder does, with the longest text at each place.
+enum class EncodingWay
+{
+    Shortest,
+    Greedy,
+};
+
+// The byte of a "<$XX>" (either case) at the start of `text`, if one is there.
+std::optional<unsigned char> EscapedByteAt(std::string_view text);
+
 // A list of keys made ready for a Codec. A later key with the same bytes
 // replaces an earlier one, as a later line does in the grid; a key left with
 // an empty text is no key. A table's codec is made of two, its cells' keys
@@ -208,7 +219,8 @@ private:
 // KeyText that ends in line breaks also matches without them, where no key
 // has that shorter text.
 // "<$XX>" gives the byte XX, and "{/}" the lowest end key, unless a text at
-// least as long matches there.
+// least as long matches there. That is the greedy way; by default encoding
+// takes the fewest bytes over the same steps (see EncodeShortest).
 class Codec
 {
 public:
@@ -221,9 +233,13 @@ public:
     Decoded decode(std::string_view bytes, const DecodeOptions &options = {}) const;
     // The same into `result`, whose room is kept for the next block.
     void decode(std::string_view bytes, const DecodeOptions &options, Decoded &result) const;
+    // Encodes in the way set: the fewest bytes unless told otherwise.
     // `checkBack`: decode the bytes again to tell whether they come back
     // (decodedBack); a caller that compares the bytes itself needs not.
     Encoded encode(std::string_view text, Encoding encoding, bool checkBack = true) const;
+    Encoded encodeGreedy(std::string_view text, Encoding encoding, bool checkBack = true) const;
+    void setEncodingWay(EncodingWay way) { m_way = way; }
+    EncodingWay encodingWay() const { return m_way; }
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
@@ -233,10 +249,15 @@ public:
     {
         const TableKey *key = nullptr;
         std::size_t length = 0;   // of the text matched (a label may match without its line breaks)
+        const std::string *text = nullptr;   // the key's KeyText
     };
     // Every text of the keys that starts `text`, shortest first, each as
     // encoding would take it; `matches` is cleared first.
     void textMatches(std::string_view text, std::vector<TextMatch> &matches) const;
+    // The key encoding takes for the whole of `text`; a null key for none.
+    TextMatch textKey(std::string_view text) const;
+    // The end key "{/}" encodes to; null for none.
+    const TableKey *lowestEndKey() const;
 
     // The keys in force, each once, in the order first given.
     std::vector<TableKey> keys() const;
@@ -297,6 +318,7 @@ private:
     std::shared_ptr<const KeyIndex> m_later;
     std::array<ByteKeys, 256> m_bytes;
     std::string m_byteTexts;   // the plain keys' texts, one after another, and room to copy 16 bytes at once
+    EncodingWay m_way = EncodingWay::Shortest;
 };
 
 } // namespace table

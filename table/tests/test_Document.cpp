@@ -76,6 +76,7 @@ TEST(Document, EachCommandSendsOneNoticeOfWhatItChanged)
         {"number to character", [](Document &d) { d.numberToChar(1, 1); }, What::Cells},
         {"clear all", [](Document &d) { d.clearAll(); }, What::Cells | What::Undo},
         {"write an alphabet", [&](Document &d) { d.writeAlphabet(hit, true); }, What::Cells | What::Undo},
+        {"write proposals", [](Document &d) { d.writeCells({{0x80, "th"}, {0x81, "he"}}); }, What::Cells | What::Undo},
         {"new table", [](Document &d) { d.newTable(); },
          What::Cells | What::OtherLines | What::Bookmarks | What::FileName},
         {"read more lines", [](Document &d) { d.loadText("43=C\r\n"); }, What::Cells | What::OtherLines},
@@ -278,6 +279,13 @@ TEST(Document, OnlyTheCommandsThatEmptyOrRewriteTheTableTakeTheSnapshot)
     EXPECT_EQ(cell(document, 0x10), "A");
     document.RestoreSnapshot();
     EXPECT_EQ(cell(document, 0x10), "");
+    EXPECT_EQ(cell(document, 0x41), "A");
+    // Writing texts into cells too.
+    document.writeCells({{0x80, "th"}, {0x41, "the"}});
+    EXPECT_TRUE(document.canUndo());
+    EXPECT_EQ(cell(document, 0x80), "th");
+    document.RestoreSnapshot();
+    EXPECT_EQ(cell(document, 0x80), "");
     EXPECT_EQ(cell(document, 0x41), "A");
 }
 

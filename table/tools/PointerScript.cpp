@@ -60,7 +60,8 @@ void DumpThroughPointers(std::string_view file, const PointerTableAt &table, con
     const Targets targets = targetsOf(file, table);
     if (targets.empty())
         return out(ScriptHeader(tableName));
-    const Codec scriptCodec(ScriptKeys(codec.keys()));
+    Codec scriptCodec(ScriptKeys(codec.keys()));
+    scriptCodec.setEncodingWay(codec.encodingWay());
     const ScriptSpelling spelling(scriptCodec, encoding, true);
 
     // The strings from the first pointed to through the last, each cut

@@ -302,7 +302,8 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
     end = std::min(end, file.size());
     offset = std::min(offset, end);
     out(ScriptHeader(tableName));
-    const Codec scriptCodec(ScriptKeys(codec.keys()));
+    Codec scriptCodec(ScriptKeys(codec.keys()));
+    scriptCodec.setEncodingWay(codec.encodingWay());
     const ScriptSpelling spelling(scriptCodec, encoding, false);
     std::string block;
     for (std::size_t at = offset; at < end;) {

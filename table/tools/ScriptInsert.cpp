@@ -283,7 +283,9 @@ void findOverlaps(std::vector<Room> rooms, std::vector<ScriptProblem> &problems)
 InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &tableCodec, Encoding encoding,
                       const std::function<std::shared_ptr<const Codec>(std::string_view)> &tables)
 {
-    const auto codecPointer = std::make_shared<const Codec>(ScriptKeys(tableCodec.keys()));
+    auto scriptCodec = std::make_shared<Codec>(ScriptKeys(tableCodec.keys()));
+    scriptCodec->setEncodingWay(tableCodec.encodingWay());
+    const std::shared_ptr<const Codec> codecPointer = scriptCodec;
     const Codec &codec = *codecPointer;
     if (UsesScriptCommands(script))
         return RunScript(script, file, codecPointer, encoding, tables);

@@ -251,7 +251,9 @@ void Run::addTable(const ScriptLine &line)
         const auto read = m_tables ? m_tables(line.arguments[0].text) : nullptr;
         if (!read)
             return problem(line.line, "nie można przeczytać tablicy „" + line.arguments[0].text + "”");
-        codec = std::make_shared<const Codec>(ScriptKeys(read->keys()));
+        auto other = std::make_shared<Codec>(ScriptKeys(read->keys()));
+        other->setEncodingWay(m_first->encodingWay());
+        codec = std::move(other);
     }
     m_codecs[line.arguments[1].text] = std::move(codec);
 }

@@ -1,0 +1,144 @@
+#include "codec/ShortestEncoding.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace table {
+
+namespace {
+
+constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t EscapeLength = 5;   // "<$XX>"
+
+// A step as the path keeps it: the length of the text it covers, shifted,
+// and its kind in the low bits. A key's parameters follow from the text.
+enum Kind : std::uint32_t
+{
+    KeyStep = 1,
+    EscapeStep = 2,
+    EndStep = 3,
+};
+
+std::uint32_t keyStep(std::size_t length)
+{
+    return static_cast<std::uint32_t>(length << 2) | KeyStep;
+}
+
+// How many "<$XX>" follow at the start of `text`, at most `count`: the
+// parameters a control code takes, as greedy encoding counts them.
+std::size_t parametersAt(std::string_view text, std::size_t count)
+{
+    std::size_t n = 0;
+    while (n < count && EscapedByteAt(text.substr(std::min(text.size(), n * EscapeLength))))
+        ++n;
+    return n;
+}
+
+// The fewest bytes from each place of the text to its end, and the step
+// that starts them, found from the end backwards. Steps are tried in the
+// order greedy encoding prefers them (the longest text first; a key's text
+// before "<$XX>" or "{/}" of the same length), and only a fewer bytes
+// replaces the step found first.
+// Left unset when made: every place is written, from the end backwards.
+struct Path
+{
+    explicit Path(std::size_t n) : bytes(new std::uint32_t[n + 1]), step(new std::uint32_t[n + 1]) {}
+
+    std::unique_ptr<std::uint32_t[]> bytes;
+    std::unique_ptr<std::uint32_t[]> step;
+};
+
+Path shortestPath(const Codec &codec, std::string_view text)
+{
+    const std::size_t n = text.size();
+    Path path(n);
+    path.bytes[n] = 0;
+    const TableKey *end = codec.lowestEndKey();
+    std::vector<Codec::TextMatch> matches;
+    for (std::size_t at = n; at-- > 0;) {
+        const std::string_view rest = text.substr(at);
+        std::uint64_t best = Unreached;
+        std::uint32_t chosen = 0;
+        const auto consider = [&](std::size_t length, std::size_t bytes, std::uint32_t step) {
+            const std::uint32_t after = path.bytes[at + length];
+            if (after != Unreached && after + std::uint64_t(bytes) < best) {
+                best = after + std::uint64_t(bytes);
+                chosen = step;
+            }
+        };
+        bool escape = EscapedByteAt(rest).has_value();
+        bool endMarker = end && rest.starts_with(EndMarker);
+        const auto others = [&](std::size_t longerThan) {
+            if (escape && EscapeLength > longerThan) {
+                consider(EscapeLength, 1, EscapeLength << 2 | EscapeStep);
+                escape = false;
+            }
+            if (endMarker && EndMarker.size() > longerThan) {
+                consider(EndMarker.size(), end->bytes.size(), EndMarker.size() << 2 | EndStep);
+                endMarker = false;
+            }
+        };
+        codec.textMatches(rest, matches);
+        for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+            others(match->length);
+            const std::size_t parameters =
+                match->key->parameters ? parametersAt(rest.substr(match->length), match->key->parameters) : 0;
+            consider(match->length + parameters * EscapeLength, match->key->bytes.size() + parameters,
+                     keyStep(match->length));
+        }
+        others(0);
+        path.bytes[at] = static_cast<std::uint32_t>(best);
+        path.step[at] = chosen;
+    }
+    return path;
+}
+
+} // namespace
+
+Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding)
+{
+    const Path path = shortestPath(codec, text);
+    if (path.bytes[0] == Unreached)
+        return codec.encodeGreedy(text, encoding);
+    Encoded result;
+    result.bytes.reserve(path.bytes[0]);
+    // What decoding should give back, as greedy encoding reckons it.
+    std::string expected;
+    expected.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = path.step[at] >> 2;
+        switch (path.step[at] & 3) {
+        case EscapeStep: {
+            const char byte = static_cast<char>(*EscapedByteAt(text.substr(at)));
+            result.bytes += byte;
+            expected += codec.decode({&byte, 1}, Continuing).text;
+            break;
+        }
+        case EndStep: {
+            const TableKey &end = *codec.lowestEndKey();
+            result.bytes += end.bytes;
+            expected += KeyText(end);
+            break;
+        }
+        default: {
+            const Codec::TextMatch match = codec.textKey(text.substr(at, length));
+            result.bytes += match.key->bytes;
+            expected += *match.text;
+            for (std::size_t p = parametersAt(text.substr(at + length), match.key->parameters); p > 0; --p) {
+                const unsigned char byte = *EscapedByteAt(text.substr(at + length));
+                result.bytes += static_cast<char>(byte);
+                expected += EscapedByte(byte);
+                at += EscapeLength;
+            }
+        }
+        }
+        at += length;
+    }
+    if (codec.decode(result.bytes, Continuing).text != expected)
+        return codec.encodeGreedy(text, encoding);
+    return result;
+}
+
+} // namespace table

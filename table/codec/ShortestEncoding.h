@@ -1,0 +1,19 @@
+#pragma once
+
+#include "codec/Codec.h"
+
+#include <string_view>
+
+namespace table {
+
+// `text` encoded with the fewest bytes: a shortest path over the text whose
+// steps are those greedy encoding chooses among (every key text that starts
+// a place, a control code followed by its parameters, "<$XX>", "{/}"), each
+// text on its lowest key. Among encodings of the same length it takes, from
+// the start, the step greedy encoding prefers, so that where the greedy
+// encoding is shortest the two agree. Where no path covers the whole text,
+// or the shortest one reads back as another text, the result is the greedy
+// one: never longer, and refused just as it is.
+Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding);
+
+} // namespace table
