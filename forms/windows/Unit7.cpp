@@ -131,8 +131,9 @@ void TForm7::SzukajClick()
         if (more)
             m_hits.pop_back();
 
-        const table::Document &shown = m_document.document();
-        const table::ContextKeys keys(table::Utf8Keys(shown.keys(), shown.encoding()));
+        // Kept ready by the document: a large table's keys are not made again
+        // for each search.
+        const table::ContextKeys keys = m_document.contextKeys();
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_fileRow->bytes(), hit, relative.size(), keys);

@@ -5,6 +5,7 @@
 #include "text/HexInput.h"
 #include "TableDocument.h"
 #include "model/TableError.h"
+#include "text/DocumentCodec.h"
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
 
@@ -79,7 +80,6 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     : ToolWindow(mainWindow, QStringLiteral("Form9"), QStringLiteral("Plik gry"), QSize(780, 540), Kind::Beside),
       m_document(document)
 {
-    m_undo = new QUndoStack(this);
     m_watcher = new QFileSystemWatcher(this);
 
     makeControls();
@@ -114,10 +114,10 @@ void TForm9::makeControls()
     Wpisz = MakeButton(this, "Wpisz", QStringLiteral("&Wpisz tekst"));
     Uwagi = MakeNote(this);
 
-    Cofnij = m_undo->createUndoAction(this, QStringLiteral("&Cofnij"));
+    Cofnij = m_undo.createUndoAction(this, QStringLiteral("&Cofnij"));
     Cofnij->setObjectName(QStringLiteral("Cofnij"));
     Cofnij->setShortcut(QKeySequence::Undo);
-    Ponow = m_undo->createRedoAction(this, QStringLiteral("&Ponów"));
+    Ponow = m_undo.createRedoAction(this, QStringLiteral("&Ponów"));
     Ponow->setObjectName(QStringLiteral("Ponow"));
     Ponow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     m_save = new QAction(this);
@@ -193,7 +193,7 @@ void TForm9::connectControls()
     connect(Widok, &GameFileView::bytesTyped, this, [this](std::size_t offset, const std::string &bytes) {
         writeBytes(offset, bytes, QStringLiteral("Wpisanie bajtów"));
     });
-    connect(m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
+    connect(&m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
     // Told as soon as the system tells; the file is looked at again when
     // the window comes back to the front too.
     // A file put in place of the one watched, as a save puts it, drops the
@@ -208,13 +208,6 @@ void TForm9::connectControls()
     FollowKeys(m_document, this, [this] { tableChanged(); });
 }
 
-TForm9::~TForm9()
-{
-    // The stack, a child, goes after the file and would tell of its last
-    // clean state to a window half gone.
-    delete m_undo;
-}
-
 void TForm9::aboutToShow()
 {
     tableChanged();
@@ -222,9 +215,15 @@ void TForm9::aboutToShow()
 
 void TForm9::tableChanged()
 {
-    m_codec.update(m_document);
     Widok->refresh();
     cursorMoved();
+}
+
+void TForm9::showFileInView()
+{
+    // The view reads the table through the document, which outlives it, and
+    // never through this window.
+    Widok->setFile(m_file, [document = &m_document]() -> const table::Codec & { return document->codec(); });
 }
 
 void TForm9::showTitle()
@@ -233,7 +232,7 @@ void TForm9::showTitle()
     const QString title = m_file ? QStringLiteral("Plik gry - %1[*]").arg(m_fileName) : QStringLiteral("Plik gry");
     if (title != windowTitle())
         setWindowTitle(title);
-    if (isWindowModified() != (m_file && !m_undo->isClean()))
+    if (isWindowModified() != (m_file && !m_undo.isClean()))
         setWindowModified(!isWindowModified());
     for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
         needsFile->setEnabled(m_file != nullptr);
@@ -275,17 +274,16 @@ bool TForm9::openFile(const QString &name)
 {
     if (!settleChanges())
         return false;
-    std::unique_ptr<table::GameFile> file;
+    std::shared_ptr<table::GameFile> file;
     try {
-        file = std::make_unique<table::GameFile>(name.toStdString());
+        file = std::make_shared<table::GameFile>(name.toStdString());
     } catch (const table::TableError &error) {
         Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
         return false;
     }
-    m_undo->clear();
-    // The view lets go of the old file before it goes.
-    const std::unique_ptr<table::GameFile> old = std::exchange(m_file, std::move(file));
-    Widok->setFile(m_file.get(), &m_codec.codec());
+    m_undo.clear();
+    m_file = std::move(file);
+    showFileInView();
     m_toldOfChange = false;
     m_hits.clear();
     if (Trafienia->count() > 0)
@@ -314,12 +312,12 @@ bool TForm9::showAt(const QString &name, std::size_t offset, std::size_t size)
 
 bool TForm9::settleChanges()
 {
-    if (!m_file || m_undo->isClean())
+    if (!m_file || m_undo.isClean())
         return true;
     switch (askSaveChanges(QStringLiteral("Plik %1 ma niezapisane zmiany. Zapisać je?").arg(m_fileName))) {
     case QMessageBox::Save:
         ZapiszClick();
-        return m_undo->isClean();
+        return m_undo.isClean();
     case QMessageBox::Discard:
         WczytajClick();
         return true;
@@ -345,7 +343,7 @@ void TForm9::ZapiszClick()
         Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, QString::fromUtf8(error.what())));
         return;
     }
-    m_undo->setClean();
+    m_undo.setClean();
     m_toldOfChange = false;
     // The file saved is a new one in the old one's place.
     watch(true);
@@ -365,9 +363,9 @@ void TForm9::WczytajClick()
                            .arg(QString::fromStdString(m_file->name()), QString::fromUtf8(error.what())));
         return;
     }
-    m_undo->clear();
+    m_undo.clear();
     m_toldOfChange = false;
-    Widok->setFile(m_file.get(), &m_codec.codec());
+    showFileInView();
     Widok->setCursor(std::min(cursor, m_file->size() - 1));
     showFileName();
     // Read again, it may be another file by the same name.
@@ -401,7 +399,7 @@ void TForm9::checkFile()
     if (onDisk == table::GameFile::OnDisk::Gone)
         return;
     const QString question = text + QStringLiteral(" Wczytać go ponownie?")
-                             + (m_undo->isClean() ? QString() : QStringLiteral(" Zmiany nie zapisane tutaj przepadną."));
+                             + (m_undo.isClean() ? QString() : QStringLiteral(" Zmiany nie zapisane tutaj przepadną."));
     if (askReload(question))
         WczytajClick();
 }
@@ -440,7 +438,7 @@ void TForm9::SzukajTekstuClick()
         Uwagi->setText(QStringLiteral("Wpisz tekst do znalezienia."));
         return;
     }
-    const table::Encoded encoded = m_codec.codec().encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = m_document.codec().encode(text, table::Encoding::Utf8);
     if (!encoded.unmapped.empty()) {
         const table::UnmappedCharacter &c = encoded.unmapped.front();
         Uwagi->setText(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy: takiego tekstu w pliku nie ma jak zapisać.")
@@ -472,7 +470,7 @@ void TForm9::findBytes(const std::string &bytes)
     rows.reserve(int(m_hits.size()));
     for (const std::size_t hit : m_hits)
         rows.append(address(hit) + QStringLiteral("  ")
-                    + TextCodec::oneLine(m_codec.codec().decode(m_file->read(hit, bytes.size() + 24), table::Continuing).text));
+                    + TextCodec::oneLine(m_document.codec().decode(m_file->read(hit, bytes.size() + 24), table::Continuing).text));
     const QSignalBlocker quiet(Trafienia);
     Trafienia->clear();
     Trafienia->addItems(rows);
@@ -492,7 +490,7 @@ void TForm9::cursorMoved()
         return;
     }
     // The same text set again would drop the line's own undo and cursor.
-    const QString text = TextCodec::oneLine(m_codec.codec().decode(roomBytes(), table::Continuing).text);
+    const QString text = TextCodec::oneLine(m_document.codec().decode(roomBytes(), table::Continuing).text);
     if (text != Tekst->text())
         Tekst->setText(text);
 }
@@ -501,14 +499,14 @@ table::FileString TForm9::room() const
 {
     if (Widok->hasSelection())
         return {Widok->selectionStart(), Widok->selectionSize()};
-    return m_file->stringAt(m_codec.codec(), Widok->cursor());
+    return m_file->stringAt(m_document.codec(), Widok->cursor());
 }
 
 std::string TForm9::roomBytes() const
 {
     if (Widok->hasSelection())
         return m_file->read(Widok->selectionStart(), Widok->selectionSize());
-    return m_file->stringBytesAt(m_codec.codec(), Widok->cursor());
+    return m_file->stringBytesAt(m_document.codec(), Widok->cursor());
 }
 
 void TForm9::WpiszClick()
@@ -516,7 +514,7 @@ void TForm9::WpiszClick()
     if (!m_file)
         return;
     const auto [start, size] = room();
-    const table::Placement placement = m_file->place(m_codec.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
+    const table::Placement placement = m_file->place(m_document.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
     if (!placement.unmapped.empty()) {
         QStringList problems;
         for (const table::UnmappedCharacter &c : placement.unmapped)
@@ -548,7 +546,7 @@ void TForm9::writeBytes(std::size_t offset, const std::string &bytes, const QStr
     }
     if (before == bytes)
         return;
-    m_undo->push(new WriteBytes(*this, offset, before, bytes, what));
+    m_undo.push(new WriteBytes(*this, offset, before, bytes, what));
 }
 
 void TForm9::bytesWritten()

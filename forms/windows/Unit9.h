@@ -1,9 +1,9 @@
 #pragma once
 
-#include "text/DocumentCodec.h"
 #include "windows/ToolWindow.h"
 
 #include <QMessageBox>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QUndoStack;
 class TableDocument;
 namespace table {
 class GameFile;
@@ -37,7 +36,6 @@ class TForm9 : public ToolWindow
 public:
     // Over the main window, reading the file through `document` as it changes.
     TForm9(const TableDocument &document, QWidget *mainWindow);
-    ~TForm9() override;
 
     QPushButton *OtworzPlik = nullptr;
     QLabel *NazwaPliku = nullptr;
@@ -82,7 +80,7 @@ public:
     void checkFile();
 
     const table::GameFile *file() const { return m_file.get(); }
-    QUndoStack *undoStack() const { return m_undo; }
+    QUndoStack *undoStack() { return &m_undo; }
     // Every place the last search found.
     const std::vector<std::size_t> &hits() const { return m_hits; }
 
@@ -106,6 +104,8 @@ private:
     table::FileString room() const;
     // What is there now.
     std::string roomBytes() const;
+    // m_file in the view, from its start.
+    void showFileInView();
     // The name and size over the view.
     void showFileName();
     void findBytes(const std::string &bytes);
@@ -119,10 +119,12 @@ private:
     void watch(bool afresh = false);
 
     const TableDocument &m_document;
-    DocumentCodec m_codec;
-    std::unique_ptr<table::GameFile> m_file;
+    // Shared with the view, which holds it as long as it shows it.
+    std::shared_ptr<table::GameFile> m_file;
     QString m_fileName;   // m_file's, without its folder
-    QUndoStack *m_undo = nullptr;
+    // After the file: the stack goes first, and its last notice, that it is
+    // clean, finds the file and the title still here.
+    QUndoStack m_undo;
     QFileSystemWatcher *m_watcher = nullptr;
     QAction *m_save = nullptr;   // Ctrl+S in the window
     std::vector<std::size_t> m_hits;
