@@ -1,12 +1,16 @@
 // morvane-tbl: a character table at work from the command line. Reads
-// tables and files; only insert writes a file, the rest write to standard
-// output and standard error.
+// tables and files; only insert and patch write a file, the rest write to
+// standard output and standard error.
 
 #include "Arguments.h"
 #include "CommandError.h"
 #include "CommandLine.h"
+#include "CommandTable.h"
+#include "Patch.h"
+#include "Pointers.h"
+#include "ScriptTables.h"
+#include "Glyphs.h"
 #include "codec/Codec.h"
-#include "Document.h"
 #include "io/FileAccess.h"
 #include "text/HexDigits.h"
 #include "tools/RelativeSearch.h"
@@ -18,8 +22,6 @@
 #include "text/Utf8.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,17 @@ Polecenia:
                          zamienia tekst (albo standardowe wejście) na bajty
   check TABLICA          wypisuje problemy i uwagi do tablicy, po jednym w wierszu
   relsearch PLIK SŁOWO   szuka w pliku słowa po różnicach między literami
-  dump TABLICA PLIK [--offset N] [--end N]
-                         wypisuje napisy pliku jako skrypt do tłumaczenia
+  dump TABLICA PLIK [--offset N] [--end N] [--pointers N --count N ...]
+                         wypisuje napisy pliku (albo te, na które wskazuje
+                         tablica wskaźników) jako skrypt do tłumaczenia
   insert TABLICA PLIK SKRYPT [--output WYNIK]
                          zapisuje w pliku napisy skryptu
+  pointers PLIK --to ADRES[,ADRES...]
+                         szuka w pliku wskaźników do podanych miejsc
+  patch ORYGINAŁ ZMIENIONY --ips|--bps WYNIK
+                         zapisuje łatkę IPS albo BPS między dwoma plikami
+  glyphs PLIK --format FORMAT --offset N --count N
+                         rozpoznaje glify czcionki gry i wypisuje je jako tablicę
 
 "morvane-tbl POLECENIE --help" opisuje polecenie. Tekst na wejściu i na wyjściu
 jest w UTF-8; teksty tablicy są brane w jej kodowaniu (UTF-8 albo Windows-1250).
@@ -106,6 +115,8 @@ niego). Kod 1, gdy nie ma trafień.
 )";
 
 constexpr std::string_view DumpUsage = R"(Użycie: morvane-tbl dump TABLICA PLIK [--offset N] [--end N]
+       morvane-tbl dump TABLICA PLIK --pointers N --count N [--pointer-size 2|3|4] [--endian little|big]
+                        [--map linear|lorom|lorom80|hirom|gb] [--offsetting N] [--header N] [--stride N]
 
 Wypisuje napisy PLIKU jako skrypt do tłumaczenia, w zapisie, który czytają
 insertery takie jak Atlas: każdy napis pod wierszem #JMP($początek,$koniec)
@@ -119,8 +130,26 @@ skrypt wstawiony bez zmian przez insert daje z powrotem te same bajty.
   --offset N   zaczyna od bajtu N pliku (domyślnie 0)
   --end N      kończy przed bajtem N (domyślnie na końcu pliku)
 
+Z --pointers N czyta tablicę --count wskaźników od bajtu N (co --stride bajtów,
+domyślnie co rozmiar wskaźnika) i wypisuje napisy, na które wskazują, raz
+każdy, w kolejności adresów: jeden blok #JMP($pierwszy,$ostatni) od pierwszego
+do końca ostatniego, przed każdym napisem #WRITE każdego wskaźnika do niego,
+jego adres i tekst jako komentarze. Wskaźnik jak w #CREATEPTR Atlasa: adres
+według --map (lorom to LOROM00) minus --offsetting (np. -0x8000), --header -
+nagłówek pliku (#HDR), --pointer-size - bajty (domyślnie 2), --endian -
+kolejność (domyślnie little). Dłuższy tekst przesuwa następne napisy bloku,
+a ich wskaźniki idą za nimi; tekst, który nie mieści się w bloku, insert
+odrzuca z liczbą brakujących bajtów.
+
+Koniec wiersza bez etykiety jest zapisany jako <LINE>, koniec napisu bez
+etykiety jako <END>, a "\n" z tekstu tablicy jako "\n" na końcu wiersza, tak
+jak czyta to Atlas.
+
+Skrypt jest w kodowaniu tablicy (Windows-1250 albo UTF-8), bo Atlas porównuje
+bajty skryptu z bajtami tablicy.
+
 Liczby dziesiętnie albo szesnastkowo po 0x. Kod 1, gdy jakichś bajtów nie da
-się zapisać w skrypcie tą tablicą.
+się zapisać w skrypcie tą tablicą albo wskaźnik wskazuje poza plik.
 )";
 
 constexpr std::string_view InsertUsage = R"(Użycie: morvane-tbl insert TABLICA PLIK SKRYPT [--output WYNIK]
@@ -133,11 +162,24 @@ w tym miejscu, a reszta miejsca zostaje bez zmian. Wiersze // to komentarze;
 #VAR, #ADDTBL i #ACTIVETBL są pomijane. Pusty wiersz na końcu napisu tylko
 oddziela go od następnego; każdy inny pusty wiersz to koniec wiersza tekstu.
 
+Skrypt z innymi poleceniami Atlasa jest wykonywany tak, jak robi to Atlas:
+napisy po #JMP($początek[,$koniec]) idą jeden za drugim (koniec wiersza
+skryptu nie jest tekstem; koniec wiersza tekstu to <LINE> albo etykieta
+tablicy), a polecenia #VAR, #ADDTBL (tablica czytana obok skryptu; pierwsza
+to TABLICA), #ACTIVETBL, #HDR, #SMA, #CREATEPTR (LINEAR, LOROM00, LOROM80,
+HIROM, GB; 8, 16, 24, 32 bity), #ENDIANSWAP, #WRITE, #W16, #W24, #W32,
+#PTRTBL, #AUTOWRITE, #EMBSET, #EMBWRITE i #EMBTYPE zapisują wskaźniki do
+miejsca następnego napisu. Tekst za końcem miejsca #JMP, wartość wskaźnika,
+która nie mieści się w jego rozmiarze, adres, którego mapa nie wyraża, i napis
+przechodzący przez granicę banku LoROM albo GB są odrzucane.
+
 Każdy napis, który się nie mieści, ma znak spoza tablicy albo miejsce poza
 plikiem lub na miejscu innego napisu, jest zgłaszany jako "SKRYPT:wiersz: opis"
 i nic nie zostaje zapisane (kod 1). Bez --output PLIK jest zastępowany w całości
 albo wcale: nowa treść trafia do pliku tymczasowego obok, który zajmuje jego
 miejsce.
+
+SKRYPT jest czytany w UTF-8, a gdy nim nie jest - w kodowaniu TABLICY.
 
   --output WYNIK   zapisuje wynik w pliku WYNIK; PLIK zostaje bez zmian
 )";
@@ -154,25 +196,6 @@ void report(const std::string &message)
 {
     std::fprintf(stderr, "%.*s: %s\n", int(g_command.size()), g_command.data(), message.c_str());
 }
-
-// A table as the commands use it: the document read from the file, the
-// file's text for the check, and the keys with their texts in UTF-8.
-struct Table
-{
-    explicit Table(const std::string &name) : file(name)
-    {
-        document.loadText(file.bytes());
-        text = file.bytes();
-        if (document.byteOrderMark())
-            text.remove_prefix(table::ByteOrderMark.size());
-        keys = table::Utf8Keys(table::TableKeys(document.grid(), document.OtherLines()), document.encoding());
-    }
-
-    table::MappedFile file;
-    std::string_view text;   // without a byte order mark
-    table::Document document;
-    std::vector<table::TableKey> keys;
-};
 
 void expectPositional(const Arguments &arguments, std::size_t least, std::size_t most,
                       std::string_view usage)
@@ -199,7 +222,7 @@ std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, st
 int decode(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DecodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const table::MappedFile file(arguments.positional[1]);
     const std::string_view bytes = file.bytes();
 
@@ -215,19 +238,30 @@ int decode(const Arguments &arguments)
         rest = rest.substr(0, n);
     }
 
-    const table::Codec codec(table.keys);
+    // A block at a time, so that a long string's text is never held whole.
+    const table::DecodeOptions options{.stopAtEnd = true, .unmapped = {}, .pauseAfter = std::size_t(1) << 20};
     do {
-        const table::Decoded decoded = codec.decode(rest);
-        write(decoded.text);
+        for (bool ended = false; !ended && !rest.empty();) {
+            const table::Decoded decoded = codec.decode(rest, options);
+            write(decoded.text);
+            rest.remove_prefix(decoded.consumed);
+            ended = decoded.ended;
+        }
         write("\n");
-        rest.remove_prefix(decoded.consumed);
     } while (length && !rest.empty());
     return 0;
 }
 
 std::string readStandardInput()
 {
-    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    std::string text;
+    constexpr std::size_t Block = std::size_t(1) << 16;
+    for (std::size_t n = Block; n == Block;) {
+        const std::size_t size = text.size();
+        text.resize(size + Block);
+        n = std::fread(text.data() + size, 1, Block, stdin);
+        text.resize(size + n);
+    }
     if (text.ends_with('\n'))
         text.pop_back();
     if (text.ends_with('\r'))
@@ -238,10 +272,10 @@ std::string readStandardInput()
 int encode(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 2, EncodeUsage);
-    const Table table(arguments.positional[0]);
+    const table::Codec codec(tableKeys(arguments.positional[0]));
     const std::string text = arguments.positional.size() == 2 ? arguments.positional[1]
                                                               : readStandardInput();
-    const table::Encoded encoded = table::Codec(table.keys).encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = codec.encode(text, table::Encoding::Utf8);
     for (const table::UnmappedCharacter &c : encoded.unmapped)
         report("znak " + std::to_string(c.character + 1) + " („" + table::ToUtf8(c.text, table::Encoding::Utf8)
                + "”) nie ma wpisu w tablicy");
@@ -259,25 +293,36 @@ int check(const Arguments &arguments)
 {
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
-    const Table table(name);
-    const std::vector<table::TableProblem> problems = table::CheckTable(table.text, table.document.encoding());
+    const table::MappedFile file(name);
+    std::string_view text = file.bytes();
+    table::FileLayout layout;
+    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
+    if (layout.byteOrderMark)
+        text.remove_prefix(table::ByteOrderMark.size());
+    else
+        layout.utf8.add(text);
     bool faults = false;
-    for (const table::TableProblem &problem : problems) {
-        std::string line = name;
+    std::string line;
+    table::CheckTable(text, layout.encoding(), [&](const table::TableProblem &problem) {
+        line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);
         line += problem.isNote() ? ": uwaga: " : ": ";
-        line += problem.message + "\n";
+        line += problem.message;
+        line += '\n';
         write(line);
         faults = faults || !problem.isNote();
-    }
+    });
     return faults ? ExitProblems : 0;
 }
 
 int dump(const Arguments &arguments)
 {
     expectPositional(arguments, 2, 2, DumpUsage);
-    const Table table(arguments.positional[0]);
+    if (arguments.option("--pointers"))
+        return DumpThroughPointersCommand(arguments);
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const table::MappedFile file(arguments.positional[1]);
     const std::size_t size = file.bytes().size();
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
@@ -285,8 +330,8 @@ int dump(const Arguments &arguments)
     if (end < offset)
         throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
     try {
-        table::DumpScript(file.bytes(), offset, end, table::Codec(table.keys), table::Encoding::Utf8,
-                          arguments.positional[0], write);
+        table::DumpScript(file.bytes(), offset, end, codec, table::Encoding::Utf8, arguments.positional[0],
+                          [&](std::string_view text) { write(ScriptOut(text, encoding)); });
     } catch (const table::TableError &error) {
         throw CommandError(ExitProblems, error.what());
     }
@@ -305,12 +350,13 @@ void saveFile(const std::string &name, std::string_view bytes)
 int insert(const Arguments &arguments)
 {
     expectPositional(arguments, 3, 3, InsertUsage);
-    const Table table(arguments.positional[0]);
+    table::Encoding encoding = table::Encoding::Utf8;
+    const table::Codec codec(tableKeys(arguments.positional[0], &encoding));
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(script.bytes(), file.bytes(), table::Codec(table.keys),
-                                                     table::Encoding::Utf8);
+    const table::InsertPlan plan = table::PlanInsert(ScriptIn(script.bytes(), encoding), file.bytes(), codec,
+                                                     table::Encoding::Utf8, TablesBeside(scriptName));
     for (const auto *list : {&plan.problems, &plan.notes})
         for (const table::ScriptProblem &problem : *list)
             report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);
@@ -366,8 +412,13 @@ const Command Commands[] = {
     {"encode", EncodeUsage, {}, encode},
     {"check", CheckUsage, {}, check},
     {"relsearch", RelsearchUsage, {}, relsearch},
-    {"dump", DumpUsage, {"--offset", "--end"}, dump},
+    {"dump", DumpUsage, {"--offset", "--end", "--pointers", "--count", "--pointer-size", "--endian", "--map",
+                         "--offsetting", "--header", "--stride"}, dump},
+    {"pointers", PointersUsage, {"--to", "--pointer-size", "--endian", "--map", "--offsetting", "--header"},
+     PointersCommand},
+    {"patch", PatchUsage, {"--ips", "--bps"}, PatchCommand},
     {"insert", InsertUsage, {"--output"}, insert},
+    {"glyphs", GlyphsUsage, {"--format", "--offset", "--count", "--size", "--order", "--first", "--set", "--font", "--ink", "--png"}, Glyphs},
 };
 
 } // namespace

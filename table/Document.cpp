@@ -17,10 +17,21 @@ Document::Document()
 
 // ---- Notices
 
-Document::Command::~Command()
+Document::Command::Command(Document &document)
+    : m_document(document), m_exceptionsBefore(std::uncaught_exceptions())
 {
-    if (--m_document.m_commandDepth == 0)
-        m_document.notify();
+    ++m_document.m_commandDepth;
+}
+
+Document::Command::~Command() noexcept(false)
+{
+    if (--m_document.m_commandDepth > 0)
+        return;
+    const std::exception_ptr failure = m_document.notify();
+    // While the command unwinds, its own exception is the one to report; a
+    // second one thrown from here would end the program.
+    if (failure && std::uncaught_exceptions() == m_exceptionsBefore)
+        std::rethrow_exception(failure);
 }
 
 int Document::addObserver(Observer observer)
@@ -58,15 +69,30 @@ void Document::bookmarksEdited(DocumentChange::BookmarkEdit edit)
     m_pending.what |= DocumentChange::Bookmarks;
 }
 
-void Document::notify()
+std::exception_ptr Document::notify()
 {
     if (m_pending.what == 0)
-        return;
+        return nullptr;
     const DocumentChange change = std::exchange(m_pending, {});
-    // An observer may add or remove observers as it is told.
-    const auto observers = m_observers;
-    for (const auto &[id, observer] : observers)
-        observer(change);
+    std::exception_ptr failure;
+    // An observer may add or remove observers as it is told. One that
+    // throws leaves the others still to be told: a view left untold would
+    // show a table that is no longer there.
+    std::vector<std::pair<int, Observer>> observers;
+    try {
+        observers = m_observers;
+    } catch (...) {
+        return std::current_exception();
+    }
+    for (const auto &[id, observer] : observers) {
+        try {
+            observer(change);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    return failure;
 }
 
 std::string Document::tableText() const

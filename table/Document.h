@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -75,16 +76,24 @@ public:
     // notice, sent when the outermost Command ends. Each method runs as its
     // own command; a caller that makes one user command of several methods
     // holds one around them.
+    //
+    // Every observer is told, even when one before it threw. The first
+    // observer's exception leaves the outermost Command's end, unless an
+    // exception is already on its way out of the command: that one is the
+    // command's failure, and the observer's is dropped. Hence the end may
+    // throw: hold a Command only where an exception can travel (a local, not
+    // a member of something whose destructor must not throw).
     class Command
     {
     public:
-        explicit Command(Document &document) : m_document(document) { ++m_document.m_commandDepth; }
-        ~Command();
+        explicit Command(Document &document);
+        ~Command() noexcept(false);
         Command(const Command &) = delete;
         Command &operator=(const Command &) = delete;
 
     private:
         Document &m_document;
+        int m_exceptionsBefore;
     };
 
     Document();
@@ -92,8 +101,8 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
-    // Observers are told in the order they were added; an observer must not
-    // throw. The id removes it again.
+    // Observers are told in the order they were added (see Command for one
+    // that throws). The id removes it again.
     int addObserver(Observer observer);
     void removeObserver(int id);
 
@@ -189,7 +198,8 @@ private:
     void changed(unsigned what);
     void cellsChanged(int firstCol, int firstRow, int lastCol, int lastRow);
     void bookmarksEdited(DocumentChange::BookmarkEdit edit);
-    void notify();
+    // Tells every observer; the first exception an observer threw, if any.
+    std::exception_ptr notify();
     void clearOtherLines();
     // After a read: the encoding, the mark, the entries and the hidden
     // lines as the read found them.

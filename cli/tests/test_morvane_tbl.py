@@ -29,8 +29,12 @@ COMMUNITY_TABLE = b"41=A\n42=B\n/FF=<END>\n*FE=<LINE>\nFD=\\n\n$F0=[area],%2X\n!
 COMMUNITY_DATA = b"\x41\xf0\x07\x42\xfe\x41\xfd\x42\xff\x41\xf8"
 
 ATLAS_HEADER = '#VAR(Table, TABLE)\n#ADDTBL("{}", Table)\n#ACTIVETBL(Table)\n\n'
-# Too long for its room, a character with no entry, a command not kept.
-BAD_SCRIPT = "#JMP($A,$C)\nBAAB\n#JMP($D)\nż\n\n#W16($20)\n".encode("utf-8")
+# With a pointer, read as Atlas reads it: too long for what is left of its
+# #JMP, a character with no entry, a pointer past the file's end, a command
+# not kept.
+BAD_SCRIPT = "#JMP($A,$C)\nBAAB\n#JMP($D)\nż\n\n#W16($20)\n#STRTYPE(\"PASCAL\")\n".encode("utf-8")
+# One string to a #JMP: its room rule.
+ROOM_SCRIPT = b"#JMP($A,$C)\nBAAB\n"
 
 
 # What runs the program, where it is not this system's own (wine).
@@ -94,7 +98,150 @@ def insert_checks(program, d, corpus):
         if dumped.returncode != 0 or inserted.returncode != 0 or back != original:
             failures.append(f"dump then insert with {os.path.basename(table)}: exit {dumped.returncode}, "
                             f"{inserted.returncode}; {inserted.stderr[:200]!r}; same bytes: {back == original}")
+        failures += pointer_round_trip(program, d, table)
+    failures += two_tables(program, d)
+    failures += patch_checks(program, d)
     return failures
+
+
+def pointer_round_trip(program, d, table):
+    """The same through pointers: a LoROM file with a copier's header, 16-bit
+    big-endian pointers at $8210 into the text from $8300 (two to one
+    string), dumped, inserted unchanged over a file whose every byte is
+    changed: the pointers and the text come back."""
+    text = (bytes(range(256)) + b"Hello, World!\n\x00" * 4 + DATA) * 2
+    game = bytearray(b"\x5a" * 0x8200 + text)
+    targets = [0x8300, 0x8310, 0x8345, 0x8310, 0x8420, 0x8401]
+    for i, target in enumerate(targets):
+        value = 0x8000 + (target - 0x200) % 0x8000
+        game[0x8210 + 2 * i:0x8212 + 2 * i] = value.to_bytes(2, "big")
+    name = os.path.join(d, "lorom.bin")
+    with open(name, "wb") as f:
+        f.write(game)
+    changed = os.path.join(d, "changed.bin")
+    with open(changed, "wb") as f:
+        f.write(bytes(b ^ 0x55 for b in game))
+    script, out = os.path.join(d, "pointers.txt"), os.path.join(d, "back.bin")
+    dumped = run(program, ["dump", table, name, "--pointers", "0x8210", "--count", str(len(targets)),
+                           "--map", "lorom", "--header", "0x200", "--endian", "big"])
+    with open(script, "wb") as f:
+        f.write(dumped.stdout)
+    inserted = run(program, ["insert", table, changed, script, "--output", out])
+    back = open(out, "rb").read() if os.path.exists(out) else b""
+    last = int(dumped.stdout.split(b"#JMP($8300,$")[1][:4], 16) if b"#JMP($8300,$" in dumped.stdout else 0
+    good = (len(back) == len(game) and back[0x8300:last + 1] == game[0x8300:last + 1]
+            and back[0x8210:0x8210 + 2 * len(targets)] == game[0x8210:0x8210 + 2 * len(targets)]
+            and back[last + 1:] == bytes(b ^ 0x55 for b in game[last + 1:]))
+    if dumped.returncode != 0 or inserted.returncode != 0 or not good:
+        return [f"dump through pointers then insert with {os.path.basename(table)}: exit {dumped.returncode}, "
+                f"{inserted.returncode}; {dumped.stderr[:200]!r} {inserted.stderr[:200]!r}"]
+    return []
+
+
+def apply_ips(patch, data):
+    """IPS as the community documents it, apart from the program's writer."""
+    assert patch[:5] == b"PATCH"
+    data, p = bytearray(data), 5
+    while patch[p:p + 3] != b"EOF":
+        offset, size = int.from_bytes(patch[p:p + 3], "big"), int.from_bytes(patch[p + 3:p + 5], "big")
+        p += 5
+        if size == 0:
+            chunk = patch[p + 2:p + 3] * int.from_bytes(patch[p:p + 2], "big")
+            p += 3
+        else:
+            chunk, p = patch[p:p + size], p + size
+        data[len(data):] = bytes(max(0, offset + len(chunk) - len(data)))
+        data[offset:offset + len(chunk)] = chunk
+    assert p + 3 == len(patch)
+    return bytes(data)
+
+
+def apply_bps(patch, source):
+    """BPS as byuu published the format; checks all three CRC-32s."""
+    import zlib
+    assert patch[:4] == b"BPS1"
+    p, end = 4, len(patch) - 12
+
+    def number():
+        nonlocal p
+        data, shift = 0, 1
+        while True:
+            x = patch[p]
+            p += 1
+            data += (x & 0x7F) * shift
+            if x & 0x80:
+                return data
+            shift <<= 7
+            data += shift
+    source_size, target_size, metadata = number(), number(), number()
+    assert source_size == len(source) and int.from_bytes(patch[end:end + 4], "little") == zlib.crc32(source)
+    p += metadata
+    target, relative = bytearray(), [0, 0]
+    while p < end:
+        command = number()
+        length, action = (command >> 2) + 1, command & 3
+        if action == 0:
+            target += source[len(target):len(target) + length]
+        elif action == 1:
+            target += patch[p:p + length]
+            p += length
+        else:
+            delta = number()
+            which = action - 2
+            relative[which] += -(delta >> 1) if delta & 1 else delta >> 1
+            for _ in range(length):
+                target.append((source if which == 0 else target)[relative[which]])
+                relative[which] += 1
+    assert len(target) == target_size
+    assert int.from_bytes(patch[end + 4:end + 8], "little") == zlib.crc32(target)
+    assert int.from_bytes(patch[end + 8:], "little") == zlib.crc32(patch[:end + 8])
+    return bytes(target)
+
+
+def patch_checks(program, d):
+    """Patches read back by appliers of their own; what IPS cannot say."""
+    failures = []
+    original = bytes(range(256)) * 64
+    changed = bytearray(original)
+    changed[100:140] = b"\x00" * 40
+    changed[5000:5003] = b"ABC"
+    changed += b"\xff" * 100
+    changed = bytes(changed)
+    names = {name: os.path.join(d, name) for name in ("orig.bin", "new.bin", "short.bin", "p.ips", "p.bps")}
+    for name, content in (("orig.bin", original), ("new.bin", changed), ("short.bin", original[:100])):
+        with open(names[name], "wb") as f:
+            f.write(content)
+    for kind, apply in (("ips", apply_ips), ("bps", apply_bps)):
+        result = run(program, ["patch", names["orig.bin"], names["new.bin"], "--" + kind, names["p." + kind]])
+        try:
+            made = apply(open(names["p." + kind], "rb").read(), original)
+        except (AssertionError, IndexError, OSError) as error:
+            made = repr(error)
+        if result.returncode != 0 or made != changed:
+            failures.append(f"patch --{kind}: exit {result.returncode}, {result.stderr!r}, gives the file: {made == changed}")
+    result = run(program, ["patch", names["orig.bin"], names["short.bin"], "--ips", os.path.join(d, "never.ips")])
+    if result.returncode != 1 or "IPS nie umie skrócić" not in result.stderr.decode() or os.path.exists(
+            os.path.join(d, "never.ips")):
+        failures.append(f"patch --ips of a shorter file: exit {result.returncode}, {result.stderr!r}")
+    shorter = run(program, ["patch", names["orig.bin"], names["short.bin"], "--bps", names["p.bps"]])
+    if shorter.returncode != 0 or apply_bps(open(names["p.bps"], "rb").read(), original) != original[:100]:
+        failures.append(f"patch --bps of a shorter file: exit {shorter.returncode}")
+    return failures
+
+
+def two_tables(program, d):
+    """A second table named by #ADDTBL, read beside the script."""
+    script = os.path.join(d, "two.txt")
+    with open(script, "wb") as f:
+        f.write('#VAR(A, TABLE)\n#ADDTBL("first.tbl", A)\n#VAR(B, TABLE)\n#ADDTBL("cp1250.tbl", B)\n'
+                "#ACTIVETBL(A)\n#JMP($0)\nżA\n#ACTIVETBL(B)\ną<END>\n".encode("utf-8"))
+    out = os.path.join(d, "two.bin")
+    result = run(program, ["insert", os.path.join(d, "utf8.tbl"), os.path.join(d, "data.bin"), script,
+                           "--output", out])
+    back = open(out, "rb").read() if os.path.exists(out) else b""
+    if result.returncode != 0 or back != b"\x01\x41\xb9\xff" + DATA[4:]:
+        return [f"two tables: exit {result.returncode}, {back!r}, {result.stderr!r}"]
+    return []
 
 
 def cases(d, corpus):
@@ -178,12 +325,32 @@ def cases(d, corpus):
         (["encode", os.path.join(corpus, "own--bom-crlf.tbl"), "A"], None, 0, None, ""),
         # dump: "AB" would come back as the key 8140, so 41 is written as a byte;
         # the line break splits the text, the end marker ends the string.
-        (["dump", cp, data], None, 0, ATLAS_HEADER.format(cp)
-         + "#JMP($0000,$0009)\n//<$41>Bą AB<$07>\n//C{/}\n<$41>Bą AB<$07>\nC{/}\n\n"
-           "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n"
-           "#JMP($000D,$000D)\n//C\nC\n\n", ""),
+        # Bare markers as Atlas names them; the script in the table's
+        # encoding, as Atlas compares their bytes.
+        (["dump", cp, data], None, 0, (ATLAS_HEADER.format(cp)
+         + "#JMP($0000,$0009)\n//<$41>Bą AB<$07><LINE>\n//C<END>\n<$41>Bą AB<$07><LINE>\nC<END>\n\n"
+           "#JMP($000A,$000C)\n//BA<END>\nBA<END>\n\n"
+           "#JMP($000D,$000D)\n//C\nC\n\n").encode("cp1250"), ""),
         (["dump", cp, data, "--offset", "0xA", "--end", "13"], None, 0,
-         ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//BA{/}\nBA{/}\n\n", ""),
+         ATLAS_HEADER.format(cp) + "#JMP($000A,$000C)\n//BA<END>\nBA<END>\n\n", ""),
+        # Through pointers: two to one string, the value less $8000.
+        (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0", "--count", "3", "--offsetting", "-0x8000"],
+         None, 0, ATLAS_HEADER.format(cp) + '#VAR(Ptr, CUSTOMPOINTER)\n#CREATEPTR(Ptr, "LINEAR", $-8000, 16)\n\n'
+         "#JMP($0008,$000C)\n\n#WRITE(Ptr,$0000)\n#WRITE(Ptr,$0004)\n// $0008\n//BA<END>\nBA<END>\n\n"
+         "#WRITE(Ptr,$0002)\n// $000B\n//C<$EE>\nC<$EE>\n\n", ""),
+        (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0", "--count", "4"], None, 1, "",
+         "wskaźnik 1 ($0000, wartość $8008) nie wskazuje miejsca w pliku"),
+        (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0"], None, 2, "", "--count"),
+        (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0", "--count", "1", "--map", "snes"], None, 2,
+         "", "--map"),
+        # pointers: each place, and the table three of them make.
+        (["pointers", os.path.join(d, "pointed.bin"), "--to", "8,0xB", "--offsetting", "-0x8000", "--map", "linear",
+          "--pointer-size", "2", "--endian", "little"], None, 0,
+         "00000000  -> 00000008  LINEAR 2 B little\n00000002  -> 0000000B  LINEAR 2 B little\n"
+         "00000004  -> 00000008  LINEAR 2 B little\n"
+         "wygląda na tablicę wskaźników: od 00000000, co 2 bajty, znalezionych 3 (LINEAR 2 B little)\n", ""),
+        (["pointers", os.path.join(d, "pointed.bin"), "--to", "0xC"], None, 1, "", "nie znaleziono"),
+        (["pointers", os.path.join(d, "pointed.bin")], None, 2, "", "--to"),
         (["dump", cp, data, "--offset", "14"], None, 0, ATLAS_HEADER.format(cp), ""),
         (["dump", cp, data, "--offset", "15"], None, 2, "", "poza plikiem"),
         (["dump", cp, data, "--end", "99"], None, 2, "", "--end 99"),
@@ -191,14 +358,21 @@ def cases(d, corpus):
         (["dump", cp], None, 2, "", "za mało"),
         (["dump", missing, data], None, 2, "", missing),
         # insert: every string that cannot go is named by its line; nothing is written.
+        (["insert", cp, data, os.path.join(d, "room.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
+         "room.txt:2: tekst potrzebuje 4 bajty, a miejsce $000A-$000C ma 3 bajty"),
         (["insert", cp, data, os.path.join(d, "bad.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
-         "bad.txt:2: tekst potrzebuje 4 bajty, a miejsce $000A-$000C ma 3 bajty"),
+         "bad.txt:2: tekst potrzebuje 4 bajty, a w miejscu $000A-$000C z wiersza 1 wolne: 3 bajty (brak: 1 bajt)"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:4: znak 1 („ż”) nie ma wpisu w tablicy"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
-         "bad.txt:6: polecenie „#W16($20)” nie jest obsługiwane"),
+         "bad.txt:6: zapis od $0020 (2 bajty) sięga poza plik (plik ma 14 bajtów)"),
+        (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
+         "bad.txt:7: polecenie „#STRTYPE(\"PASCAL\")” nie jest obsługiwane"),
         (["insert", cp, data, missing], None, 2, "", missing),
         (["insert", cp, data], None, 2, "", "za mało"),
+        (["patch", data, data], None, 2, "", "--ips"),
+        (["patch", data, data, "--ips", "a", "--bps", "b"], None, 2, "", "jedno z"),
+        (["patch", data, missing, "--bps", os.path.join(d, "never.bin")], None, 2, "", missing),
     ]
 
 
@@ -210,7 +384,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="morvane-tbl-") as d:
         files = {"cp1250.tbl": CP1250_TABLE, "utf8.tbl": UTF8_TABLE, "data.bin": DATA,
                  "dup.tbl": "41=A\n42=ą\n41=B\n43=ą\n".encode("utf-8"),
-                 "bad.txt": BAD_SCRIPT,
+                 "bad.txt": BAD_SCRIPT, "room.txt": ROOM_SCRIPT,
+                 "pointed.bin": b"\x08\x80\x0b\x80\x08\x80\xee\xee" + DATA[10:] + b"\xee",
                  "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",
@@ -223,7 +398,7 @@ def main():
         before = {name: os.stat(os.path.join(d, name)) for name in files}
 
         all_cases = cases(d, corpus)
-        for command in ("decode", "encode", "check", "relsearch", "dump", "insert"):
+        for command in ("decode", "encode", "check", "relsearch", "dump", "insert", "pointers", "patch"):
             all_cases.append(([command, "--help"], None, 0, None, ""))
         all_cases.append((["--help"], None, 0, None, ""))
 

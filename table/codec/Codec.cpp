@@ -1,11 +1,14 @@
 #include "codec/Codec.h"
 
+#include "codec/KeySlots.h"
+
 #include "text/HexDigits.h"
 #include "model/MultiByte.h"
 #include "model/TableLines.h"
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace table {
 
@@ -36,13 +39,6 @@ std::string withLineBreaks(std::string_view text)
         }
     }
     return result;
-}
-
-void addLength(std::vector<std::size_t> &lengths, std::size_t length)
-{
-    const auto at = std::lower_bound(lengths.begin(), lengths.end(), length, std::greater<>());
-    if (at == lengths.end() || *at != length)
-        lengths.insert(at, length);
 }
 
 } // namespace
@@ -114,6 +110,82 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
     return keys;
 }
 
+namespace {
+
+// The key of a cell with text, as TableKeys makes it.
+TableKey cellKey(const Grid &grid, int byte)
+{
+    const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+    if (text == EndMarker || text == LineBreakMarker)
+        return MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte));
+    return {std::string(1, static_cast<char>(byte)), text};
+}
+
+// Where each distinct key was first given, and what gives it last: a cell
+// (`line` empty) or an other line.
+class DistinctKeys
+{
+public:
+    void given(std::string_view bytes, int cell, std::string_view line)
+    {
+        std::uint32_t &slot = m_slots[bytes];
+        if (slot == KeySlots::None) {
+            slot = std::uint32_t(m_places.size());
+            m_places.push_back({cell, line});
+        } else {
+            m_places[slot] = {cell, line};
+        }
+    }
+
+    std::vector<TableKey> keys(const Grid &grid) const
+    {
+        std::vector<TableKey> keys;
+        keys.reserve(m_places.size());
+        for (const Place &place : m_places)
+            keys.push_back(place.line.empty() ? cellKey(grid, place.cell)
+                                              : EntryKey(*ParseMultiByteLine(place.line)));
+        return keys;
+    }
+
+private:
+    struct Place
+    {
+        int cell;
+        std::string_view line;
+    };
+
+    std::vector<Place> m_places;
+    KeySlots m_slots;
+};
+
+} // namespace
+
+bool OtherLineKey(std::string_view line, std::string &key)
+{
+    key.clear();
+    const bool control = line.starts_with('$');
+    const std::size_t length = control ? detail::controlKeyLength(line) : detail::multiByteKeyLength(line);
+    for (std::size_t i = 0, at = control; i < length; ++i, at += 2)
+        key += static_cast<char>(HexDigitOf(line[at]) * 16 + HexDigitOf(line[at + 1]));
+    return length != 0;
+}
+
+std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines)
+{
+    DistinctKeys distinct;
+    for (int byte = 0; byte < 256; ++byte)
+        if (!grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).empty()) {
+            const char key = static_cast<char>(byte);
+            distinct.given({&key, 1}, byte, {});
+        }
+    std::string key;
+    ForEachOtherLine(otherLines, [&](std::size_t, std::string_view line) {
+        if (OtherLineKey(line, key))
+            distinct.given(key, -1, line);
+    });
+    return distinct.keys(grid);
+}
+
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)
 {
     if (encoding != Encoding::Utf8)
@@ -170,46 +242,58 @@ KeyIndex::KeyIndex(std::vector<TableKey> keys) : KeyIndex()
         m_keys.push_back(std::move(keys[i]));
     for (const TableKey &key : m_keys)
         if (key.text.empty())
-            m_gone.emplace(key.bytes, None);
+            m_gone.emplace(key.bytes);
     std::erase_if(m_keys, [](const TableKey &key) { return key.text.empty(); });
     index();
 }
 
 void KeyIndex::index()
 {
-    const auto lowest = [this](Index &byText, std::string_view text, std::size_t i) {
-        const auto [at, added] = byText.try_emplace(std::string(text), i);
-        if (!added && LowerKey(m_keys[i].bytes, m_keys[at->second].bytes))
-            at->second = i;
-        addLength(m_textLengths, text.size());
-    };
+    std::vector<std::pair<std::string_view, std::uint32_t>> multi;
     m_texts.reserve(m_keys.size());
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
         const std::string &bytes = m_keys[i].bytes;
-        if (bytes.size() == 1) {
+        if (bytes.size() == 1)
             m_single[static_cast<unsigned char>(bytes[0])] = i;
-        } else {
-            m_multi.emplace(bytes, i);
-            addLength(m_multiLengths, bytes.size());
-        }
-        const std::string &text = m_texts.emplace_back(KeyText(m_keys[i]));
-        lowest(m_byText, text, i);
+        else
+            multi.emplace_back(bytes, i);
+        m_texts.push_back(KeyText(m_keys[i]));
         if (IsEndKey(m_keys[i]) && (m_end == None || LowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
+    }
+    m_multi = PrefixTree(std::move(multi));
+    indexTexts();
+}
+
+void KeyIndex::indexTexts()
+{
+    // The texts point into m_texts, which stays as it is from here on.
+    std::unordered_map<std::string_view, std::uint32_t> slots;
+    const auto lowest = [&](std::string_view text, std::uint32_t TextKeys::*which, std::uint32_t i) {
+        const auto [at, added] = slots.try_emplace(text, std::uint32_t(m_textKeys.size()));
+        if (added)
+            m_textKeys.emplace_back();
+        std::uint32_t &key = m_textKeys[at->second].*which;
+        if (key == None || LowerKey(m_keys[i].bytes, m_keys[key].bytes))
+            key = i;
+    };
+    for (std::uint32_t i = 0; i < m_keys.size(); ++i) {
+        const std::string_view text = m_texts[i];
+        lowest(text, &TextKeys::text, i);
         // The line breaks that end a label lay out what decoding writes,
         // and are no part of what the user types: "[end]" encodes as
         // "[end]\n\n" does, unless some key has that text of its own.
         if (const std::size_t end = text.find_last_not_of('\n'); end != std::string::npos && end + 1 < text.size())
-            lowest(m_byLabel, std::string_view(text).substr(0, end + 1), i);
+            lowest(text.substr(0, end + 1), &TextKeys::label, i);
     }
+    m_byText = PrefixTree({slots.begin(), slots.end()});
 }
 
-std::size_t KeyIndex::find(std::string_view bytes) const
+std::uint32_t KeyIndex::find(std::string_view bytes) const
 {
     if (bytes.size() == 1)
         return m_single[static_cast<unsigned char>(bytes[0])];
-    const auto at = m_multi.find(bytes);
-    return at == m_multi.end() ? None : at->second;
+    return m_multi.find(bytes);
 }
 
 bool KeyIndex::has(std::string_view bytes) const
@@ -217,25 +301,9 @@ bool KeyIndex::has(std::string_view bytes) const
     return find(bytes) != None || m_gone.contains(bytes);
 }
 
-std::size_t KeyIndex::lookUp(const Index &index, std::string_view text)
-{
-    if (index.empty())
-        return None;
-    const auto at = index.find(text);
-    return at == index.end() ? None : at->second;
-}
-
 // ---- Codec
 
 namespace {
-
-// The lengths of two lists, longest first, each once.
-std::vector<std::size_t> merged(const std::vector<std::size_t> &a, const std::vector<std::size_t> &b)
-{
-    std::vector<std::size_t> lengths;
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lengths), std::greater<>());
-    return lengths;
-}
 
 const std::shared_ptr<const KeyIndex> &noKeys()
 {
@@ -255,16 +323,18 @@ Codec::Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later)
     // the first, also when it is left with no text.
     std::erase_if(first, [this](const TableKey &key) { return m_later->has(key.bytes); });
     m_first = KeyIndex(std::move(first));
-    m_multiLengths = merged(m_first.m_multiLengths, m_later->m_multiLengths);
-    m_textLengths = merged(m_first.m_textLengths, m_later->m_textLengths);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        ByteKeys &keys = m_bytes[byte];
+        keys.later = m_later->m_single[byte] != KeyIndex::None;
+        keys.key = keys.later ? m_later->m_single[byte] : m_first.m_single[byte];
+        keys.longer = m_first.m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None
+                      || m_later->m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None;
+    }
 }
 
 Codec::Found Codec::endKey() const
 {
-    const auto end = [](const KeyIndex &part) {
-        return Found{part.m_end == KeyIndex::None ? nullptr : &part, part.m_end};
-    };
-    return lower(end(m_first), end(*m_later));
+    return lower(found(false, m_first.m_end), found(true, m_later->m_end));
 }
 
 std::vector<TableKey> Codec::keys() const
@@ -281,46 +351,60 @@ Codec::Found Codec::lower(Found a, Found b)
     return LowerKey(b->bytes, a->bytes) ? b : a;
 }
 
-Codec::Found Codec::byText(std::string_view text) const
+template <typename F>
+void Codec::forEachText(std::string_view text, F &&f) const
 {
-    const auto in = [text](const KeyIndex &part, const KeyIndex::Index &index) {
-        const std::size_t key = KeyIndex::lookUp(index, text);
-        return Found{key == KeyIndex::None ? nullptr : &part, key};
-    };
-    if (const Found found = lower(in(m_first, m_first.m_byText), in(*m_later, m_later->m_byText)))
-        return found;
-    return lower(in(m_first, m_first.m_byLabel), in(*m_later, m_later->m_byLabel));
+    // Both lists' trees walked side by side: at each length, the lowest key
+    // of either whose text it is, failing that the lowest by label.
+    const PrefixTree &firstTree = m_first.m_byText, &laterTree = m_later->m_byText;
+    PrefixTree::Node first = firstTree.empty() ? PrefixTree::None : PrefixTree::Root;
+    PrefixTree::Node later = laterTree.empty() ? PrefixTree::None : PrefixTree::Root;
+    for (std::size_t i = 0; i < text.size() && (first != PrefixTree::None || later != PrefixTree::None); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (first != PrefixTree::None)
+            first = firstTree.next(first, byte);
+        if (later != PrefixTree::None)
+            later = laterTree.next(later, byte);
+        const std::uint32_t a = first == PrefixTree::None ? KeyIndex::None : firstTree.value(first);
+        const std::uint32_t b = later == PrefixTree::None ? KeyIndex::None : laterTree.value(later);
+        if (a == KeyIndex::None && b == KeyIndex::None)
+            continue;
+        const KeyIndex::TextKeys none, &inFirst = a == KeyIndex::None ? none : m_first.m_textKeys[a],
+                                      &inLater = b == KeyIndex::None ? none : m_later->m_textKeys[b];
+        Found key = lower(found(false, inFirst.text), found(true, inLater.text));
+        if (!key)
+            key = lower(found(false, inFirst.label), found(true, inLater.label));
+        if (key)
+            f(key, i + 1);
+    }
 }
 
 std::pair<Codec::Found, std::size_t> Codec::longestText(std::string_view text) const
 {
-    for (const std::size_t length : m_textLengths)
-        if (length <= text.size())
-            if (const Found found = byText(text.substr(0, length)))
-                return {found, length};
-    return {};
+    std::pair<Found, std::size_t> longest;
+    forEachText(text, [&longest](Found key, std::size_t length) { longest = {key, length}; });
+    return longest;
+}
+
+void Codec::textMatches(std::string_view text, std::vector<TextMatch> &matches) const
+{
+    matches.clear();
+    forEachText(text, [&matches](Found key, std::size_t length) { matches.push_back({&*key, length}); });
 }
 
 Codec::Found Codec::matchKey(std::string_view bytes) const
 {
-    const auto in = [](const KeyIndex &part, std::string_view key) {
-        const std::size_t found = part.find(key);
-        return Found{found == KeyIndex::None ? nullptr : &part, found};
-    };
-    for (const std::size_t length : m_multiLengths) {
-        if (length > bytes.size())
-            continue;
-        const std::string_view key = bytes.substr(0, length);
-        if (const Found found = in(*m_later, key))
-            return found;
-        if (const Found found = in(m_first, key))
-            return found;
-    }
     if (bytes.empty())
         return {};
-    if (const Found found = in(*m_later, bytes.substr(0, 1)))
-        return found;
-    return in(m_first, bytes.substr(0, 1));
+    const ByteKeys &keys = m_bytes[static_cast<unsigned char>(bytes[0])];
+    if (keys.longer) {
+        // The two lists share no bytes, so the longer match is the one.
+        const auto [inLater, laterLength] = m_later->m_multi.longest(bytes);
+        const auto [inFirst, firstLength] = m_first.m_multi.longest(bytes);
+        if (inLater != KeyIndex::None || inFirst != KeyIndex::None)
+            return laterLength >= firstLength ? found(true, inLater) : found(false, inFirst);
+    }
+    return found(keys.later, keys.key);
 }
 
 const TableKey *Codec::match(std::string_view bytes) const
@@ -341,7 +425,8 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
             else
                 result.text += options.unmapped;
             result.unmapped.push_back(at);
-            ++at;
+            if (++at >= options.pauseAfter)
+                break;
             continue;
         }
         at += key->bytes.size();
@@ -356,6 +441,8 @@ Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) cons
         result.text += text;
         for (std::size_t p = 0; p < key->parameters && at < bytes.size(); ++p, ++at)
             result.text += EscapedByte(static_cast<unsigned char>(bytes[at]));
+        if (at >= options.pauseAfter)
+            break;
     }
     result.consumed = at;
     return result;
@@ -376,13 +463,13 @@ Encoded Codec::encode(std::string_view text, Encoding encoding) const
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view rest = text.substr(at);
         const auto [best, bestLength] = longestText(rest);
-        const auto escaped = escapedByte(rest);
+        const auto escaped = rest[0] == '<' ? escapedByte(rest) : std::nullopt;
         if (escaped && bestLength < 5) {
             const char byte = static_cast<char>(*escaped);
             result.bytes += byte;
             expected += decode({&byte, 1}, Continuing).text;
             at += 5;
-        } else if (const Found end = endKey(); end && bestLength < EndMarker.size() && rest.starts_with(EndMarker)) {
+        } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
             result.bytes += end->bytes;
             expected += end.text();
             at += EndMarker.size();

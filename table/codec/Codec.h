@@ -1,16 +1,18 @@
 #pragma once
 
+#include "codec/PrefixTree.h"
 #include "text/Unicode.h"
 #include "model/Grid.h"
 #include "model/MultiByte.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,12 @@ TableKey EntryKey(MultiByteEntry entry);
 // again, and may have an empty text: see Codec.
 std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 
+// The keys of TableKeys, each bytes once, as a KeyIndex keeps them: where
+// those bytes were first given, the last key given with them. One pass over
+// the lines that makes a key only for each distinct bytes, for a table of
+// millions of lines over a few thousand keys.
+std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines);
+
 // The keys with their texts in UTF-8, from a table's `encoding`.
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);
 
@@ -90,6 +98,10 @@ struct DecodeOptions
     bool stopAtEnd = true;
     // What a byte that no key matches gives; empty for "<$XX>".
     std::string_view unmapped;
+    // Decoding pauses after the first key that reaches this many bytes, so
+    // that a long run is decoded a block at a time; the keys are still
+    // matched against all the bytes given.
+    std::size_t pauseAfter = std::size_t(-1);
 };
 
 // Decoding to compare with a text, or to show every string of some bytes:
@@ -151,27 +163,31 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
 
-    static constexpr std::size_t None = std::size_t(-1);
+    static constexpr std::uint32_t None = PrefixTree::None;
 
     // Fills the indexes from m_keys.
     void index();
+    void indexTexts();
     // The key with these bytes, or None.
-    std::size_t find(std::string_view bytes) const;
-    // The lowest key with this text in `index`, or None.
-    static std::size_t lookUp(const Index &index, std::string_view text);
+    std::uint32_t find(std::string_view bytes) const;
+
+    // The keys that encoding takes for one text: the lowest whose text it
+    // is, and the lowest whose text less its closing line breaks it is.
+    struct TextKeys
+    {
+        std::uint32_t text = None;
+        std::uint32_t label = None;
+    };
 
     std::vector<TableKey> m_keys;
     std::vector<std::string> m_texts;       // KeyText of each key
-    std::size_t m_end = None;               // the lowest end key, if any
-    std::array<std::size_t, 256> m_single;  // index into m_keys, or None
-    Index m_multi;                          // keys of two or more bytes
-    std::vector<std::size_t> m_multiLengths;   // their lengths, longest first
-    Index m_byText;                         // text -> lowest key with it
-    Index m_byLabel;                        // text less its closing line breaks -> lowest key
-    std::vector<std::size_t> m_textLengths;    // of both, longest first
-    Index m_gone;                           // bytes of keys left with an empty text
+    std::uint32_t m_end = None;             // the lowest end key, if any
+    std::array<std::uint32_t, 256> m_single;   // index into m_keys, or None
+    PrefixTree m_multi;                     // keys of two or more bytes -> index into m_keys
+    PrefixTree m_byText;                    // texts -> index into m_textKeys
+    std::vector<TextKeys> m_textKeys;
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_gone;   // bytes of keys left with an empty text
 };
 
 // Turns bytes into text and text into bytes with a table's keys.
@@ -205,6 +221,16 @@ public:
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
 
+    // A text that starts a text, with the key encoding takes for it.
+    struct TextMatch
+    {
+        const TableKey *key = nullptr;
+        std::size_t length = 0;   // of the text matched (a label may match without its line breaks)
+    };
+    // Every text of the keys that starts `text`, shortest first, each as
+    // encoding would take it; `matches` is cleared first.
+    void textMatches(std::string_view text, std::vector<TextMatch> &matches) const;
+
     // The keys in force, each once, in the order first given.
     std::vector<TableKey> keys() const;
 
@@ -213,7 +239,7 @@ private:
     struct Found
     {
         const KeyIndex *part = nullptr;
-        std::size_t key = KeyIndex::None;
+        std::uint32_t key = KeyIndex::None;
 
         explicit operator bool() const { return part != nullptr; }
         const TableKey &operator*() const { return part->m_keys[key]; }
@@ -222,11 +248,17 @@ private:
     };
 
     Found matchKey(std::string_view bytes) const;
-    // The lowest key whose text is `text`; failing that, the lowest whose
-    // text less its closing line breaks is.
-    Found byText(std::string_view text) const;
-    // The key with the longest text that starts `text`, found as byText
-    // finds it, and that text's length.
+    Found found(bool later, std::uint32_t key) const
+    {
+        return key == KeyIndex::None ? Found{} : Found{later ? m_later.get() : &m_first, key};
+    }
+    // Calls f(key, length) for each text of the keys that starts `text`,
+    // shortest first, with the lowest key whose text it is; failing that,
+    // the lowest whose text less its closing line breaks it is.
+    template <typename F>
+    void forEachText(std::string_view text, F &&f) const;
+    // The key with the longest text that starts `text`, found as
+    // forEachText finds it, and that text's length.
     std::pair<Found, std::size_t> longestText(std::string_view text) const;
     // The lower of two keys found, either of which may be none.
     static Found lower(Found a, Found b);
@@ -234,10 +266,18 @@ private:
     // a Found points into m_first, which a copy of the codec does not share.
     Found endKey() const;
 
+    // What decoding does at a byte: the one-byte key there, if any (of the
+    // later list when `later`), and whether a longer key starts with it.
+    struct ByteKeys
+    {
+        std::uint32_t key = KeyIndex::None;
+        bool later = false;
+        bool longer = false;
+    };
+
     KeyIndex m_first;
     std::shared_ptr<const KeyIndex> m_later;
-    std::vector<std::size_t> m_multiLengths;   // of both lists, longest first
-    std::vector<std::size_t> m_textLengths;    // of both lists, longest first
+    std::array<ByteKeys, 256> m_bytes;
 };
 
 } // namespace table

@@ -3,6 +3,7 @@
 #include "text/HexDigits.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -61,7 +62,12 @@ void Grid::changed(int firstCol, int firstRow, int lastCol, int lastRow)
     m_lastRow = std::max(m_lastRow, lastRow);
 }
 
-Grid::Batch::~Batch()
+Grid::Batch::Batch(Grid &grid) : m_grid(grid), m_exceptionsBefore(std::uncaught_exceptions())
+{
+    ++m_grid.m_batchDepth;
+}
+
+Grid::Batch::~Batch() noexcept(false)
 {
     if (--m_grid.m_batchDepth > 0 || m_grid.m_firstCol > m_grid.m_lastCol)
         return;
@@ -69,8 +75,17 @@ Grid::Batch::~Batch()
     const int firstRow = std::exchange(m_grid.m_firstRow, Size);
     const int lastCol = std::exchange(m_grid.m_lastCol, -1);
     const int lastRow = std::exchange(m_grid.m_lastRow, -1);
-    if (m_grid.m_onCellsChanged)
+    if (!m_grid.m_onCellsChanged)
+        return;
+    if (std::uncaught_exceptions() == m_exceptionsBefore) {
         m_grid.m_onCellsChanged(firstCol, firstRow, lastCol, lastRow);
+        return;
+    }
+    // Unwinding: a second exception from here would end the program.
+    try {
+        m_grid.m_onCellsChanged(firstCol, firstRow, lastCol, lastRow);
+    } catch (...) {
+    }
 }
 
 bool Grid::isDataCell(int col, int row)

@@ -28,16 +28,20 @@ public:
     // for all of them when the outermost batch ends, also when it ends by an
     // exception (what was written stays written). A command that writes
     // thousands of cells thus costs a view one update, not thousands.
+    // What the callback throws leaves the batch's end, unless the batch ends
+    // by an exception already: that one goes on, and the callback's is
+    // dropped.
     class Batch
     {
     public:
-        explicit Batch(Grid &grid) : m_grid(grid) { ++m_grid.m_batchDepth; }
-        ~Batch();
+        explicit Batch(Grid &grid);
+        ~Batch() noexcept(false);
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;
 
     private:
         Grid &m_grid;
+        int m_exceptionsBefore;
     };
 
     Grid() = default;

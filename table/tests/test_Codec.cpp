@@ -333,3 +333,90 @@ TEST(Codec, TwoListsWorkAsOne)
         }
     }
 }
+
+// The keys made in one pass over a table's lines are those a KeyIndex keeps
+// of all its lines: each bytes once, where first given, with the last key
+// given with them, a control code on a cell's byte winning over the cell.
+TEST(Codec, DistinctKeysAreTheKeysInForce)
+{
+    const std::string text = "41=A\n8140=x\n$42=[b],1\n42=B\n8140=y\n414243=abc\n/FF=<E>\n8141=\n"
+                             "$8140=[c]\n8141=z\n41=a\n7F=\n414243=ABC\n";
+    Grid grid;
+    std::string otherLines;
+    BookmarkList bookmarks;
+    ReadTable(text, grid, otherLines, bookmarks);
+    const std::vector<TableKey> distinct = DistinctTableKeys(grid, otherLines);
+    EXPECT_EQ(distinct, KeyIndex(TableKeys(grid, otherLines)).keys());
+    std::vector<std::string> bytes;
+    for (const TableKey &key : distinct)
+        bytes.push_back(key.bytes);
+    EXPECT_EQ(bytes, (std::vector<std::string>{"A", "B", "\xFF", "\x81\x40", "ABC", "\x81\x41"}));
+}
+
+// A code page's lead byte has keys on most trail bytes, and a long key runs
+// past shorter ones on the same bytes: decoding finds each as a list of
+// texts in a table would, longest first.
+TEST(Codec, DecodesManyKeysOnOneLeadByte)
+{
+    std::vector<TableKey> list;
+    for (int trail = 0x40; trail < 0x100; trail += 3)
+        list.push_back({"\x81"s + char(trail), "k" + std::to_string(trail)});
+    list.push_back({"\x81\x40\x01", "long"});
+    list.push_back({"\x81", "lead"});
+    const Codec codec(list);
+    EXPECT_EQ(codec.decode("\x81\x43\x81\x44\x81\x40\x01\x81\x40\x02\x81").text, "k67lead<$44>longk64<$02>lead"s);
+    EXPECT_EQ(codec.decode("\x81\xFD\x81\xFF").text, "k253lead<$FF>");
+}
+
+// Decoding that pauses after so many bytes goes on where it paused and gives
+// the same text, also where a key or a control code's parameters run over
+// the pause.
+TEST(Codec, DecodingPausesAndGoesOn)
+{
+    const Codec codec(keys({"41=A", "4142=AB", "F0=[c]", "FF={/}"}));
+    std::vector<TableKey> withControl = codec.keys();
+    withControl.push_back({"\xF1", "[p]", TableKey::Role::Control, 2});
+    const Codec control(withControl);
+    const std::string bytes = "AABAB\xF1\x01\x02\x41\x07\xF0\x41\x42\xFF\x41";
+    for (const bool stop : {true, false}) {
+        const DecodeOptions whole{.stopAtEnd = stop, .unmapped = {}};
+        const Decoded all = control.decode(bytes, whole);
+        for (std::size_t pause = 1; pause < 4; ++pause) {
+            std::string text;
+            std::size_t at = 0;
+            for (bool ended = false; !ended && at < bytes.size();) {
+                const Decoded piece = control.decode(std::string_view(bytes).substr(at),
+                                                     {.stopAtEnd = stop, .unmapped = {}, .pauseAfter = pause});
+                EXPECT_TRUE(piece.ended || piece.consumed >= std::min(pause, bytes.size() - at));
+                text += piece.text;
+                at += piece.consumed;
+                ended = piece.ended;
+            }
+            EXPECT_EQ(text, all.text);
+            EXPECT_EQ(at, all.consumed);
+        }
+    }
+}
+
+// Every text that starts a text, shortest first, each with the key encoding
+// would take for it: the lowest with that text, else a label typed without
+// its closing line breaks.
+TEST(Codec, ListsEveryTextThatStartsAText)
+{
+    std::vector<TableKey> list = keys({"41=a", "4142=ab", "42=ab", "8140=abc", "43=b"});
+    list.push_back({"\xFF", "[end]\\n", TableKey::Role::End});
+    const Codec codec(list);
+    std::vector<Codec::TextMatch> matches;
+    const auto found = [&](std::string_view text) {
+        codec.textMatches(text, matches);
+        std::vector<std::pair<std::string, std::size_t>> result;
+        for (const Codec::TextMatch &match : matches)
+            result.emplace_back(match.key->bytes, match.length);
+        return result;
+    };
+    using Found = std::vector<std::pair<std::string, std::size_t>>;
+    EXPECT_EQ(found("abcd"), (Found{{"A", 1}, {"B", 2}, {"\x81\x40", 3}}));
+    EXPECT_EQ(found("[end]x"), (Found{{"\xFF", 5}}));
+    EXPECT_EQ(found("[end]\nx"), (Found{{"\xFF", 5}, {"\xFF", 6}}));
+    EXPECT_EQ(found("xa"), Found{});
+}

@@ -217,6 +217,48 @@ TEST(Document, ACommandThatFailsSendsOneNoticeOfWhatItHadChanged)
     EXPECT_EQ(document.Cells(2, 1), "x");
 }
 
+// An observer that fails (a view that runs out of memory) must not end the
+// program: every observer is still told, and its error leaves the command,
+// unless the command is failing already, whose own error goes on.
+TEST(Document, AnObserverThatThrowsLeavesTheCommandOrGivesWay)
+{
+    Document document;
+    document.loadText(Sample);
+    int throwing = 0;
+    document.addObserver([&](const DocumentChange &) {
+        throw std::runtime_error("first view " + std::to_string(++throwing));
+    });
+    document.addObserver([](const DocumentChange &) { throw std::runtime_error("second view"); });
+    Notices notices(document);
+    const auto errorOf = [](const std::function<void()> &action) -> std::string {
+        try {
+            action();
+        } catch (const std::exception &error) {
+            return error.what();
+        }
+        return "none";
+    };
+
+    EXPECT_EQ(errorOf([&] { document.setCell(1, 1, "a"); }), "first view 1");
+    EXPECT_EQ(errorOf([&] {
+        const Document::Command command(document);
+        document.setCell(1, 1, "b");
+        document.setEncoding(table::Encoding::Utf8);
+    }), "first view 2");
+    // Open fails (no such file) and the views fail as they hear of it.
+    EXPECT_EQ(errorOf([&] { document.open("no such file.tbl"); }), "File not found");
+    EXPECT_EQ(errorOf([&] {
+        const Document::Command command(document);
+        document.setCell(1, 1, "c");
+        throw std::logic_error("command");
+    }), "command");
+    EXPECT_EQ(errorOf([&] { document.setCell(1, 1, "d"); }), "first view 5");
+
+    ASSERT_EQ(notices.received.size(), 5u);
+    EXPECT_EQ(notices.received[1].what, DocumentChange::Cells | DocumentChange::Encoding);
+    EXPECT_EQ(document.Cells(1, 1), "d");
+}
+
 TEST(Document, ObserversComeAndGo)
 {
     Document document;

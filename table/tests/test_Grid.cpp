@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <stdexcept>
 #include <vector>
 
@@ -160,6 +162,32 @@ TEST(Grid, BatchSendsOneNoticeCoveringItsWrites)
     } catch (const std::runtime_error &) {
     }
     EXPECT_EQ(log.notices, (std::vector<Notice>{{16, 16, 16, 16}}));
+}
+
+// A view that fails as it is told must not end the program: its error
+// leaves the batch, or gives way to the error the batch is already ending by.
+TEST(Grid, ACallbackThatThrowsLeavesTheBatchOrGivesWay)
+{
+    Grid grid;
+    grid.setOnCellsChanged([](int, int, int, int) { throw std::runtime_error("view"); });
+    const auto errorOf = [](const std::function<void()> &action) -> std::string {
+        try {
+            action();
+        } catch (const std::exception &error) {
+            return error.what();
+        }
+        return "none";
+    };
+    EXPECT_EQ(errorOf([&] {
+        const Grid::Batch batch(grid);
+        grid.setCell(1, 1, "x");
+    }), "view");
+    EXPECT_EQ(errorOf([&] {
+        const Grid::Batch batch(grid);
+        grid.setCell(1, 1, "y");
+        throw std::logic_error("command");
+    }), "command");
+    EXPECT_EQ(grid.Cells(1, 1), "y");
 }
 
 TEST(Grid, RoutinesThatWriteManyCellsSendOneNotice)

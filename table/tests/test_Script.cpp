@@ -58,10 +58,10 @@ TEST(Script, DumpsEachStringUnderItsRoomWithTheTextAsAComment)
     // "AB C", line break, "BA", end; an unmapped byte; "A", end; "CC" cut by the range.
     const std::string file = "\x41\x42\x20\x43\xFE\x42\x41\xFF\x07\x41\xFF\x43\x43\x43";
     EXPECT_EQ(dump(sample(), file, 0, 13), std::string(Header) +
-              "#JMP($0000,$0007)\n//AB C\n//BA{/}\nAB C\nBA{/}\n\n"
-              "#JMP($0008,$000A)\n//<$07>A{/}\n<$07>A{/}\n\n"
+              "#JMP($0000,$0007)\n//AB C<LINE>\n//BA<END>\nAB C<LINE>\nBA<END>\n\n"
+              "#JMP($0008,$000A)\n//<$07>A<END>\n<$07>A<END>\n\n"
               "#JMP($000B,$000C)\n//CC\nCC\n\n");
-    EXPECT_EQ(dump(sample(), file, 9, 11), std::string(Header) + "#JMP($0009,$000A)\n//A{/}\nA{/}\n\n");
+    EXPECT_EQ(dump(sample(), file, 9, 11), std::string(Header) + "#JMP($0009,$000A)\n//A<END>\nA<END>\n\n");
     EXPECT_EQ(dump(sample(), file, 5, 5), Header);
 }
 
@@ -78,11 +78,17 @@ TEST(Script, WritesAsBytesWhatWouldNotComeBackFromItsText)
     const Case cases[] = {
         {"one text on two keys: the higher one", {"41=A", "61=A"}, "\x61\x41", "<$61>A"},
         {"texts that run into a longer one", {"41=A", "42=B", "43=AB"}, "\x41\x42\x43", "<$41>BAB"},
-        {"a line that would be a command", {"23=#", "41=A", "FE={*}"}, "\x41\xFE\x23\x41", "A\n<$23>A"},
+        {"a line that would be a command", {"23=#", "41=A", "FE={*}"}, "\x41\xFE\x23\x41", "A<LINE>\n<$23>A"},
+        {"...after blanks", {"23=#", "20= ", "*FE"}, "\xFE\x20\x23", "<LINE>\n<$20>#"},
+        {"a line of blanks alone", {"20= ", "41=A", "*FE"}, "\x41\xFE\x20\x20", "A<LINE>\n<$20> "},
         {"a line that would be a comment", {"2F=/", "41=A"}, "\x2F\x2F\x41", "<$2F>/A"},
         {"a comment in one key", {"01=//", "41=A"}, "\x41\x01", "A//"},
-        {"line breaks at the very end", {"41=A", "FE={*}"}, "\x41\xFE\xFE", "A\n\n"},
-        {"empty lines inside stay", {"41=A", "FE={*}"}, "\xFE\xFE\x41", "\n\nA"},
+        {"line breaks at the very end", {"41=A", "FE={*}"}, "\x41\xFE\xFE", "A<LINE>\n<LINE>\n"},
+        {"line breaks first", {"41=A", "FE={*}"}, "\xFE\xFE\x41", "<LINE>\n<LINE>\nA"},
+        {"a labelled line break", {"41=A", "*FE=<br>"}, "\x41\xFE\x41", "A<br>\nA"},
+        {"a table's \\n in an entry", {"41=A", "FE=<p>\\n"}, "\x41\xFE\x41", "A<p>\\n\nA"},
+        {"...and alone", {"41=A", "0A=\\n"}, "\x0A\x0A\x41", "\\n\n\\n\nA"},
+        {"two keys that spell \\n", {"5C=\\", "6E=n"}, "\x5C\x6E", "<$5C>n"},
         {"an escape's text in the table", {"41=<$42>", "42=B"}, "\x42\x41", "B<$42>"},
     };
     for (const Case &c : cases) {

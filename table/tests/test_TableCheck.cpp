@@ -51,6 +51,8 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"41=A\n4a=B\n/FF\n", {}},                                                     // lower-case digits
         {"41=A\n/41\n", {{Kind::KeyTwice, 1, "A"}}},                                  // a marker on the same cell
         {"8140=x\n8140=y\n/FF\n", {{Kind::KeyTwiceKept, 1, "\x81\x40"}}},   // both lines are kept
+        // Keys kept twice are one note, however many, with their count.
+        {"8141=a\n8140=x\n8140=y\n$41=z\n41=A\n8141=b\n/FF\n", {{Kind::KeyTwiceKept, 1, "\x81\x41", 3}}},
         {"41=A\n41=B\n41=C\n/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::KeyTwice, 2, "A"}}},
         {"41=A\n41=\n/FF", {{Kind::KeyTwice, 1, "A"}}},                               // emptied: no text left
         {"41=A\n61=A\n/FF\n", {{Kind::SharedText, 1, "A"}}},
@@ -100,6 +102,9 @@ TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
               "klucz 41 jest wpisany jeszcze raz w wierszu 2; komórka mieści jeden tekst, "
               "więc ten zginie przy zapisie");
     EXPECT_EQ(messageOf("8140=x\n8140=y\n/FF"), "klucz 8140 jest wpisany jeszcze raz w wierszu 2; obowiązuje późniejszy");
+    EXPECT_EQ(messageOf("8140=x\n8140=y\n8141=a\n8140=z\n8141=b\n8142=c\n8142=d\n8142=e\n8143=f\n8143=g\n/FF"),
+              "klucz 8140 jest wpisany jeszcze raz w wierszu 4; obowiązuje późniejszy"
+              " — takich wierszy: 6 (1, 2, 3, 6, 7, …)");
     EXPECT_EQ(messageOf("41=\xB9\n61=\xB9\n/FF"),
               "tekst „ą” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41");
     EXPECT_EQ(messageOf("41=\xC4\x85\n8140=\xC4\x85\n/FF", Encoding::Utf8),

@@ -3,6 +3,9 @@
 #include "text/HexDigits.h"
 #include "model/TableError.h"
 #include "text/Unicode.h"
+#include "tools/ScriptLines.h"
+#include "tools/ScriptRun.h"
+#include "tools/ScriptText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +19,7 @@ constexpr std::size_t None = std::string_view::npos;
 
 std::string address(std::size_t n)
 {
-    return "$" + HexNumber(n, 4);
-}
-
-std::string roomText(std::size_t start, std::size_t size)
-{
-    return address(start) + "-" + address(start + size - 1);
+    return ScriptAddress(n);
 }
 
 std::string escaped(std::string_view bytes)
@@ -45,9 +43,14 @@ std::vector<std::size_t> pieceStarts(const Codec &codec, std::string_view bytes)
     return starts;
 }
 
-// The end token that ends the string at the start of `bytes`, empty when
-// none does.
-std::string_view endTokenOf(const Codec &codec, std::string_view bytes)
+} // namespace
+
+std::string ScriptAddress(std::size_t n)
+{
+    return "$" + HexNumber(n, 4);
+}
+
+std::string_view EndTokenOf(const Codec &codec, std::string_view bytes)
 {
     const Decoded decoded = codec.decode(bytes);
     if (!decoded.ended)
@@ -56,33 +59,59 @@ std::string_view endTokenOf(const Codec &codec, std::string_view bytes)
     return string.substr(pieceStarts(codec, string).back());
 }
 
+namespace {
+
 // The places in a text that a script's text line cannot hold: the start of
-// a line that would read as a command or a comment, and a CR (a CR LF
-// script drops it). None for a text a script holds as it is.
+// a line that would read as a command, a comment or nothing (blanks alone),
+// and a CR (a CR LF script drops it). None for a text a script holds as it is.
 std::vector<std::size_t> unsafePlaces(std::string_view text)
 {
     std::vector<std::size_t> places;
-    for (std::size_t line = 0; line != None;) {
-        const std::string_view rest = text.substr(line);
-        if (rest.starts_with('#') || rest.starts_with("//"))
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t next = std::min(text.find('\n', line), text.size());
+        if (ScriptLineIsUnsafe(text.substr(line, next - line)))
             places.push_back(line);
-        const std::size_t next = text.find('\n', line);
-        line = next == None ? None : next + 1;
+        line = next + 1;
     }
     for (std::size_t cr = text.find('\r'); cr != None; cr = text.find('\r', cr + 1))
         places.push_back(cr);
     return places;
 }
 
-// Where encoding `text` first fails to give `bytes`; None when it gives them.
-std::size_t mismatchOf(const Codec &codec, std::string_view text, Encoding encoding, std::string_view bytes)
+// Where reading `text` back first fails to give `bytes`; None when it gives
+// them.
+std::size_t mismatchOf(const ScriptReader &reader, bool atlas, std::string_view text, std::string_view bytes)
 {
-    const Encoded encoded = codec.encode(text, encoding);
-    const auto [at, _] = std::ranges::mismatch(encoded.bytes, bytes);
-    const std::size_t first = static_cast<std::size_t>(at - encoded.bytes.begin());
-    if (first == bytes.size() && encoded.bytes.size() == bytes.size() && encoded.unmapped.empty())
+    std::string read;
+    const bool complete = reader.bytesOf(text, atlas, read);
+    const auto [at, _] = std::ranges::mismatch(read, bytes);
+    const std::size_t first = static_cast<std::size_t>(at - read.begin());
+    if (first == bytes.size() && read.size() == bytes.size() && complete)
         return None;
     return first;
+}
+
+// A key's text as a script writes it: a line break that a table's text
+// holds as "\n" is written so (and the line ends there), as only a
+// line-break key's own break is the line's end.
+std::string scriptSpelling(const Codec &codec, std::string_view piece, std::string text)
+{
+    const TableKey *key = codec.match(piece);
+    if (!key || IsLineBreakKey(*key) || text.find('\n') == None)
+        return text;
+    std::string spelled;
+    for (const char c : text)
+        spelled += c == '\n' ? std::string_view("\\n\n") : std::string_view(&c, 1);
+    return spelled;
+}
+
+// Whether any key but a line break's has a line break in its text, which a
+// script spells otherwise than decoding gives it.
+bool textHoldsLineBreaks(const Codec &codec)
+{
+    return std::ranges::any_of(codec.keys(), [](const TableKey &key) {
+        return !IsLineBreakKey(key) && KeyText(key).find('\n') != None;
+    });
 }
 
 // The keys of one string as decoding reads them, each given in a script by
@@ -98,7 +127,8 @@ public:
         // again would decode every piece each time.
         for (std::size_t i = 0; i < size(); ++i) {
             m_textStarts.push_back(m_texts.size());
-            m_texts += codec.decode(this->bytes(i, i + 1), Continuing).text;
+            const std::string_view piece = this->bytes(i, i + 1);
+            m_texts += scriptSpelling(codec, piece, codec.decode(piece, Continuing).text);
         }
         m_textStarts.push_back(m_texts.size());
     }
@@ -161,11 +191,15 @@ private:
 // costs no new encoding of the whole string for each; the windows overlap,
 // so that a text running over from one into the next is mended there too.
 // The whole is then checked, and mended the same way where it still fails.
-std::string scriptText(const Codec &codec, Encoding encoding, std::string_view bytes)
+std::string scriptTextOf(const ScriptSpelling &spelling, std::string_view bytes)
 {
-    std::string text = codec.decode(bytes, Continuing).text;
-    if (unsafePlaces(text).empty() && mismatchOf(codec, text, encoding, bytes) == None)
-        return text;
+    const Codec &codec = spelling.codec;
+    std::string text;
+    if (!spelling.textBreaks) {
+        text = codec.decode(bytes, Continuing).text;
+        if (unsafePlaces(text).empty() && mismatchOf(spelling.reader, spelling.atlas, text, bytes) == None)
+            return text;
+    }
 
     Pieces pieces(codec, bytes);
     const std::size_t n = pieces.size();
@@ -195,14 +229,14 @@ std::string scriptText(const Codec &codec, Encoding encoding, std::string_view b
     for (std::size_t first = 0; first < n; first += Step) {
         const std::size_t last = std::min(n, first + 2 * Step);
         for (;;) {
-            const std::size_t wrong = mismatchOf(codec, pieces.text(first, last, offsets), encoding, pieces.bytes(first, last));
+            const std::size_t wrong = mismatchOf(spelling.reader, spelling.atlas, pieces.text(first, last, offsets), pieces.bytes(first, last));
             if (wrong == None || !pieces.escape(first, pieces.atByte(first, last, wrong)))
                 break;
         }
     }
     for (;;) {
         text = pieces.text(0, n, offsets);
-        const std::size_t wrong = mismatchOf(codec, text, encoding, bytes);
+        const std::size_t wrong = mismatchOf(spelling.reader, spelling.atlas, text, bytes);
         if (wrong == None)
             return text;
         if (!pieces.escape(0, pieces.atByte(0, n, wrong)))
@@ -210,92 +244,18 @@ std::string scriptText(const Codec &codec, Encoding encoding, std::string_view b
     }
 }
 
-// A line of a script, and the place after it.
-struct Line
-{
-    std::string_view text;
-    std::size_t next;
-};
-
-Line lineAt(std::string_view script, std::size_t at)
-{
-    const std::size_t end = script.find('\n', at);
-    std::string_view text = script.substr(at, end == None ? None : end - at);
-    if (text.ends_with('\r'))
-        text.remove_suffix(1);
-    return {text, end == None ? script.size() : end + 1};
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// "$1F00" (hexadecimal) or "7936" (decimal).
-std::optional<std::size_t> addressOf(std::string_view text)
-{
-    text = trimmed(text);
-    int base = 10;
-    if (text.starts_with('$')) {
-        base = 16;
-        text.remove_prefix(1);
-    }
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// The name of a command line ("#JMP(...)" gives "JMP"), in capitals.
-std::string commandName(std::string_view line)
-{
-    std::string name;
-    for (std::size_t i = 1; i < line.size() && std::isalnum(static_cast<unsigned char>(line[i])); ++i)
-        name += static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
-    return name;
-}
-
-// The addresses of a "#JMP(start)" or "#JMP(start,last)" line; a comment
-// may follow it.
-std::optional<std::pair<std::size_t, std::optional<std::size_t>>> jumpOf(std::string_view line)
-{
-    const std::size_t open = line.find('('), close = line.find(')');
-    if (open == None || close == None || close < open)
-        return std::nullopt;
-    const std::string_view after = trimmed(line.substr(close + 1));
-    if (!after.empty() && !after.starts_with("//"))
-        return std::nullopt;
-    const std::string_view arguments = line.substr(open + 1, close - open - 1);
-    const std::size_t comma = arguments.find(',');
-    const auto start = addressOf(arguments.substr(0, comma));
-    if (!start)
-        return std::nullopt;
-    if (comma == None)
-        return std::pair{*start, std::optional<std::size_t>()};
-    const auto last = addressOf(arguments.substr(comma + 1));
-    if (!last)
-        return std::nullopt;
-    return std::pair{*start, std::optional<std::size_t>(*last)};
-}
-
-// The line (from the text's first) and the character within it of a place
-// in a string's text.
-std::pair<std::size_t, std::size_t> placeIn(std::string_view text, std::size_t offset, Encoding encoding)
-{
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.begin() + long(offset), '\n'));
-    const std::size_t lineStart = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
-    std::size_t character = 1;
-    for (std::size_t at = lineStart; at < offset; ++character)
-        at += CharacterLength(text.substr(at), encoding);
-    return {lines, character};
-}
-
 } // namespace
+
+ScriptSpelling::ScriptSpelling(const Codec &scriptCodec, Encoding encoding, bool atlas)
+    : codec(scriptCodec), reader(scriptCodec, encoding), atlas(atlas), textBreaks(textHoldsLineBreaks(scriptCodec))
+{
+}
+
+std::string ScriptTextOf(const ScriptSpelling &spelling, std::string_view bytes)
+{
+    return scriptTextOf(spelling, bytes);
+}
+
 
 std::string StringsText(const Codec &codec, std::string_view bytes)
 {
@@ -341,201 +301,36 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
 {
     end = std::min(end, file.size());
     offset = std::min(offset, end);
-    out("#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n");
+    out(ScriptHeader(tableName));
+    const Codec scriptCodec(ScriptKeys(codec.keys()));
+    const ScriptSpelling spelling(scriptCodec, encoding, false);
     std::string block;
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
-        const std::string_view bytes = rest.substr(0, StringLength(codec, rest));
-        const std::string text = scriptText(codec, encoding, bytes);
+        const std::string_view bytes = rest.substr(0, StringLength(scriptCodec, rest));
+        const std::string text = ScriptTextOf(spelling, bytes);
         block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
-        for (std::size_t line = 0; line != None;) {
-            const std::size_t next = text.find('\n', line);
-            block += "//";
-            block += text.substr(line, next == None ? None : next - line + 1);
-            line = next == None ? None : next + 1;
-        }
-        block += "\n" + text + "\n\n";
+        AppendCommented(block, text);
+        block += text + "\n\n";
         out(block);
         at += bytes.size();
     }
 }
 
-ParsedScript ParseScript(std::string_view script)
+std::string ScriptHeader(std::string_view tableName)
 {
-    ParsedScript result;
-    if (script.starts_with(ByteOrderMark))
-        script.remove_prefix(ByteOrderMark.size());
-    std::vector<std::string_view> textLines;
-    const auto finish = [&] {
-        if (result.strings.empty())
-            return;
-        if (!textLines.empty() && textLines.back().empty())
-            textLines.pop_back();
-        std::string &text = result.strings.back().text;
-        for (std::size_t i = 0; i < textLines.size(); ++i) {
-            if (i > 0)
-                text += '\n';
-            text += textLines[i];
-        }
-        textLines.clear();
-    };
-    bool textBeforeJump = false;
-    std::size_t number = 1;
-    for (std::size_t at = 0; at < script.size(); ++number) {
-        const Line line = lineAt(script, at);
-        at = line.next;
-        if (line.text.starts_with("//"))
-            continue;
-        if (line.text.starts_with('#')) {
-            const std::string name = commandName(line.text);
-            if (name == "JMP") {
-                const auto jump = jumpOf(line.text);
-                if (!jump) {
-                    result.problems.push_back({number, "zły wiersz #JMP: „" + std::string(line.text)
-                                                           + "” (ma być #JMP($1F00) albo #JMP($1F00,$1F1F))"});
-                    continue;
-                }
-                finish();
-                result.strings.push_back({number, number + 1, jump->first, jump->second, {}});
-            } else if (name != "VAR" && name != "ADDTBL" && name != "ACTIVETBL") {
-                result.problems.push_back({number, "polecenie „" + std::string(line.text)
-                                                       + "” nie jest obsługiwane: skrypt ma tylko #JMP "
-                                                         "(#VAR, #ADDTBL i #ACTIVETBL są pomijane)"});
-            }
-            continue;
-        }
-        if (result.strings.empty()) {
-            if (!line.text.empty() && !textBeforeJump)
-                result.problems.push_back({number, "tekst przed pierwszym #JMP: nie wiadomo, gdzie go zapisać"});
-            textBeforeJump = textBeforeJump || !line.text.empty();
-            continue;
-        }
-        if (textLines.empty())
-            result.strings.back().textLine = number;
-        textLines.push_back(line.text);
-    }
-    finish();
-    return result;
+    return "#VAR(Table, TABLE)\n#ADDTBL(\"" + std::string(tableName) + "\", Table)\n#ACTIVETBL(Table)\n\n";
 }
 
-Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding, std::string_view room)
+void AppendCommented(std::string &block, std::string_view text)
 {
-    Encoded encoded = codec.encode(text, encoding);
-    Placement placement;
-    placement.room = room.size();
-    placement.unmapped = std::move(encoded.unmapped);
-    placement.decodedBack = std::move(encoded.decodedBack);
-    if (!placement.unmapped.empty())
-        return placement;
-    placement.bytes = std::move(encoded.bytes);
-    if (placement.bytes.size() < room.size()) {
-        const Decoded own = codec.decode(placement.bytes);
-        if (!own.ended || own.consumed != placement.bytes.size())
-            placement.bytes += endTokenOf(codec, room);
+    for (std::size_t line = 0; line != None;) {
+        const std::size_t next = text.find('\n', line);
+        block += "//";
+        block += text.substr(line, next == None ? None : next - line + 1);
+        line = next == None ? None : next + 1;
     }
-    placement.needed = placement.bytes.size();
-    return placement;
-}
-
-namespace {
-
-// A string's place in the file.
-struct Room
-{
-    std::size_t start, size, line;
-};
-
-// The room a string of the script names: from its address to its given
-// last byte, or as far as the file's own text there reads; nothing, with
-// the problem noted, when it does not lie in the file.
-std::optional<Room> roomOf(const ScriptString &string, std::string_view file, const Codec &codec,
-                           std::vector<ScriptProblem> &problems)
-{
-    if (string.start >= file.size()) {
-        problems.push_back({string.line, "adres " + address(string.start) + " leży poza plikiem (plik ma "
-                                             + ByteCount(file.size()) + ")"});
-        return std::nullopt;
-    }
-    if (!string.last)
-        return Room{string.start, StringLength(codec, file.substr(string.start)), string.line};
-    if (*string.last < string.start) {
-        problems.push_back({string.line, "koniec miejsca " + address(*string.last)
-                                             + " leży przed jego początkiem " + address(string.start)});
-        return std::nullopt;
-    }
-    if (*string.last >= file.size()) {
-        problems.push_back({string.line, "miejsce " + address(string.start) + "-" + address(*string.last)
-                                             + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
-        return std::nullopt;
-    }
-    return Room{string.start, *string.last - string.start + 1, string.line};
-}
-
-// The string's text encoded into its room: a write, or the problems that
-// stop it.
-void planString(const ScriptString &string, std::string_view room, const Codec &codec, Encoding encoding,
-                InsertPlan &plan)
-{
-    const Placement placement = PlaceText(codec, string.text, encoding, room);
-    for (const UnmappedCharacter &c : placement.unmapped) {
-        const auto [line, character] = placeIn(string.text, c.offset, encoding);
-        plan.problems.push_back({string.textLine + line, "znak " + std::to_string(character) + " („" + c.text
-                                                             + "”) nie ma wpisu w tablicy"});
-    }
-    if (!placement.unmapped.empty())
-        return;
-    if (!placement.fits()) {
-        plan.problems.push_back({string.textLine, "tekst potrzebuje " + ByteCount(placement.needed) + ", a miejsce "
-                                                      + roomText(string.start, room.size()) + " ma "
-                                                      + ByteCount(room.size())});
-        return;
-    }
-    if (placement.decodedBack && !room.starts_with(placement.bytes))
-        plan.notes.push_back({string.textLine, "bajty tekstu odczytane z powrotem dają inny tekst: „"
-                                                   + *placement.decodedBack + "”"});
-    plan.writes.push_back({string.start, placement.bytes});
-}
-
-// Rooms that overlap, each noted on the later line of the two.
-void findOverlaps(std::vector<Room> rooms, std::vector<ScriptProblem> &problems)
-{
-    // Each room against the one reaching furthest of those before it.
-    std::ranges::sort(rooms, {}, &Room::start);
-    for (std::size_t i = 1, furthest = 0; i < rooms.size(); ++i) {
-        const Room &before = rooms[furthest];
-        if (rooms[i].start < before.start + before.size) {
-            const bool beforeFirst = before.line < rooms[i].line;
-            const Room &earlier = beforeFirst ? before : rooms[i];
-            const Room &later = beforeFirst ? rooms[i] : before;
-            problems.push_back({later.line, "miejsce " + roomText(later.start, later.size)
-                                                + " zachodzi na miejsce z wiersza " + std::to_string(earlier.line)
-                                                + " (" + roomText(earlier.start, earlier.size) + ")"});
-        }
-        if (rooms[i].start + rooms[i].size > before.start + before.size)
-            furthest = i;
-    }
-}
-
-} // namespace
-
-InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding)
-{
-    ParsedScript parsed = ParseScript(script);
-    InsertPlan plan;
-    plan.problems = std::move(parsed.problems);
-    std::vector<Room> rooms;
-    for (const ScriptString &string : parsed.strings) {
-        const std::optional<Room> room = roomOf(string, file, codec, plan.problems);
-        if (!room)
-            continue;
-        rooms.push_back(*room);
-        planString(string, file.substr(room->start, room->size), codec, encoding, plan);
-    }
-    findOverlaps(std::move(rooms), plan.problems);
-    std::ranges::stable_sort(plan.problems, {}, &ScriptProblem::line);
-    if (!plan.problems.empty())
-        plan.writes.clear();
-    return plan;
+    block += '\n';
 }
 
 } // namespace table

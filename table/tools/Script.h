@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,25 +17,43 @@ namespace table {
 // dumpers write and its inserters (Atlas) read:
 //
 //   #JMP($1F00,$1F1F)      the string's room: its first and its last byte
-//   //Hello                the text as dumped, kept as a comment
-//   //World{/}
-//   Hello                  the text to write; a new line in it is a line
-//   World{/}               break, as the table's decoding gives it
+//   //Hello<LINE>          the text as dumped, kept as a comment
+//   //World<END>
+//   Hello<LINE>            the text to write, with the table's texts; a line
+//   World<END>             break or an end without a label of its own is
+//                          written as Atlas names them, "<LINE>" and "<END>",
+//                          and a table's "\n" as "\n" at a line's end
 //
 // A string runs from where the one before it ended to where decoding ends it
 // (its end token included), or to the end of the range. Its room is the bytes
 // it holds. Lines beginning "//" are comments anywhere; "#VAR", "#ADDTBL" and
 // "#ACTIVETBL" (an Atlas script's table lines) are passed over, the table
 // being the one given; "#JMP($1F00)" alone takes as its room the string that
-// is there in the file now. The one empty line that ends a string's lines
-// is only space between strings; any other empty line is a line break of
-// its text (a table's end token may end in line breaks, "/FF=[end]\n\n").
+// is there in the file now. Each line's end is a line break of the text,
+// unless the line ends with one already. The one empty line that ends a
+// string's lines is only space between strings; any other empty line is a
+// line break of its text.
+//
+// A script with any other of Atlas's commands (pointers, several tables) is
+// read as Atlas reads it: see RunScript.
 //
 // Where a piece of a string would not come back from its text (a text on two
 // keys, a text that starts a longer one, a line that would read as a
-// command or a comment, a CR), the dump writes
+// command, a comment or nothing, a CR), the dump writes
 // its bytes as "<$XX>" instead, so that inserting a dump unchanged gives back
 // the same bytes.
+
+// "$1F00": an address as a script writes it.
+std::string ScriptAddress(std::size_t n);
+
+// The first lines of a dump: its table as Atlas declares one.
+std::string ScriptHeader(std::string_view tableName);
+// `text`'s lines, each after "//", and a line's end.
+void AppendCommented(std::string &block, std::string_view text);
+
+// The end token that ends the string at the start of `bytes`, empty when
+// none does.
+std::string_view EndTokenOf(const Codec &codec, std::string_view bytes);
 
 // How many bytes the string at the start of `bytes` holds: up to where
 // decoding ends it, its end token included, or all of them.
@@ -114,8 +133,11 @@ struct InsertPlan
 // What inserting a script into `file` writes, each string under the room
 // rule, or the problems that forbid it: a line the script cannot have, a
 // room outside the file or over another string's, a character with no
-// entry, a text longer than its room.
-InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding);
+// entry, a text longer than its room. A script of Atlas's commands is run
+// as RunScript runs it; `tables` reads the tables its "#ADDTBL" lines name
+// after the first (which is `codec`'s).
+InsertPlan PlanInsert(std::string_view script, std::string_view file, const Codec &codec, Encoding encoding,
+                      const std::function<std::shared_ptr<const Codec>(std::string_view)> &tables = {});
 
 // `bytes` decoded string after string, each on a line of its own; an end
 // marker with no label of its own shows as "{/}". Texts in UTF-8 when the

@@ -1,12 +1,14 @@
 #include "tools/TableCheck.h"
 
 #include "codec/Codec.h"
+#include "codec/KeySlots.h"
 #include "text/HexDigits.h"
 #include "model/MultiByte.h"
 #include "model/TableLines.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -30,15 +32,6 @@ std::string quoted(std::string_view text, Encoding encoding)
     }
     return shown + "”";
 }
-
-struct Definition
-{
-    std::size_t line;
-    std::string text;   // as decoding gives it and encoding looks for it
-    bool end = false;
-    bool empty = false; // an entry with no text: no key
-    bool cell = false;  // a line of a grid cell: an entry or a marker
-};
 
 std::string lineOf(std::size_t line)
 {
@@ -85,34 +78,60 @@ const LineNote &noteOf(std::string_view line)
     return OtherLineNote;
 }
 
-// One note for all the lines of one kind: on the first line, with the count
-// and the first few lines.
-TableProblem grouped(const LineNote &note, const std::vector<std::size_t> &lines)
+// Lines of one kind that are one note: how many, and the first few.
+struct LineGroup
 {
-    TableProblem problem{note.kind, lines.front(), {}, std::string(note.message), lines.size()};
-    if (lines.size() == 1)
-        return problem;
-    constexpr std::size_t Listed = 5;
-    problem.message += " — takich wierszy: " + std::to_string(lines.size()) + " (";
-    for (std::size_t i = 0; i < lines.size() && i < Listed; ++i)
-        problem.message += (i ? ", " : "") + std::to_string(lines[i]);
-    problem.message += lines.size() > Listed ? ", …)" : ")";
-    return problem;
-}
+    static constexpr std::size_t Listed = 5;
+
+    struct Line
+    {
+        std::size_t number;
+        std::uint32_t key;   // for a note that names a key
+    };
+
+    std::size_t count = 0;
+    std::vector<Line> first;   // the lowest lines, rising, at most Listed
+
+    void add(std::size_t number, std::uint32_t key = 0)
+    {
+        ++count;
+        if (first.size() == Listed && number > first.back().number)
+            return;
+        first.insert(std::ranges::upper_bound(first, number, {}, &Line::number), {number, key});
+        if (first.size() > Listed)
+            first.pop_back();
+    }
+
+    // The message of the note on the first line, with the count and the
+    // first lines when there are more.
+    std::string message(std::string message) const
+    {
+        if (count == 1)
+            return message;
+        message += " — takich wierszy: " + std::to_string(count) + " (";
+        for (std::size_t i = 0; i < first.size(); ++i)
+            message += (i ? ", " : "") + std::to_string(first[i].number);
+        return message + (count > first.size() ? ", …)" : ")");
+    }
+};
 
 // The texts the keys end with: what decoding gives and encoding looks for.
 struct Final
 {
     std::string key;
     std::size_t line;
-    std::string_view text;   // as encoding looks for it
+    std::string text;   // as encoding looks for it
 };
 
-// One check of one file's text, step by step: its lines read, then the keys
-// they set settled, then the texts those keys end with compared.
+// One check of one file's text, step by step: its lines read once, each
+// key kept by its last lines alone, then the keys settled, then the texts
+// they end with compared. What it holds grows with the distinct keys and
+// the problems, not with the lines.
 class Check
 {
 public:
+    using Out = std::function<void(const TableProblem &)>;
+
     explicit Check(Encoding encoding) : m_encoding(encoding) {}
 
     void readLines(std::string_view fileText);
@@ -121,29 +140,72 @@ public:
     void settleKeys();
     void findSharedTexts();
     void findPrefixTexts();
-    std::vector<TableProblem> result();
+    void result(const Out &out);
 
 private:
     using Kind = TableProblem::Kind;
 
+    // A key's last lines: the last of a cell and the last kept among the
+    // other lines (which wins over the cells wherever it is), 0 for none.
+    struct KeyLines
+    {
+        std::string bytes;
+        std::size_t cell = 0, kept = 0;
+        std::string_view cellLine, keptLine;
+    };
+    // A cell's key on a line that a later cell's line overrides.
+    struct LostCell
+    {
+        std::size_t line;
+        std::uint32_t key;
+    };
+
     void readLine(std::string_view line, std::size_t number);
     void readMarker(std::string_view line, const TableLine &parsed, std::size_t number);
     void readOtherLine(std::string_view line, std::size_t number);
-    void define(const TableKey &key, std::size_t line, bool cell);
+    void define(std::string_view bytes, std::size_t number, std::string_view line, bool cell);
+    std::string again(const KeyLines &key, bool lost) const;
     std::string shown(std::string_view text) const;
 
     Encoding m_encoding;
-    std::vector<TableProblem> m_problems;
-    // The lines that set each key, in file order.
-    std::map<std::string, std::vector<Definition>> m_keys;
-    std::map<const LineNote *, std::vector<std::size_t>> m_noteLines;
+    std::vector<TableProblem> m_problems;   // of lines, in line order
+    std::vector<TableProblem> m_notes;
+    std::vector<KeyLines> m_keys;
+    KeySlots m_slots;
+    std::string m_key;                      // the key of the line at hand
+    std::vector<LostCell> m_lostCells;
+    LineGroup m_keptAgain;                  // lines whose key a later line sets again, both kept
+    std::map<const LineNote *, LineGroup> m_noteLines;
     std::vector<Final> m_finals;   // an empty text is no entry
     bool m_endMarker = false;
 };
 
-void Check::define(const TableKey &key, std::size_t line, bool cell)
+void Check::define(std::string_view bytes, std::size_t number, std::string_view line, bool cell)
 {
-    m_keys[key.bytes].push_back({line, KeyText(key), IsEndKey(key), key.text.empty(), cell});
+    std::uint32_t &slot = m_slots[bytes];
+    if (slot == KeySlots::None) {
+        slot = std::uint32_t(m_keys.size());
+        m_keys.push_back({std::string(bytes), 0, 0, {}, {}});
+    }
+    KeyLines &key = m_keys[slot];
+    if (cell) {
+        if (key.cell != 0)
+            m_lostCells.push_back({key.cell, slot});
+        key.cell = number;
+        key.cellLine = line;
+    } else {
+        if (key.kept != 0)
+            m_keptAgain.add(key.kept, slot);
+        key.kept = number;
+        key.keptLine = line;
+    }
+}
+
+std::string Check::again(const KeyLines &key, bool lost) const
+{
+    return "klucz " + HexBytes(key.bytes) + " jest wpisany jeszcze raz w wierszu "
+           + std::to_string(lost ? key.cell : key.kept)
+           + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie" : "; obowiązuje późniejszy");
 }
 
 std::string Check::shown(std::string_view text) const
@@ -156,7 +218,7 @@ void Check::readLines(std::string_view fileText)
     std::size_t number = 0;
     ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) { readLine(line, ++number); });
     for (const auto &[note, lines] : m_noteLines)
-        m_problems.push_back(grouped(*note, lines));
+        m_notes.push_back({note->kind, lines.first.front().number, {}, lines.message(std::string(note->message)), lines.count});
 }
 
 void Check::readLine(std::string_view line, std::size_t number)
@@ -166,9 +228,11 @@ void Check::readLine(std::string_view line, std::size_t number)
     case LineKind::Marker:
         readMarker(line, parsed, number);
         break;
-    case LineKind::Entry:
-        define({std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)}, number, true);
+    case LineKind::Entry: {
+        const char byte = static_cast<char>(parsed.byte);
+        define({&byte, 1}, number, line, true);
         break;
+    }
     case LineKind::Bookmark:
         if (parsed.text.empty())
             m_problems.push_back({Kind::LostBookmark, number, {}, "zakładka bez treści; zapis jej nie zachowa"});
@@ -183,15 +247,14 @@ void Check::readLine(std::string_view line, std::size_t number)
 
 void Check::readMarker(std::string_view line, const TableLine &parsed, std::size_t number)
 {
-    const TableKey key = MarkerKey(static_cast<unsigned char>(parsed.byte),
-                                   parsed.marker == '/' ? EndMarker : LineBreakMarker, line);
-    define(key, number, true);
+    const char byte = static_cast<char>(parsed.byte);
+    define({&byte, 1}, number, line, true);
     // "/FF00=<END>": the cell takes FF alone, and the rest is no label but
     // text after the marker.
     if (const std::size_t more = hexRun(parsed.text);
         more > 0 && (more == parsed.text.size() || parsed.text[more] == '=')) {
         const std::string_view digits = line.substr(line.size() - parsed.text.size() - 2, more + 2);
-        m_problems.push_back({Kind::LongMarker, number, key.bytes,
+        m_problems.push_back({Kind::LongMarker, number, std::string(1, byte),
                               "znacznik ma klucz dłuższy niż jeden bajt („" + std::string(digits)
                                   + "”); tablica bierze za znacznik tylko pierwszy bajt"});
     }
@@ -199,43 +262,53 @@ void Check::readMarker(std::string_view line, const TableLine &parsed, std::size
 
 void Check::readOtherLine(std::string_view line, std::size_t number)
 {
-    if (auto entry = ParseMultiByteLine(line)) {
-        define(EntryKey(std::move(*entry)), number, false);
+    if (OtherLineKey(line, m_key)) {
+        define(m_key, number, line, false);
     } else if (const std::size_t digits = keyDigits(line.substr(line.starts_with('$'))); digits % 2 != 0) {
         m_problems.push_back({Kind::NotWholeBytes, number, {},
                               "klucz „" + ToUtf8(line.substr(0, digits + line.starts_with('$')), m_encoding)
                                   + "” ma nieparzystą liczbę cyfr, więc nie jest całymi bajtami; "
                                     "wiersz zostaje w pliku, ale nie daje klucza"});
     } else {
-        m_noteLines[&noteOf(line)].push_back(number);
+        m_noteLines[&noteOf(line)].add(number);
     }
 }
 
+namespace {
+
+// The key a line gives, as the reader reads it: a cell's entry or marker,
+// or a multi-byte entry or control code among the other lines.
+TableKey keyOfLine(std::string_view line, bool cell)
+{
+    if (!cell)
+        return EntryKey(*ParseMultiByteLine(line));
+    const TableLine parsed = ParseLine(line);
+    if (parsed.kind == LineKind::Marker)
+        return MarkerKey(static_cast<unsigned char>(parsed.byte), parsed.marker == '/' ? EndMarker : LineBreakMarker,
+                         line);
+    return {std::string(1, static_cast<char>(parsed.byte)), std::string(parsed.text)};
+}
+
+} // namespace
+
 void Check::settleKeys()
 {
-    for (const auto &[key, definitions] : m_keys) {
-        // A line kept among the other lines (a control code on one byte)
-        // is read after the cells, so it wins over them wherever it is.
-        const auto kept = std::find_if(definitions.rbegin(), definitions.rend(),
-                                       [](const Definition &d) { return !d.cell; });
-        const Definition &last = kept != definitions.rend() ? *kept : definitions.back();
-        const auto lastCell = std::find_if(definitions.rbegin(), definitions.rend(),
-                                           [](const Definition &d) { return d.cell; });
-        for (const Definition &definition : definitions) {
-            if (&definition == &last)
-                continue;
-            // Only a cell read again loses its earlier text on a save.
-            const bool lost = definition.cell && &definition != &*lastCell;
-            m_problems.push_back({lost ? Kind::KeyTwice : Kind::KeyTwiceKept, definition.line, key,
-                                  "klucz " + HexBytes(key) + " jest wpisany jeszcze raz w wierszu "
-                                      + std::to_string(lost ? lastCell->line : last.line)
-                                      + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie"
-                                              : "; obowiązuje późniejszy")});
-        }
-        if (last.empty)
+    for (std::uint32_t slot = 0; slot < m_keys.size(); ++slot) {
+        const KeyLines &key = m_keys[slot];
+        // A cell's line that a kept line overrides is kept on a save.
+        if (key.kept != 0 && key.cell != 0)
+            m_keptAgain.add(key.cell, slot);
+        const bool kept = key.kept != 0;
+        const TableKey last = keyOfLine(kept ? key.keptLine : key.cellLine, !kept);
+        if (last.text.empty())
             continue;
-        m_finals.push_back({key, last.line, last.text});
-        m_endMarker = m_endMarker || last.end;
+        m_finals.push_back({key.bytes, kept ? key.kept : key.cell, KeyText(last)});
+        m_endMarker = m_endMarker || IsEndKey(last);
+    }
+    if (m_keptAgain.count > 0) {
+        const KeyLines &first = m_keys[m_keptAgain.first.front().key];
+        m_notes.push_back({Kind::KeyTwiceKept, m_keptAgain.first.front().number, first.bytes,
+                           m_keptAgain.message(again(first, false)), m_keptAgain.count});
     }
     std::sort(m_finals.begin(), m_finals.end(), [](const Final &a, const Final &b) {
         return a.text != b.text ? a.text < b.text : LowerKey(a.key, b.key);
@@ -256,7 +329,7 @@ void Check::findSharedTexts()
             message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
             const auto first = std::min_element(m_finals.begin() + i, m_finals.begin() + end,
                                                 [](const Final &a, const Final &b) { return a.line < b.line; });
-            m_problems.push_back({Kind::SharedText, first->line, first->key, message});
+            m_notes.push_back({Kind::SharedText, first->line, first->key, message});
         }
         i = end;
     }
@@ -281,37 +354,55 @@ void Check::findPrefixTexts()
             continue;
         if (count > Listed)
             longer += " i " + std::to_string(count - Listed) + " innych";
-        m_problems.push_back({Kind::PrefixText, m_finals[i].line, m_finals[i].key,
+        m_notes.push_back({Kind::PrefixText, m_finals[i].line, m_finals[i].key,
                               "tekst " + shown(m_finals[i].text) + " (klucz " + HexBytes(m_finals[i].key)
                                   + ") jest początkiem tekstów:" + longer
                                   + "; kodowanie wybiera najdłuższy, więc odczyt może dać inny tekst"});
     }
 }
 
-std::vector<TableProblem> Check::result()
+void Check::result(const Out &out)
 {
+    // Problems first, then notes; each by line, the table's own last. The
+    // lost cells' messages are made as they go out: there may be millions.
+    std::ranges::stable_sort(m_lostCells, {}, &LostCell::line);
+    auto lost = m_lostCells.begin();
+    const auto lostUpTo = [&](std::size_t line) {
+        for (; lost != m_lostCells.end() && lost->line <= line; ++lost) {
+            const KeyLines &key = m_keys[lost->key];
+            out({Kind::KeyTwice, lost->line, key.bytes, again(key, true)});
+        }
+    };
+    for (const TableProblem &problem : m_problems) {
+        lostUpTo(problem.line - 1);
+        out(problem);
+    }
+    lostUpTo(std::size_t(-1));
+    std::ranges::stable_sort(m_notes, {}, &TableProblem::line);
+    for (const TableProblem &note : m_notes)
+        out(note);
     if (!m_endMarker)
-        m_problems.push_back({Kind::NoEndMarker, 0, {},
-                              "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); "
-                              "potrzebny tylko, gdy napisy kończy bajt"});
-    // Problems first, then notes; each by line, the table's own last.
-    std::stable_sort(m_problems.begin(), m_problems.end(), [](const TableProblem &a, const TableProblem &b) {
-        const auto order = [](const TableProblem &p) { return std::tuple(p.isNote(), p.line == 0, p.line); };
-        return order(a) < order(b);
-    });
-    return std::move(m_problems);
+        out({Kind::NoEndMarker, 0, {},
+             "tablica nie ma znacznika końca {/} (wiersz taki jak „/=FF”); potrzebny tylko, gdy napisy kończy bajt"});
 }
 
 } // namespace
 
-std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encoding)
+void CheckTable(std::string_view fileText, Encoding encoding, const std::function<void(const TableProblem &)> &out)
 {
     Check check(encoding);
     check.readLines(fileText);
     check.settleKeys();
     check.findSharedTexts();
     check.findPrefixTexts();
-    return check.result();
+    check.result(out);
+}
+
+std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encoding)
+{
+    std::vector<TableProblem> problems;
+    CheckTable(fileText, encoding, [&problems](const TableProblem &problem) { problems.push_back(problem); });
+    return problems;
 }
 
 } // namespace table

@@ -3,6 +3,7 @@
 #include "text/Utf8.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ struct TableProblem
         LongMarker,     // a marker on more than one byte: only the first is the marker
         LostBookmark,   // a bookmark with no content: a save drops it
         // Notes
-        KeyTwiceKept,   // a multi-byte key on two lines: both kept, the later used
+        KeyTwiceKept,   // a multi-byte key on two lines: both kept, the later used (one note for all)
         SharedText,     // one text on several keys: encoding takes the lowest
         PrefixText,     // a text that is the start of another
         OtherLine,      // a line kept as it is but not understood
@@ -48,5 +49,8 @@ struct TableProblem
 // count and first lines. `encoding` is the one the table's texts are quoted
 // in.
 std::vector<TableProblem> CheckTable(std::string_view fileText, Encoding encoding);
+// The same, each handed to `out` in that order, for a table with more
+// problems than are worth holding as messages.
+void CheckTable(std::string_view fileText, Encoding encoding, const std::function<void(const TableProblem &)> &out);
 
 } // namespace table
