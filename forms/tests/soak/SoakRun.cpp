@@ -4,6 +4,24 @@
 
 namespace soak {
 
+Soak::Soak(quint64 seed)
+    : m_random(seed)
+{
+    const QDir corpus(QStringLiteral(MORVANE_CORPUS_DIR));
+    QDir(m_f.dir.path()).mkpath(QStringLiteral("corpus"));
+    QDir(m_f.dir.path()).mkpath(QStringLiteral("sub"));
+    // Copies: a plain save writes next to the file opened.
+    for (const QString &name : corpus.entryList({QStringLiteral("*.tbl")}, QDir::Files, QDir::Name)) {
+        const QString copy = m_f.path(QStringLiteral("corpus/") + name);
+        QFile::copy(corpus.filePath(name), copy);
+        m_tables.append(copy);
+    }
+    using Mode = QAbstractItemModelTester::FailureReportingMode;
+    m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_f.grid().model(), Mode::QtTest));
+    m_testers.push_back(std::make_unique<QAbstractItemModelTester>(bookmarkEditor().bookmarks(), Mode::QtTest));
+    m_testers.push_back(std::make_unique<QAbstractItemModelTester>(bookmarkEditor().Tablica->model(), Mode::QtTest));
+}
+
 // ---- Randomness
 
 QChar Soak::randomChar(bool address)
