@@ -219,3 +219,13 @@ std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, co
     }
     return 0;
 }
+
+std::size_t PeakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}

@@ -54,6 +54,10 @@ private:
 // returns nothing: the caller runs its benchmarks.
 std::optional<int> RunInFreshProcesses(int &argc, char **argv, int processes, const std::string &filter);
 
+// The memory the process has held at its peak, in bytes (0 where the
+// system does not say).
+std::size_t PeakResident();
+
 // A temporary folder, removed with everything in it at the end.
 class TemporaryFolder
 {

@@ -36,17 +36,6 @@ namespace {
 std::string g_input;      // the 64 MiB table
 std::string g_longCell;   // a table whose cell 41 holds 64 MiB
 
-// The memory the process has held at its peak, in bytes.
-std::size_t peakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoul(line.substr(6)) * 1024;
-    return 0;
-}
-
 // Runs what the window has to do after a command: posted events, repaints.
 void settle()
 {
@@ -159,9 +148,9 @@ void reportMemory()
 {
     const std::size_t fileSize = fs::file_size(g_input);
     const auto forms = makeWindow();
-    const std::size_t idle = peakResident();
+    const std::size_t idle = PeakResident();
     open(*forms->Form1, g_input);
-    const std::size_t open = peakResident();
+    const std::size_t open = PeakResident();
     std::printf("Peak memory: idle window %.1f MiB, with the %.1f MiB table open %.1f MiB: "
                 "%.1f MiB above idle = %.2f times the file\n",
                 idle / 1048576.0, fileSize / 1048576.0, open / 1048576.0,

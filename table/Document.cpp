@@ -54,12 +54,19 @@ void Document::changed(unsigned what)
 void Document::cellsChanged(int firstCol, int firstRow, int lastCol, int lastRow)
 {
     const Command command(*this);
-    ++m_cellsGeneration;
     m_pending.what |= DocumentChange::Cells;
     m_pending.firstCol = std::min(m_pending.firstCol, firstCol);
     m_pending.firstRow = std::min(m_pending.firstRow, firstRow);
     m_pending.lastCol = std::max(m_pending.lastCol, lastCol);
     m_pending.lastRow = std::max(m_pending.lastRow, lastRow);
+}
+
+void Document::bookmarksEdited(DocumentChange::BookmarkEdit edit)
+{
+    const Command command(*this);
+    // A second edit in one command: the rows are read again, whole.
+    m_pending.bookmarkRows = m_pending.has(DocumentChange::Bookmarks) ? DocumentChange::BookmarkEdit{} : edit;
+    m_pending.what |= DocumentChange::Bookmarks;
 }
 
 std::exception_ptr Document::notify()
@@ -86,38 +93,6 @@ std::exception_ptr Document::notify()
         }
     }
     return failure;
-}
-
-// ---- Keys
-
-const std::vector<TableKey> &Document::cellKeys() const
-{
-    if (m_cellKeys.generation != m_cellsGeneration) {
-        m_cellKeys.keys = TableKeys(m_grid, {});
-        m_cellKeys.generation = m_cellsGeneration;
-    }
-    return m_cellKeys.keys;
-}
-
-const std::vector<TableKey> &Document::entryKeys() const
-{
-    if (m_entryKeys.generation != m_otherLinesGeneration) {
-        // A grid with no cells gives the entries' keys alone.
-        m_entryKeys.keys = TableKeys(Grid(), m_otherLines);
-        m_entryKeys.generation = m_otherLinesGeneration;
-    }
-    return m_entryKeys.keys;
-}
-
-std::vector<TableKey> Document::keys() const
-{
-    const std::vector<TableKey> &cells = cellKeys();
-    const std::vector<TableKey> &entries = entryKeys();
-    std::vector<TableKey> keys;
-    keys.reserve(cells.size() + entries.size());
-    keys.insert(keys.end(), cells.begin(), cells.end());
-    keys.insert(keys.end(), entries.begin(), entries.end());
-    return keys;
 }
 
 std::string Document::tableText() const
@@ -345,7 +320,6 @@ void Document::otherLinesRewritten()
 void Document::entriesChanged()
 {
     m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
-    ++m_otherLinesGeneration;
     changed(DocumentChange::OtherLines);
 }
 
@@ -368,16 +342,18 @@ void Document::ClearBookmarks()
 {
     if (m_bookmarks.empty())
         return;
+    const std::size_t rows = m_bookmarks.size();
     m_bookmarks.clear();
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({DocumentChange::BookmarkEdit::Removed, 0, rows});
 }
 
 void Document::appendBookmarks(BookmarkRows rows)
 {
     if (rows.empty())
         return;
+    const std::size_t first = m_bookmarks.size(), count = rows.size();
     m_bookmarks.append(std::move(rows));
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({DocumentChange::BookmarkEdit::Inserted, first, count});
 }
 
 void Document::setBookmarks(const BookmarkRows &rows)
@@ -385,7 +361,7 @@ void Document::setBookmarks(const BookmarkRows &rows)
     if (rows == m_bookmarks)
         return;
     m_bookmarks = rows;
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({});
 }
 
 void Document::setBookmark(std::size_t row, Bookmark bookmark)
@@ -393,7 +369,7 @@ void Document::setBookmark(std::size_t row, Bookmark bookmark)
     if (m_bookmarks.at(row) == bookmark)
         return;
     m_bookmarks.set(row, bookmark.address, bookmark.content);
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({DocumentChange::BookmarkEdit::Changed, row, 1});
 }
 
 void Document::insertBookmarks(std::size_t row, std::size_t count)
@@ -403,7 +379,7 @@ void Document::insertBookmarks(std::size_t row, std::size_t count)
     if (count == 0)
         return;
     m_bookmarks.insert(row, count);
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({DocumentChange::BookmarkEdit::Inserted, row, count});
 }
 
 void Document::removeBookmarks(std::size_t row, std::size_t count)
@@ -413,7 +389,7 @@ void Document::removeBookmarks(std::size_t row, std::size_t count)
     if (count == 0)
         return;
     m_bookmarks.erase(row, count);
-    changed(DocumentChange::Bookmarks);
+    bookmarksEdited({DocumentChange::BookmarkEdit::Removed, row, count});
 }
 
 // ---- Encoding

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,9 +33,24 @@ struct DocumentChange
         Undo = 1u << 5,         // whether undo is offered
     };
 
+    // What a command did to the bookmark rows: `count` rows inserted or
+    // removed at `row`, or changed from it; Replaced when the list changed
+    // otherwise, or more than once, and every row is to be read again.
+    struct BookmarkEdit
+    {
+        enum Kind : unsigned char { Replaced, Inserted, Removed, Changed };
+        Kind kind = Replaced;
+        std::size_t row = 0;
+        std::size_t count = 0;
+
+        friend bool operator==(const BookmarkEdit &, const BookmarkEdit &) = default;
+    };
+
     unsigned what = 0;
     // Every cell written lies from (firstCol, firstRow) to (lastCol, lastRow).
     int firstCol = Grid::Size, firstRow = Grid::Size, lastCol = -1, lastRow = -1;
+    // With Bookmarks.
+    BookmarkEdit bookmarkRows;
 
     bool has(What part) const { return (what & part) != 0; }
 };
@@ -50,10 +64,7 @@ struct DocumentChange
 //  - the snapshot that undo restores, taken by the commands that empty or
 //    rewrite the table;
 //  - the entries list, the entry counts of each lead byte and the hidden
-//    lines' numbers follow the other lines;
-//  - the keys decoding uses are read again only after the cells or the
-//    other lines changed, and the entries among millions of other lines only
-//    after the other lines did.
+//    lines' numbers follow the other lines.
 // The document reads and writes no file but through the table file layer,
 // and knows nothing of windows.
 class Document
@@ -86,7 +97,7 @@ public:
     };
 
     Document();
-    // Observers and the caches point into the document.
+    // Observers point into the document.
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
@@ -114,21 +125,6 @@ public:
     // The file line numbers of the other lines that are not multi-byte
     // entries, in their order: what neither the cells nor the entries show.
     const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
-
-    // The keys of the table (TableKeys) in two parts: the cells' keys and
-    // the multi-byte entries' keys. Each part is read again only when asked
-    // for after it changed, so that typing into a cell never reads the
-    // millions of entries of a large table again.
-    const std::vector<TableKey> &cellKeys() const;
-    const std::vector<TableKey> &entryKeys() const;
-    // Both parts in one list, made at each call from the parts kept: a copy
-    // of the whole kept as well would double what a large table's keys take.
-    std::vector<TableKey> keys() const;
-    // Counts of the changes to the cells and to the other lines: a view that
-    // keeps something made of them (a codec) knows by these when to make it
-    // again, and which part changed.
-    std::uint64_t cellsGeneration() const { return m_cellsGeneration; }
-    std::uint64_t otherLinesGeneration() const { return m_otherLinesGeneration; }
 
     // The table as a save writes it, less any byte order mark.
     std::string tableText() const;
@@ -205,6 +201,7 @@ public:
 private:
     void changed(unsigned what);
     void cellsChanged(int firstCol, int firstRow, int lastCol, int lastRow);
+    void bookmarksEdited(DocumentChange::BookmarkEdit edit);
     // Tells every observer; the first exception an observer threw, if any.
     std::exception_ptr notify();
     void clearOtherLines();
@@ -213,7 +210,7 @@ private:
     void tableRead(const FileLayout &layout, MultiByteList *entries);
     // After the other lines changed by other means than a read.
     void otherLinesRewritten();
-    // After the entries changed: their counts, the keys' generation, the notice.
+    // After the entries changed: their counts, the notice.
     void entriesChanged();
     template <typename Read>
     void read(Read &&readInto);
@@ -232,16 +229,6 @@ private:
     MultiByteList m_multiByte;
     std::array<std::size_t, 256> m_multiByteCounts{};
     std::vector<std::size_t> m_hiddenLineNumbers;
-
-    std::uint64_t m_cellsGeneration = 0;
-    std::uint64_t m_otherLinesGeneration = 0;
-    // The keys' parts, each with the generation it was made at.
-    struct Keys
-    {
-        std::vector<TableKey> keys;
-        std::optional<std::uint64_t> generation;
-    };
-    mutable Keys m_cellKeys, m_entryKeys;
 
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 0;

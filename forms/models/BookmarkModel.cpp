@@ -4,41 +4,64 @@
 #include "text/ShownText.h"
 #include "text/TextCodec.h"
 
-#include <QScopedValueRollback>
 
 BookmarkModel::BookmarkModel(TableDocument &document, QObject *parent)
-    : QAbstractTableModel(parent), m_document(document), m_rows(int(document->bookmarks().size()))
+    : QAbstractTableModel(parent), m_document(document)
 {
     connect(&m_document, &TableDocument::bookmarksChanged, this, &BookmarkModel::bookmarksChanged);
+    connect(&m_document, &TableDocument::encodingChanged, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                             {Qt::DisplayRole, Qt::EditRole, CellRole::Encoding, CellRole::ReadOnly});
+        emit encodingChanged();
+    });
 }
 
-void BookmarkModel::bookmarksChanged()
+void BookmarkModel::bookmarksChanged(const Edit &edit)
 {
-    if (m_writing)
-        return;
-    const int rows = int(list().size());
-    if (rows == m_rows) {
-        if (rows > 0)
-            emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
-        return;
-    }
-    // Another list (an open, a new table): the old rows go, then the new
-    // ones come, as the views would see the list emptied and filled.
-    if (m_rows > 0) {
+    const int first = int(edit.row), last = int(edit.row + edit.count) - 1;
+    switch (edit.kind) {
+    case Edit::Inserted:
+    case Edit::Removed:
+        // The views are told while they still count the rows as they were.
+        m_announcing = edit;
+        if (edit.kind == Edit::Inserted)
+            beginInsertRows({}, first, last);
+        else
+            beginRemoveRows({}, first, last);
+        m_announcing.reset();
+        edit.kind == Edit::Inserted ? endInsertRows() : endRemoveRows();
+        break;
+    case Edit::Changed:
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole, Qt::EditRole});
+        break;
+    case Edit::Replaced:
         beginResetModel();
-        m_rows = 0;
         endResetModel();
+        break;
     }
-    if (rows > 0) {
-        beginInsertRows({}, 0, rows - 1);
-        m_rows = rows;
-        endInsertRows();
-    }
+}
+
+std::optional<std::size_t> BookmarkModel::listRow(int row) const
+{
+    const auto r = std::size_t(row);
+    if (!m_announcing || r < m_announcing->row)
+        return r;
+    if (m_announcing->kind == Edit::Inserted)
+        return r + m_announcing->count;
+    if (r < m_announcing->row + m_announcing->count)
+        return std::nullopt;
+    return r - m_announcing->count;
 }
 
 int BookmarkModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    if (parent.isValid())
+        return 0;
+    const int rows = int(list().size());
+    if (!m_announcing)
+        return rows;
+    return m_announcing->kind == Edit::Inserted ? rows - int(m_announcing->count) : rows + int(m_announcing->count);
 }
 
 int BookmarkModel::columnCount(const QModelIndex &parent) const
@@ -48,19 +71,22 @@ int BookmarkModel::columnCount(const QModelIndex &parent) const
 
 QVariant BookmarkModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || std::size_t(index.row()) >= list().size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const table::BookmarkView row = list()[std::size_t(index.row())];
+    const std::optional<std::size_t> at = listRow(index.row());
+    if (!at || *at >= list().size())
+        return {};
+    const table::BookmarkView row = list()[*at];
     const std::string_view field = index.column() == 0 ? row.address : row.content;
     switch (role) {
     case Qt::DisplayRole:
-        return TextCodec::toDisplay(ShownText::start(field), m_encoding);
+        return TextCodec::toDisplay(ShownText::start(field), encoding());
     case Qt::EditRole:
-        return TextCodec::toDisplay(field, m_encoding);
+        return TextCodec::toDisplay(field, encoding());
     case CellRole::Encoding:
-        return int(m_encoding);
+        return int(encoding());
     case CellRole::ReadOnly:
-        return ShownText::tooLongToEdit(field) || !TextCodec::isEditable(field, m_encoding);
+        return ShownText::tooLongToEdit(field) || !TextCodec::isEditable(field, encoding());
     case CellRole::RefusedCharacters:
     case CellRole::RefusalReason:
         return refusal(index.column(), role);
@@ -87,27 +113,26 @@ QVariant BookmarkModel::headerData(int section, Qt::Orientation orientation, int
 
 bool BookmarkModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
-        || std::size_t(index.row()) >= list().size())
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
-    table::Bookmark row = list()[std::size_t(index.row())];
+    // An editor that closes as its row is being removed writes nowhere.
+    const std::optional<std::size_t> at = listRow(index.row());
+    if (!at || *at >= list().size())
+        return false;
+    table::Bookmark row = list()[*at];
     std::string &field = index.column() == 0 ? row.address : row.content;
-    if (!TextCodec::isEditable(field, m_encoding))
+    if (!TextCodec::isEditable(field, encoding()))
         return false;
     const QString text = value.toString();
     for (const QChar refused : refusal(index.column(), CellRole::RefusedCharacters).toString())
         if (text.contains(refused))
             return false;
-    auto bytes = TextCodec::toBytes(text, m_encoding);
+    auto bytes = TextCodec::toBytes(text, encoding());
     if (!bytes)
         return false;
     if (field != *bytes) {
         field = std::move(*bytes);
-        {
-            const QScopedValueRollback writing(m_writing, true);
-            m_document->setBookmark(std::size_t(index.row()), std::move(row));
-        }
-        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        m_document->setBookmark(*at, std::move(row));
     }
     return true;
 }
@@ -123,13 +148,7 @@ bool BookmarkModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || row > rowCount() || count < 1)
         return false;
-    beginInsertRows(parent, row, row + count - 1);
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        m_document->insertBookmarks(std::size_t(row), std::size_t(count));
-    }
-    m_rows += count;
-    endInsertRows();
+    m_document->insertBookmarks(std::size_t(row), std::size_t(count));
     return true;
 }
 
@@ -137,45 +156,17 @@ bool BookmarkModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
         return false;
-    beginRemoveRows(parent, row, row + count - 1);
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        m_document->removeBookmarks(std::size_t(row), std::size_t(count));
-    }
-    m_rows -= count;
-    endRemoveRows();
+    m_document->removeBookmarks(std::size_t(row), std::size_t(count));
     return true;
 }
 
 void BookmarkModel::replace(const table::BookmarkRows &rows)
 {
-    beginResetModel();
-    {
-        const QScopedValueRollback writing(m_writing, true);
-        m_document->setBookmarks(rows);
-    }
-    m_rows = int(rows.size());
-    endResetModel();
+    m_document->setBookmarks(rows);
 }
 
 void BookmarkModel::setRow(int row, const table::Bookmark &bookmark)
 {
-    if (row < 0 || row >= rowCount() || std::size_t(row) >= list().size() || list()[std::size_t(row)] == bookmark)
-        return;
-    {
-        const QScopedValueRollback writing(m_writing, true);
+    if (row >= 0 && std::size_t(row) < list().size())
         m_document->setBookmark(std::size_t(row), bookmark);
-    }
-    emit dataChanged(index(row, 0), index(row, 1), {Qt::DisplayRole, Qt::EditRole});
-}
-
-void BookmarkModel::setEncoding(table::Encoding encoding)
-{
-    if (encoding == m_encoding)
-        return;
-    m_encoding = encoding;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                         {Qt::DisplayRole, Qt::EditRole, CellRole::Encoding, CellRole::ReadOnly});
-    emit encodingChanged();
 }

@@ -4,9 +4,12 @@
 
 #include <QAbstractTableModel>
 
+#include <cstddef>
+#include <optional>
+
 // The document's bookmark list, as two columns: address and content. It
-// writes through the document and follows the document's changes to it,
-// whoever makes them.
+// writes through the document and copies nothing; its rows and their
+// signals follow the document's notice alone, whoever made the change.
 class BookmarkModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,21 +37,22 @@ public:
     static QVariant refusal(int column, int role);
 
     // Bookmarks are shown and typed in the table's encoding.
-    table::Encoding encoding() const { return m_encoding; }
-    void setEncoding(table::Encoding encoding);
+    table::Encoding encoding() const { return m_document->encoding(); }
 
 signals:
+    // After the rows show the table's new encoding.
     void encodingChanged();
 
 private:
-    // The document's bookmarks changed: by this model (which told its views
-    // already) or by another hand.
-    void bookmarksChanged();
+    using Edit = table::DocumentChange::BookmarkEdit;
+    // The document's notice of what changed in its bookmarks.
+    void bookmarksChanged(const Edit &edit);
+    // The row of the document's list that a row the views know of is: while
+    // an insertion or a removal is being announced, the views still count
+    // the rows as they were. None for a row being removed.
+    std::optional<std::size_t> listRow(int row) const;
 
     TableDocument &m_document;
-    // The rows the views know of; the document's list may have more or
-    // fewer until its notice comes.
-    int m_rows = 0;
-    bool m_writing = false;
-    table::Encoding m_encoding = table::Encoding::Windows1250;
+    // The edit being announced, between a begin and an end of rows.
+    std::optional<Edit> m_announcing;
 };

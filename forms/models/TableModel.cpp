@@ -50,12 +50,23 @@ QString cellHint(const std::string &bytes, const std::string &markerLine, std::s
 } // namespace
 
 TableModel::TableModel(TableDocument &document, QObject *parent)
-    : QAbstractTableModel(parent), m_document(document), m_grid(document->grid())
+    : QAbstractTableModel(parent), m_document(document), m_grid(document->grid()),
+      m_multiByteCounts(document->multiByteCounts())
 {
     // One notice per command, over the cells it wrote.
     connect(&m_document, &TableDocument::cellsChanged, this, [this](const QRect &cells) {
         emit dataChanged(index(cells.top(), cells.left()), index(cells.bottom(), cells.right()),
                          {Qt::DisplayRole, Qt::EditRole});
+    });
+    // The marks of the bytes that begin multi-byte entries.
+    connect(&m_document, &TableDocument::otherLinesChanged, this, [this] {
+        if (m_document->multiByteCounts() == m_multiByteCounts)
+            return;
+        m_multiByteCounts = m_document->multiByteCounts();
+        allDataChanged({Qt::ToolTipRole, CellRole::MultiByteEntries});
+    });
+    connect(&m_document, &TableDocument::encodingChanged, this, [this] {
+        allDataChanged({Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellRole::Encoding, CellRole::ReadOnly});
     });
 }
 
@@ -81,17 +92,17 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         if (table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row))) {
             const std::string_view label = markerLabel(m_grid, table::Grid::byteOf(col, row));
             if (!label.empty())
-                return TextCodec::toDisplay(ShownText::start(label), m_encoding);
+                return TextCodec::toDisplay(ShownText::start(label), encoding());
         }
-        return TextCodec::toDisplay(ShownText::start(m_grid.Cells(col, row)), m_encoding);
+        return TextCodec::toDisplay(ShownText::start(m_grid.Cells(col, row)), encoding());
     case Qt::EditRole:
-        return TextCodec::toDisplay(m_grid.Cells(col, row), m_encoding);
+        return TextCodec::toDisplay(m_grid.Cells(col, row), encoding());
     case CellRole::Encoding:
-        return int(m_encoding);
+        return int(encoding());
     case CellRole::ReadOnly: {
         const std::string &bytes = m_grid.Cells(col, row);
         return table::Grid::isDataCell(col, row)
-               && (ShownText::tooLongToEdit(bytes) || !TextCodec::isEditable(bytes, m_encoding));
+               && (ShownText::tooLongToEdit(bytes) || !TextCodec::isEditable(bytes, encoding()));
     }
     case CellRole::MultiByteEntries:
         if (!table::Grid::isDataCell(col, row))
@@ -104,7 +115,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
             return {};
         const int byte = table::Grid::byteOf(col, row);
         return cellHint(m_grid.Cells(col, row), m_grid.markerLine(byte), m_multiByteCounts[std::size_t(byte)],
-                        m_encoding);
+                        encoding());
     }
     case Qt::BackgroundRole:
         if (!table::Grid::isDataCell(col, row))
@@ -122,9 +133,9 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     const std::string &old = m_grid.Cells(index.column(), index.row());
     // A cell whose text does not tell its bytes keeps them.
-    if (!TextCodec::isEditable(old, m_encoding))
+    if (!TextCodec::isEditable(old, encoding()))
         return false;
-    auto bytes = TextCodec::toBytes(value.toString(), m_encoding);
+    auto bytes = TextCodec::toBytes(value.toString(), encoding());
     if (!bytes)
         return false;
     if (*bytes != m_grid.Cells(index.column(), index.row()))
@@ -139,22 +150,6 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     if (!table::Grid::isDataCell(index.column(), index.row()))
         return Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
-}
-
-void TableModel::setEncoding(table::Encoding encoding)
-{
-    if (encoding == m_encoding)
-        return;
-    m_encoding = encoding;
-    allDataChanged({Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellRole::Encoding, CellRole::ReadOnly});
-}
-
-void TableModel::setMultiByteCounts(const std::array<std::size_t, 256> &counts)
-{
-    if (counts == m_multiByteCounts)
-        return;
-    m_multiByteCounts = counts;
-    allDataChanged({Qt::ToolTipRole, CellRole::MultiByteEntries});
 }
 
 void TableModel::allDataChanged(const QList<int> &roles)

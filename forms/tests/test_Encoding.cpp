@@ -3,6 +3,7 @@
 #include "models/CellRoles.h"
 #include "io/TableFile.h"
 #include "text/TextCodec.h"
+#include "models/BookmarkModel.h"
 #include "windows/Unit3.h"
 #include "widgets/ValueListEditor.h"
 
@@ -207,7 +208,7 @@ private slots:
         QAbstractItemModel *list = f->forms->Form3->Tablica->model();
         QCOMPARE(list->index(0, 1).data().toString(), QStringLiteral("ż"));
         QVERIFY(list->setData(list->index(0, 1), QStringLiteral("ж")));
-        QCOMPARE(f->forms->Form3->bookmarkList().front().content, std::string("\xD0\xB6"));
+        QCOMPARE(f->forms->Form3->bookmarks()->list().list().front().content, std::string("\xD0\xB6"));
         f->trigger("Windows12501");
         QVERIFY(!list->setData(list->index(0, 1), QStringLiteral("ж")));
     }

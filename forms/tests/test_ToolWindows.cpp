@@ -7,12 +7,15 @@
 #include "windows/Unit4.h"
 #include "windows/Unit5.h"
 #include "windows/Unit6.h"
+#include "windows/Unit7.h"
+#include "windows/Unit9.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 
 // The program's own tool windows: a window of the main window, not above
 // every program; resizable down to a least size at which they still work;
@@ -23,23 +26,33 @@ class TestToolWindows : public FormsTest
 
 private slots:
     // A table opened with every window that shows it open: each shows the
-    // new table at once, told of it once.
+    // new table at once, told of it once, and the windows that decode share
+    // one codec, made once for the command.
     void anOpenReachesEveryOpenWindowOnce()
     {
-        for (const char *command : {"Podglad1", "Wpisywielobajtowe1", "Wierszeniepokazane1", "Zak1"})
+        for (const char *command : {"Podglad1", "Wpisywielobajtowe1", "Wierszeniepokazane1", "Zak1",
+                                    "Szukaniewzgledne1", "Plikgry1"})
             f->trigger(command);
         auto *preview = f->form().findChild<TForm6 *>();
         auto *entries = f->form().findChild<TForm4 *>();
         auto *hidden = f->form().findChild<TForm5 *>();
-        QVERIFY(preview && entries && hidden);
+        auto *search = f->form().findChild<TForm7 *>();
+        auto *gameFile = f->form().findChild<TForm9 *>();
+        QVERIFY(preview && entries && hidden && search && gameFile);
         QTest::keyClicks(preview->Bajty, QStringLiteral("41 81 40"));
         QCOMPARE(preview->Tekst->toPlainText(), QStringLiteral("<$41><$81><$40>"));
+        const QString game = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(game, "@A\x81\x40");
+        QVERIFY(preview->openFile(game) && search->openFile(game) && gameFile->openFile(game));
 
         const TableDocument &document = f->form().document();
+        const DocumentCodec::Made before = document.codecMade();
+        const std::uint64_t decodesBefore = preview->fileDecodes();
         std::vector<std::unique_ptr<QSignalSpy>> told;
-        for (const auto signal : {&TableDocument::otherLinesChanged, &TableDocument::bookmarksChanged,
-                                  &TableDocument::fileNameChanged})
+        for (const auto signal : {&TableDocument::otherLinesChanged, &TableDocument::fileNameChanged,
+                                  &TableDocument::keysChanged})
             told.push_back(std::make_unique<QSignalSpy>(&document, signal));
+        told.push_back(std::make_unique<QSignalSpy>(&document, &TableDocument::bookmarksChanged));
         told.push_back(std::make_unique<QSignalSpy>(&document, &TableDocument::cellsChanged));
 
         const QString name = f->path(QStringLiteral("t.tbl"));
@@ -58,6 +71,27 @@ private slots:
         QCOMPARE(hidden->Lista->model()->rowCount(), 1);
         QCOMPARE(FormsFixture::rowsOf(*f->forms->Form3->bookmarks(), QStringLiteral(")")),
                  QStringList{"0100)start"});
+        QCOMPARE(preview->PlikTekst->toPlainText(), QStringLiteral("@AAB"));
+        QCOMPARE(gameFile->Tekst->text(), QStringLiteral("@AAB"));
+        QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(1));
+        QCOMPARE(document.codecMade().entryKeys - before.entryKeys, std::uint64_t(1));
+        QCOMPARE(preview->fileDecodes() - decodesBefore, std::uint64_t(1));
+
+        // Searches read with the codec's keys as they are: none is made again.
+        search->Slowo->setText(QStringLiteral("AB"));
+        for (int i = 0; i < 2; ++i) {
+            search->SzukajClick();
+            QCOMPARE(search->Trafienia->topLevelItem(0)->text(3), QStringLiteral("ABAB"));
+        }
+        QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(1));
+
+        // A cell typed: the cells' keys are made again, the entries' not.
+        f->setCell(0x40, "#");
+        QCOMPARE(preview->PlikTekst->toPlainText(), QStringLiteral("#AAB"));
+        QCOMPARE(gameFile->Tekst->text(), QStringLiteral("#AAB"));
+        QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(2));
+        QCOMPARE(document.codecMade().entryKeys - before.entryKeys, std::uint64_t(1));
+        QCOMPARE(preview->fileDecodes() - decodesBefore, std::uint64_t(2));
     }
 
     void besideTheMainWindowAndResizable_data()

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolTip>
 
 // The bookmark editor, driven through its buttons and keys, and the files
@@ -89,6 +90,59 @@ private slots:
         QTRY_COMPARE(editor()->text(), QStringLiteral("X"));
         clickButton("BitBtn4");
         QCOMPARE(rows(), (QStringList{"X/1", "Y/2"}));
+    }
+
+    // The list's rows follow the document's notice, whoever changed the
+    // bookmarks and however many commands made one: a row inserted, removed
+    // or changed is told as such, anything more as the whole list again.
+    void rowsFollowTheDocumentsNotice()
+    {
+        showEditor();
+        BookmarkModel &model = *form3().bookmarks();
+        QAbstractItemModelTester listTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester shownTester(tablica().model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        const auto told = [&] {
+            const QList<qsizetype> counts{inserted.count(), removed.count(), changed.count(), reset.count()};
+            for (QSignalSpy *spy : {&inserted, &removed, &changed, &reset})
+                spy->clear();
+            return counts;
+        };
+        table::Document &document = f->form().document().document();
+        document.appendBookmarks({{"1", "a"}, {"2", "b"}});
+        QCOMPARE(told(), (QList<qsizetype>{1, 0, 0, 0}));
+        {
+            // Rows inserted through the model inside a longer command are
+            // told when it ends.
+            const table::Document::Command command(document);
+            QVERIFY(model.insertRows(1, 2));
+            QCOMPARE(told(), (QList<qsizetype>{0, 0, 0, 0}));
+        }
+        QCOMPARE(told(), (QList<qsizetype>{1, 0, 0, 0}));
+        QCOMPARE(rows(), (QStringList{"1/a", "/", "/", "2/b"}));
+        QVERIFY(model.setData(model.index(2, 1), QStringLiteral("c")));
+        QCOMPARE(told(), (QList<qsizetype>{0, 0, 1, 0}));
+        document.removeBookmarks(0, 2);
+        QCOMPARE(told(), (QList<qsizetype>{0, 1, 0, 0}));
+        QCOMPARE(rows(), (QStringList{"/c", "2/b"}));
+        {
+            const table::Document::Command command(document);
+            document.setBookmark(0, {"0", "c"});
+            document.appendBookmarks({{"3", "d"}});
+        }
+        QCOMPARE(told(), (QList<qsizetype>{0, 0, 0, 1}));
+        document.ClearBookmarks();
+        QCOMPARE(told(), (QList<qsizetype>{0, 1, 0, 0}));
+        QCOMPARE(rows(), QStringList());
+        // "Dodaj" runs as a command: the row it adds is the current one once
+        // the list shows it.
+        document.appendBookmarks({{"1", "a"}});
+        clickButton("BitBtn1");
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(tablica().currentIndex().row(), 1);
     }
 
     void addTypeOkThenSave()

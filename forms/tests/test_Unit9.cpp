@@ -2,6 +2,7 @@
 
 #include "windows/Unit7.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,28 @@ class TestUnit9 : public GameFileTest
     Q_OBJECT
 
 private slots:
+    // The windows go with a file open and changed, its view painting it
+    // through the table and an entries' key being typed: nothing they read
+    // goes before them (the sanitizer build tells a read after it).
+    void theWindowsGoWithAFileOpen()
+    {
+        open(game());
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QTest::keyClicks(g->Widok, QStringLiteral("43"));
+        QVERIFY(!g->undoStack()->isClean());
+        g->Widok->viewport()->repaint();
+        f->form().document()->setOtherLines("8140=AB\r\n");
+        f->trigger("Wpisywielobajtowe1");
+        auto *entries = f->form().findChild<QDialog *>(QStringLiteral("Form4"));
+        QVERIFY(entries);
+        auto *list = entries->findChild<QAbstractItemView *>(QStringLiteral("Lista"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->edit(list->currentIndex());
+        QTRY_VERIFY(list->indexWidget(list->currentIndex()) || list->findChild<QLineEdit *>());
+        FormsFixture::type(list->findChild<QLineEdit *>(), QStringLiteral("8"));
+        f->forms.reset();
+    }
+
     void showsOffsetsHexAndTextSideBySide()
     {
         open(game());

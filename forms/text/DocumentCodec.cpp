@@ -1,34 +1,104 @@
 #include "text/DocumentCodec.h"
 
+#include "Document.h"
 #include "TableDocument.h"
 
 #include <QWidget>
 
-void DocumentCodec::update(const TableDocument &document)
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// The entries' keys of the other lines, each once: the last line with a
+// key's bytes, at the place of the first, as a KeyIndex keeps them. Kept
+// once as read, the keys of a large table take what its distinct keys take
+// (tens of thousands), not what its lines take (millions).
+std::vector<table::TableKey> distinctEntryKeys(std::string_view otherLines)
 {
-    const table::Document &table = document.document();
-    const auto madeFrom = std::tuple(table.cellsGeneration(), table.otherLinesGeneration(), table.encoding());
-    if (m_madeFrom == madeFrom)
+    std::vector<table::TableKey> keys;
+    std::unordered_map<std::string, std::size_t> placed;
+    table::ForEachOtherLine(otherLines, [&](std::size_t, std::string_view line) {
+        auto entry = table::ParseMultiByteLine(line);
+        if (!entry)
+            return;
+        table::TableKey key = table::EntryKey(std::move(*entry));
+        const auto [at, added] = placed.try_emplace(key.bytes, keys.size());
+        if (added)
+            keys.push_back(std::move(key));
+        else
+            keys[at->second] = std::move(key);
+    });
+    return keys;
+}
+
+} // namespace
+
+bool DocumentCodec::changesKeys(const table::DocumentChange &change)
+{
+    using Change = table::DocumentChange;
+    return change.has(Change::Cells) || change.has(Change::OtherLines) || change.has(Change::Encoding);
+}
+
+void DocumentCodec::changed(const table::DocumentChange &change)
+{
+    if (!changesKeys(change))
         return;
-    const auto entriesFrom = std::pair(table.otherLinesGeneration(), table.encoding());
-    if (m_entryKeysMadeFrom != entriesFrom) {
-        // The old keys go first: a large table's would be held twice.
-        m_codec = table::Codec();
-        m_entryKeys.reset();
-        m_entryKeys = std::make_shared<const table::KeyIndex>(table::Utf8Keys(table.entryKeys(), table.encoding()));
-        m_entryKeysMadeFrom = entriesFrom;
+    m_codecMade = false;
+    // The old keys go at once: a large table's would be held beside the new.
+    m_codec = table::Codec();
+    m_oneByte.clear();
+    if (change.has(table::DocumentChange::OtherLines) || change.has(table::DocumentChange::Encoding)) {
+        m_longer.reset();
+        m_oneByteEntries.clear();
     }
-    m_codec = table::Codec(table::Utf8Keys(table.cellKeys(), table.encoding()), m_entryKeys);
-    m_madeFrom = madeFrom;
+}
+
+const table::Codec &DocumentCodec::codec() const
+{
+    if (!m_codecMade)
+        makeCodec();
+    return m_codec;
+}
+
+table::ContextKeys DocumentCodec::contextKeys() const
+{
+    if (!m_codecMade)
+        makeCodec();
+    return table::ContextKeys(m_oneByte, m_longer);
+}
+
+void DocumentCodec::makeEntryKeys() const
+{
+    std::vector<table::TableKey> entries =
+        table::Utf8Keys(distinctEntryKeys(m_document.OtherLines()), m_document.encoding());
+    // Keys of different lengths never replace one another: the one-byte
+    // control codes join the cells' keys, after them, as they come after
+    // them in the file.
+    const auto longer = std::stable_partition(entries.begin(), entries.end(),
+                                              [](const table::TableKey &key) { return key.bytes.size() <= 1; });
+    m_oneByteEntries.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(longer));
+    entries.erase(entries.begin(), longer);
+    m_longer = std::make_shared<const table::KeyIndex>(std::move(entries));
+    ++m_made.entryKeys;
+}
+
+void DocumentCodec::makeCodec() const
+{
+    if (!m_longer)
+        makeEntryKeys();
+    m_oneByte = table::Utf8Keys(table::TableKeys(m_document.grid(), {}), m_document.encoding());
+    m_oneByte.insert(m_oneByte.end(), m_oneByteEntries.begin(), m_oneByteEntries.end());
+    m_codec = table::Codec(m_oneByte, m_longer);
+    m_codecMade = true;
+    ++m_made.codecs;
 }
 
 void FollowKeys(const TableDocument &document, QWidget *window, const std::function<void()> &changed)
 {
-    const auto follow = [window, changed] {
+    QObject::connect(&document, &TableDocument::keysChanged, window, [window, changed] {
         if (window->isVisible())
             changed();
-    };
-    QObject::connect(&document, &TableDocument::cellsChanged, window, follow);
-    QObject::connect(&document, &TableDocument::otherLinesChanged, window, follow);
-    QObject::connect(&document, &TableDocument::encodingChanged, window, follow);
+    });
 }

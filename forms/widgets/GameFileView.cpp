@@ -38,10 +38,10 @@ GameFileView::GameFileView(QWidget *parent) : QAbstractScrollArea(parent)
     setMinimumWidth(textX() + 16 * m_charWidth + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
 }
 
-void GameFileView::setFile(const table::GameFile *file, const table::Codec *codec)
+void GameFileView::setFile(std::shared_ptr<const table::GameFile> file, CodecSource codec)
 {
-    m_file = file;
-    m_codec = codec;
+    m_file = std::move(file);
+    m_codec = std::move(codec);
     m_cursor = 0;
     m_anchor.reset();
     m_highDigit.reset();
@@ -168,9 +168,10 @@ std::vector<GameFileView::Row> GameFileView::shownRows() const
         rows.push_back({top + at, bytes.substr(at, perRow), {}});
 
     // Keys from the first byte shown on, each in the row where it starts.
+    const table::Codec *codec = m_codec ? &m_codec() : nullptr;
     for (std::size_t at = 0; at < std::min(shown, bytes.size());) {
         Piece piece{top + at, 1, {}, Piece::Unmapped};
-        const table::TableKey *key = m_codec ? m_codec->match(all.substr(at)) : nullptr;
+        const table::TableKey *key = codec ? codec->match(all.substr(at)) : nullptr;
         if (key) {
             piece.size = std::min(key->bytes.size() + key->parameters, bytes.size() - at);
             std::string text = table::KeyText(*key);
@@ -416,7 +417,8 @@ void GameFileView::mouseDoubleClickEvent(QMouseEvent *event)
     if (!at || !m_codec)
         return;
     const std::size_t from = std::min(topOffset(), *at);
-    const std::vector<table::FileString> strings = m_file->strings(*m_codec, from, *at + 1);
+    const table::Codec &codec = m_codec();
+    const std::vector<table::FileString> strings = m_file->strings(codec, from, *at + 1);
     const std::size_t start = strings.empty() ? *at : strings.back().start;
-    select(start, m_file->stringAt(*m_codec, start).size);
+    select(start, m_file->stringAt(codec, start).size);
 }

@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +27,11 @@ class GameFileView : public QAbstractScrollArea
 public:
     explicit GameFileView(QWidget *parent = nullptr);
 
-    // What is shown, or nothing for null; the codec's texts are UTF-8. The
-    // view keeps the pointers and reads through them at each paint.
-    void setFile(const table::GameFile *file, const table::Codec *codec);
+    // What is shown, or nothing for null; `codec` gives the table's codec as
+    // it is at each paint, its texts UTF-8. The view holds the file as long
+    // as it shows it, so that it never outlives what it reads.
+    using CodecSource = std::function<const table::Codec &()>;
+    void setFile(std::shared_ptr<const table::GameFile> file, CodecSource codec);
     // The file's bytes or the table changed: the rows are read again.
     void refresh();
 
@@ -104,8 +108,8 @@ private:
     void moveCursor(std::size_t offset, bool extend);
     void scrollTo(std::size_t offset);
 
-    const table::GameFile *m_file = nullptr;
-    const table::Codec *m_codec = nullptr;
+    std::shared_ptr<const table::GameFile> m_file;
+    CodecSource m_codec;
     int m_bytesPerRow = 16;
     std::size_t m_topRow = 0;
     int m_charWidth = 8;

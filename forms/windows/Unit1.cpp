@@ -9,6 +9,7 @@
 #include "widgets/ViewSizes.h"
 #include "windows/ToolWindow.h"
 #include "text/TextCodec.h"
+#include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
 #include <QActionGroup>
@@ -77,6 +78,9 @@ void TForm1::createGrid()
     gridFont.setPixelSize(9);
     Tablica->setFont(gridFont);
     setCentralWidget(Tablica);
+    // The grid before its model, which it would otherwise see go.
+    m_grid.add(Tablica);
+    m_grid.add(m_model);
 }
 
 void TForm1::createDialogs()
@@ -199,22 +203,12 @@ void TForm1::createToolsMenu()
     otherLinesChanged();
 }
 
-TForm1::~TForm1()
-{
-    // The windows and models that show the document go while it is still
-    // there, which a QWidget's own deletion of its children, after this
-    // class's members, would not give them.
-    for (QWidget *window : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (window->isWindow())
-            delete window;
-    delete Tablica;
-    delete m_model;
-}
-
 void TForm1::setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells)
 {
     m_bookmarks = bookmarks;
     m_deleteCells = deleteCells;
+    m_windows.add(bookmarks);
+    m_windows.add(deleteCells);
 }
 
 QAction *TForm1::addCommand(QMenu *menu, const char *name, const QString &caption,
@@ -344,8 +338,11 @@ bool TForm1::event(QEvent *event)
 
 void TForm1::setTitleFileName()
 {
-    // "[*]" in a title is Qt's placeholder for the modified mark; doubled, it
-    // shows as itself.
+    // A table that lost its name (a new one, a failed open) keeps the title
+    // it had. "[*]" in a title is Qt's placeholder for the modified mark;
+    // doubled, it shows as itself.
+    if (FileName().isEmpty())
+        return;
     QString title = QStringLiteral("Morvane -") + FileName();
     setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
@@ -367,11 +364,11 @@ void TForm1::connectDocument()
     connect(&document(), &TableDocument::otherLinesChanged, this, &TForm1::otherLinesChanged);
     connect(&document(), &TableDocument::encodingChanged, this, &TForm1::encodingChanged);
     connect(&document(), &TableDocument::undoChanged, this, [this] { Cofnij1->setEnabled(doc().canUndo()); });
+    connect(&document(), &TableDocument::fileNameChanged, this, &TForm1::setTitleFileName);
 }
 
 void TForm1::otherLinesChanged()
 {
-    m_model->setMultiByteCounts(doc().multiByteCounts());
     Wierszeniepokazane1->setText(
         QStringLiteral("Wiersze &niepokazane (%1)...").arg(doc().hiddenLineNumbers().size()));
 }
@@ -379,8 +376,6 @@ void TForm1::otherLinesChanged()
 void TForm1::encodingChanged()
 {
     const table::Encoding encoding = doc().encoding();
-    m_model->setEncoding(encoding);
-    m_bookmarks->bookmarks()->setEncoding(encoding);
     Windows12501->setChecked(encoding == table::Encoding::Windows1250);
     UTF81->setChecked(encoding == table::Encoding::Utf8);
     if (!m_positionText.isEmpty())

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QObjectCleanupHandler>
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,6 @@ class TForm1 : public QMainWindow
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
 
     // The two tool windows, created after this one.
     void setToolWindows(TForm3 *bookmarks, TForm2 *deleteCells);
@@ -172,8 +172,7 @@ private:
     void showDefaultMessageBox(QMessageBox::Icon icon, const QString &caption,
                                const QString &text, const QString &detail);
 
-    // Not a child: the windows that show it, children, go first (see the
-    // destructor).
+    // First, so gone last: everything below shows it.
     TableDocument m_document;
     TableModel *m_model = nullptr;
     TForm3 *m_bookmarks = nullptr;
@@ -201,4 +200,12 @@ private:
 
     TForm4 *m_multiByteEditor = nullptr;   // made when first used
     TForm5 *m_hiddenLines = nullptr;
+
+    // Last, so gone first: children that show the document and call back
+    // into this window as they go (a current cell that moves, a command
+    // run) go while it is whole, which QWidget's own deletion of its
+    // children, after the members, would not give them. The grid, then its
+    // model; before them, the windows, one of which reads the grid.
+    QObjectCleanupHandler m_grid;
+    QObjectCleanupHandler m_windows;
 };

@@ -44,10 +44,10 @@ QStringList localFiles(const QMimeData *mime)
 // The window kept in `window`, made from `args` the first time it is asked
 // for; later asks find the same one.
 template <class Window, class... Args>
-Window *made(Window *&window, Args &&...args)
+Window *made(QObjectCleanupHandler &windows, Window *&window, Args &&...args)
 {
     if (!window)
-        window = new Window(std::forward<Args>(args)...);
+        windows.add(window = new Window(std::forward<Args>(args)...));
     return window;
 }
 
@@ -83,7 +83,6 @@ void TForm1::open(const QString &name)
     // What is not a file is refused before the table is touched; a file
     // that failed to load leaves no name, so that the next save asks for one.
     doc().open(encodeName(name));
-    setTitleFileName();
 }
 
 void TForm1::noticeWhenNotATable()
@@ -124,7 +123,6 @@ void TForm1::Zapiszjako1Click()
     if (QFileInfo::exists(written) && !askOverwrite(written))
         return;
     doc().saveAs(encodeName(name));
-    setTitleFileName();
 }
 
 void TForm1::Koniec1Click()
@@ -223,12 +221,12 @@ void TForm1::Usu1Click()
 
 void TForm1::Podglad1Click()
 {
-    made(m_preview, document(), this)->show();
+    made(m_windows, m_preview, document(), this)->show();
 }
 
 void TForm1::Szukaniewzgledne1Click()
 {
-    TForm7 *search = made(m_search, document(), this, commandRunner());
+    TForm7 *search = made(m_windows, m_search, document(), this, commandRunner());
     search->showInFile = [this](const QString &name, std::size_t offset, std::size_t size) {
         Plikgry1Click();
         m_gameFile->showAt(name, offset, size);
@@ -238,7 +236,7 @@ void TForm1::Szukaniewzgledne1Click()
 
 void TForm1::Plikgry1Click()
 {
-    made(m_gameFile, document(), this)->show();
+    made(m_windows, m_gameFile, document(), this)->show();
 }
 
 void TForm1::Kafelki1Click()
@@ -270,7 +268,7 @@ void TForm1::Slownik1Click()
 
 void TForm1::Sprawdztablice1Click()
 {
-    TForm8 *check = made(m_check, document(), this, *Tablica);
+    TForm8 *check = made(m_windows, m_check, document(), this, *Tablica);
     // Shown again, it checks the table as it is now.
     check->hide();
     check->show();
@@ -342,14 +340,14 @@ void TForm1::UTF81Click()
 
 void TForm1::Wpisywielobajtowe1Click()
 {
-    TForm4 *editor = made(m_multiByteEditor, document(), this, commandRunner(), [this] { return currentByte(); });
+    TForm4 *editor = made(m_windows, m_multiByteEditor, document(), this, commandRunner(), [this] { return currentByte(); });
     editor->show();
     editor->raise();
 }
 
 void TForm1::Wierszeniepokazane1Click()
 {
-    TForm5 *lines = made(m_hiddenLines, document(), this);
+    TForm5 *lines = made(m_windows, m_hiddenLines, document(), this);
     lines->show();
     lines->raise();
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 
 #include <string>
+#include <utility>
 
 TForm3::TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner &run)
     : ToolWindow(mainWindow, QStringLiteral("Form3"), QStringLiteral("Edytcja zakładek"), {312, 220})
@@ -15,6 +16,10 @@ TForm3::TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner
     Tablica = new ValueListEditor(m_bookmarks, this);
     Tablica->setObjectName(QStringLiteral("Tablica"));
     Tablica->setGeometry(0, 0, 312, 188);
+    connect(m_bookmarks, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+        if (std::exchange(m_rowAdded, std::nullopt) == first)
+            showRow(first);
+    });
 
     addEditButtons(run, {.ok = [this] { BitBtn2Click(); },
                          .add = [this] { BitBtn1Click(); },
@@ -23,11 +28,6 @@ TForm3::TForm3(TableDocument &document, QWidget *mainWindow, const CommandRunner
                          .cancel = [this] { BitBtn3Click(); }},
                    {QRect(8, 192, 73, 25), QRect(88, 192, 65, 25), QRect(160, 192, 65, 25),
                     QRect(240, 192, 67, 25)});
-}
-
-table::BookmarkList TForm3::bookmarkList() const
-{
-    return m_bookmarks->list().list();
 }
 
 void TForm3::aboutToShow()
@@ -46,11 +46,16 @@ void TForm3::BitBtn1Click()
 {
     const int selected = Tablica->currentIndex().row();
     const table::BookmarkRows &list = m_bookmarks->list();
-    int row = int(list.size());
+    const int row = int(list.size());
     if (selected >= 0 && selected < row && list[std::size_t(selected)] == table::Bookmark{})
-        row = selected;
-    else
-        m_bookmarks->insertRows(row, 1);
+        return showRow(selected);
+    // The list shows the new row when the command's notice comes.
+    m_rowAdded = row;
+    m_bookmarks->insertRows(row, 1);
+}
+
+void TForm3::showRow(int row)
+{
     Tablica->setCurrentIndex(Tablica->model()->index(row, 0));
     Tablica->setFocus(Qt::OtherFocusReason);
 }

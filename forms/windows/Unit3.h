@@ -4,6 +4,7 @@
 
 #include "windows/ToolWindow.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,6 @@ public:
 
     BookmarkModel *bookmarks() const { return m_bookmarks; }
 
-    // A copy of the table's bookmarks, as a plain list.
-    table::BookmarkList bookmarkList() const;
-
     ValueListEditor *Tablica = nullptr;
     // The list as it was when the window was last shown, for "Anuluj".
     table::BookmarkRows TabCopy;
@@ -45,5 +43,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Makes the row current, ready for typing.
+    void showRow(int row);
+
     BookmarkModel *m_bookmarks = nullptr;
+    // The row "Dodaj" added, made current when the list shows it.
+    std::optional<int> m_rowAdded;
 };

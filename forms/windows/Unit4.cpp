@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,13 +45,16 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     connect(Nastepny1, &QPushButton::clicked, this, &TForm4::Nastepny1Click);
     connect(Poprzedni1, &QPushButton::clicked, this, &TForm4::Poprzedni1Click);
 
+    Uwagi = MakeNote(this);
     m_entries = new MultiByteModel(this);
     // A view that keeps nothing for each row: the list may hold millions.
     Lista = new FixedRowTableView(this);
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setModel(m_entries);
-    Lista->setItemDelegate(new EntryDelegate(
-        m_entries, [this](const QString &reason) { keyRefused(reason); }, Lista));
+    // An editor open as the window goes is checked once more as it closes,
+    // when the note, made before the list, is gone already.
+    const auto refused = [note = QPointer<QLabel>(Uwagi)](const QString &reason) { note ? note->setText(reason) : void(); };
+    Lista->setItemDelegate(new EntryDelegate(m_entries, refused, Lista));
     Lista->setSelectionMode(QAbstractItemView::SingleSelection);
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -61,8 +65,6 @@ TForm4::TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, 
     for (int col = 0; col < int(std::size(ListColumnWidths)); ++col)
         Lista->setColumnWidth(col, ListColumnWidths[col]);
     Lista->installEventFilter(this);
-
-    Uwagi = MakeNote(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Filtr1);
@@ -147,18 +149,6 @@ void TForm4::Poprzedni1Click()
     const int rows = m_entries->rowCount();
     if (rows > 0)
         find((Lista->currentIndex().row() - 1 + rows) % rows, false);
-}
-
-TForm4::~TForm4()
-{
-    // An editor still open in the list is closed with it, and its key
-    // checked once more, which reports to this window: while it is whole.
-    delete Lista;
-}
-
-void TForm4::keyRefused(const QString &reason)
-{
-    Uwagi->setText(reason);
 }
 
 void TForm4::aboutToShow()

@@ -30,7 +30,6 @@ public:
     // Over the main window, editing `document`'s entries; `run` runs the
     // buttons' commands, and `currentByte` tells the grid's current cell.
     TForm4(TableDocument &document, QWidget *mainWindow, CommandRunner run, std::function<int()> currentByte);
-    ~TForm4() override;
 
     MultiByteModel *entries() const { return m_entries; }
 
@@ -72,8 +71,6 @@ private:
     // Makes the next row from `from` that holds what is searched for the
     // current one.
     void find(int from, bool down);
-    // The key being typed is one another entry has (or no longer is).
-    void keyRefused(const QString &reason);
 
     TableDocument &m_document;
     CommandRunner m_run;

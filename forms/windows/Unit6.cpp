@@ -4,6 +4,7 @@
 #include "text/HexInput.h"
 #include "tools/Script.h"
 #include "TableDocument.h"
+#include "text/DocumentCodec.h"
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
 
@@ -128,7 +129,6 @@ void TForm6::aboutToShow()
 
 void TForm6::tableChanged()
 {
-    m_codec.update(m_document);
     // The bytes stay what the user typed; the text follows the table.
     bytesEdited();
     showFile();
@@ -145,7 +145,7 @@ void TForm6::bytesEdited()
         Uwagi->setText(problem);
         return;
     }
-    const table::Decoded decoded = m_codec.codec().decode(*bytes, table::Continuing);
+    const table::Decoded decoded = m_document.codec().decode(*bytes, table::Continuing);
     setShown(Tekst, QString::fromUtf8(decoded.text));
     QStringList unmapped;
     for (const std::size_t at : decoded.unmapped)
@@ -161,7 +161,7 @@ void TForm6::textEdited()
         return;
     const QScopedValueRollback updating(m_updating, true);
     const std::string text = Tekst->toPlainText().toStdString();
-    const table::Encoded encoded = m_codec.codec().encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = m_document.codec().encode(text, table::Encoding::Utf8);
     Bajty->setText(TextCodec::hexBytes(encoded.bytes));
     QStringList problems;
     for (const table::UnmappedCharacter &c : encoded.unmapped)
@@ -223,5 +223,6 @@ void TForm6::showFile()
 
     // String after string, each on its own line as morvane-tbl decode
     // writes them.
-    setShown(PlikTekst, QString::fromUtf8(table::StringsText(m_codec.codec(), shown)));
+    ++m_fileDecodes;
+    setShown(PlikTekst, QString::fromUtf8(table::StringsText(m_document.codec(), shown)));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "text/DocumentCodec.h"
 #include "windows/ToolWindow.h"
 
+#include <cstdint>
 #include <functional>
 
 class FileRow;
@@ -47,9 +47,12 @@ public:
     // Shows the named file from its start. False, with the reason in Uwagi,
     // when it cannot be read.
     bool openFile(const QString &name);
-    // Shows everything through the table as it is now; the codec is made
-    // again only when the keys changed since it was made.
+    // Shows everything through the table as it is now.
     void tableChanged();
+
+    // How many times the file's bytes were decoded: once for each change of
+    // the table while the window is shown, which the tests count.
+    std::uint64_t fileDecodes() const { return m_fileDecodes; }
 
     // How many bytes of the file are shown.
     static constexpr int FileWindow = 256;
@@ -66,7 +69,7 @@ private:
     void showFile();
 
     const TableDocument &m_document;
-    DocumentCodec m_codec;   // texts in UTF-8
     FileRow *m_fileRow = nullptr;
     bool m_updating = false;
+    std::uint64_t m_fileDecodes = 0;
 };

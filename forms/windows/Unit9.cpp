@@ -6,6 +6,7 @@
 #include "TableDocument.h"
 #include "text/FileNames.h"
 #include "model/TableError.h"
+#include "text/DocumentCodec.h"
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
 
@@ -112,7 +113,6 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     : ToolWindow(mainWindow, QStringLiteral("Form9"), QStringLiteral("Plik gry"), QSize(780, 540), Kind::Beside),
       m_document(document)
 {
-    m_undo = new QUndoStack(this);
     m_watcher = new QFileSystemWatcher(this);
 
     makeControls();
@@ -148,10 +148,10 @@ void TForm9::makeControls()
     Wpisz = MakeButton(this, "Wpisz", QStringLiteral("&Wpisz tekst"));
     Uwagi = MakeNote(this);
 
-    Cofnij = m_undo->createUndoAction(this, QStringLiteral("&Cofnij"));
+    Cofnij = m_undo.createUndoAction(this, QStringLiteral("&Cofnij"));
     Cofnij->setObjectName(QStringLiteral("Cofnij"));
     Cofnij->setShortcut(QKeySequence::Undo);
-    Ponow = m_undo->createRedoAction(this, QStringLiteral("&Ponów"));
+    Ponow = m_undo.createRedoAction(this, QStringLiteral("&Ponów"));
     Ponow->setObjectName(QStringLiteral("Ponow"));
     Ponow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     m_save = new QAction(this);
@@ -237,7 +237,7 @@ void TForm9::connectControls()
     connect(Widok, &GameFileView::bytesTyped, this, [this](std::size_t offset, const std::string &bytes) {
         writeBytes(offset, bytes, QStringLiteral("Wpisanie bajtów"));
     });
-    connect(m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
+    connect(&m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
     // Told as soon as the system tells; the file is looked at again when
     // the window comes back to the front too.
     // A file put in place of the one watched, as a save puts it, drops the
@@ -252,13 +252,6 @@ void TForm9::connectControls()
     FollowKeys(m_document, this, [this] { tableChanged(); });
 }
 
-TForm9::~TForm9()
-{
-    // The stack, a child, goes after the file and would tell of its last
-    // clean state to a window half gone.
-    delete m_undo;
-}
-
 void TForm9::aboutToShow()
 {
     tableChanged();
@@ -266,9 +259,15 @@ void TForm9::aboutToShow()
 
 void TForm9::tableChanged()
 {
-    m_codec.update(m_document);
     Widok->refresh();
     cursorMoved();
+}
+
+void TForm9::showFileInView()
+{
+    // The view reads the table through the document, which outlives it, and
+    // never through this window.
+    Widok->setFile(m_file, [document = &m_document]() -> const table::Codec & { return document->codec(); });
 }
 
 void TForm9::showTitle()
@@ -277,7 +276,7 @@ void TForm9::showTitle()
     const QString title = m_file ? QStringLiteral("Plik gry - %1[*]").arg(m_fileName) : QStringLiteral("Plik gry");
     if (title != windowTitle())
         setWindowTitle(title);
-    if (isWindowModified() != (m_file && !m_undo->isClean()))
+    if (isWindowModified() != (m_file && !m_undo.isClean()))
         setWindowModified(!isWindowModified());
     for (QWidget *needsFile : std::initializer_list<QWidget *>{Zapisz, ZapiszJako, Wczytaj, Idz, SzukajTekstu, SzukajBajtow, Wpisz})
         needsFile->setEnabled(m_file != nullptr);
@@ -320,18 +319,17 @@ bool TForm9::openFile(const QString &name)
 {
     if (!settleChanges())
         return false;
-    std::unique_ptr<table::GameFile> file;
+    std::shared_ptr<table::GameFile> file;
     try {
-        file = std::make_unique<table::GameFile>(encodeName(name));
+        file = std::make_shared<table::GameFile>(encodeName(name));
     } catch (const table::TableError &error) {
         Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, reasonOf(error)));
         return false;
     }
-    m_undo->clear();
+    m_undo.clear();
     m_rooms.clear();
-    // The view lets go of the old file before it goes.
-    const std::unique_ptr<table::GameFile> old = std::exchange(m_file, std::move(file));
-    Widok->setFile(m_file.get(), &m_codec.codec());
+    m_file = std::move(file);
+    showFileInView();
     m_toldOfChange = false;
     m_hits.clear();
     if (Trafienia->count() > 0)
@@ -392,7 +390,7 @@ void TForm9::SzukajTekstuClick()
         Uwagi->setText(QStringLiteral("Wpisz tekst do znalezienia."));
         return;
     }
-    const table::Encoded encoded = m_codec.codec().encode(text, table::Encoding::Utf8);
+    const table::Encoded encoded = m_document.codec().encode(text, table::Encoding::Utf8);
     if (!encoded.unmapped.empty()) {
         const table::UnmappedCharacter &c = encoded.unmapped.front();
         Uwagi->setText(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy: takiego tekstu w pliku nie ma jak zapisać.")
@@ -424,7 +422,7 @@ void TForm9::findBytes(const std::string &bytes)
     rows.reserve(int(m_hits.size()));
     for (const std::size_t hit : m_hits)
         rows.append(address(hit) + QStringLiteral("  ")
-                    + TextCodec::oneLine(m_codec.codec().decode(m_file->read(hit, bytes.size() + 24), table::Continuing).text));
+                    + TextCodec::oneLine(m_document.codec().decode(m_file->read(hit, bytes.size() + 24), table::Continuing).text));
     const QSignalBlocker quiet(Trafienia);
     Trafienia->clear();
     Trafienia->addItems(rows);
@@ -444,7 +442,7 @@ void TForm9::cursorMoved()
         return;
     }
     // The same text set again would drop the line's own undo and cursor.
-    const QString text = TextCodec::oneLine(m_codec.codec().decode(roomBytes(), table::Continuing).text);
+    const QString text = TextCodec::oneLine(m_document.codec().decode(roomBytes(), table::Continuing).text);
     if (text != Tekst->text())
         Tekst->setText(text);
 }
@@ -461,14 +459,14 @@ table::FileString TForm9::room() const
         if (cursor < kept->first + kept->second)
             return {cursor, kept->first + kept->second - cursor};
     }
-    return m_file->stringAt(m_codec.codec(), cursor);
+    return m_file->stringAt(m_document.codec(), cursor);
 }
 
 std::string TForm9::roomBytes() const
 {
     if (Widok->hasSelection())
         return m_file->read(Widok->selectionStart(), Widok->selectionSize());
-    std::string bytes = m_file->stringBytesAt(m_codec.codec(), Widok->cursor());
+    std::string bytes = m_file->stringBytesAt(m_document.codec(), Widok->cursor());
     bytes.resize(std::min(bytes.size(), room().size));
     return bytes;
 }
@@ -478,7 +476,7 @@ TForm9::PlannedText TForm9::planText() const
     PlannedText plan;
     const auto [start, size] = room();
     plan.start = start;
-    plan.placement = m_file->place(m_codec.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
+    plan.placement = m_file->place(m_document.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
     const table::Placement &placement = plan.placement;
     if (!placement.unmapped.empty()) {
         QStringList problems;
@@ -500,7 +498,7 @@ TForm9::PlannedText TForm9::planText() const
         return plan;
     // A selection is filled to its end with the table's space: old letters
     // left behind would show in the game.
-    const table::Encoded space = m_codec.codec().encode(" ", table::Encoding::Utf8);
+    const table::Encoded space = m_document.codec().encode(" ", table::Encoding::Utf8);
     plan.fill = size - plan.bytes.size();
     if (!space.ok() || space.bytes.size() != 1) {
         plan.refusal = QStringLiteral("Tekst nie wypełnia zaznaczenia, a tablica nie ma jednobajtowej spacji, "
@@ -555,7 +553,7 @@ void TForm9::writeBytes(std::size_t offset, const std::string &bytes, const QStr
     }
     if (before == bytes)
         return;
-    m_undo->push(new WriteBytes(*this, offset, before, bytes, what));
+    m_undo.push(new WriteBytes(*this, offset, before, bytes, what));
 }
 
 void TForm9::bytesWritten()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "text/DocumentCodec.h"
 #include "tools/Script.h"
 #include "windows/ToolWindow.h"
 
 #include <QMessageBox>
+#include <QUndoStack>
 
 #include <functional>
 #include <map>
@@ -18,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QUndoStack;
 class TableDocument;
 namespace table {
 class GameFile;
@@ -40,7 +39,6 @@ class TForm9 : public ToolWindow
 public:
     // Over the main window, reading the file through `document` as it changes.
     TForm9(const TableDocument &document, QWidget *mainWindow);
-    ~TForm9() override;
 
     QPushButton *OtworzPlik = nullptr;
     QLabel *NazwaPliku = nullptr;
@@ -92,7 +90,7 @@ public:
     // Where a text typed goes: the selection, else the string at the cursor
     // in the room it had when the file was opened.
     table::FileString room() const;
-    QUndoStack *undoStack() const { return m_undo; }
+    QUndoStack *undoStack() { return &m_undo; }
     // Every place the last search found.
     const std::vector<std::size_t> &hits() const { return m_hits; }
 
@@ -130,6 +128,8 @@ private:
     PlannedText planText() const;
     // Remembers the room of a string written through it.
     void keepRoom(std::size_t start, std::size_t size);
+    // m_file in the view, from its start.
+    void showFileInView();
     // The name and size over the view.
     void showFileName();
     void findBytes(const std::string &bytes);
@@ -147,10 +147,12 @@ private:
     void watch(bool afresh = false);
 
     const TableDocument &m_document;
-    DocumentCodec m_codec;
-    std::unique_ptr<table::GameFile> m_file;
+    // Shared with the view, which holds it as long as it shows it.
+    std::shared_ptr<table::GameFile> m_file;
     QString m_fileName;   // m_file's, without its folder
-    QUndoStack *m_undo = nullptr;
+    // After the file: the stack goes first, and its last notice, that it is
+    // clean, finds the file and the title still here.
+    QUndoStack m_undo;
     QFileSystemWatcher *m_watcher = nullptr;
     QAction *m_save = nullptr;   // Ctrl+S in the window
     // The rooms strings had in the file as opened, start -> size, for each

@@ -27,12 +27,12 @@ void TForm9::watch(bool afresh)
 
 bool TForm9::settleChanges()
 {
-    if (!m_file || m_undo->isClean())
+    if (!m_file || m_undo.isClean())
         return true;
     switch (askSaveChanges(QStringLiteral("Plik %1 ma niezapisane zmiany. Zapisać je?").arg(m_fileName))) {
     case QMessageBox::Save:
         ZapiszClick();
-        return m_undo->isClean();
+        return m_undo.isClean();
     case QMessageBox::Discard:
         reload();
         return true;
@@ -53,7 +53,7 @@ void TForm9::ZapiszClick()
         return;
     const QString name = nameOf(*m_file);
     if (m_file->changedBytes() == 0) {
-        m_undo->setClean();
+        m_undo.setClean();
         Uwagi->setText(QStringLiteral("Nie ma zmian do zapisania."));
         return;
     }
@@ -89,7 +89,7 @@ void TForm9::ZapiszJakoClick()
 
 void TForm9::saved(const QString &name)
 {
-    m_undo->setClean();
+    m_undo.setClean();
     m_toldOfChange = false;
     // The file saved is a new one in the old one's place.
     watch(true);
@@ -101,7 +101,7 @@ void TForm9::WczytajClick()
 {
     if (!m_file)
         return;
-    if (!m_undo->isClean()
+    if (!m_undo.isClean()
         && !askReload(QStringLiteral("Wczytać plik %1 ponownie? Zmiany nie zapisane tutaj przepadną "
                                      "(można je zapisać pod inną nazwą: „Zapisz jako...”).")
                           .arg(m_fileName)))
@@ -119,10 +119,10 @@ void TForm9::reload()
                            .arg(nameOf(*m_file), reasonOf(error)));
         return;
     }
-    m_undo->clear();
+    m_undo.clear();
     m_rooms.clear();
     m_toldOfChange = false;
-    Widok->setFile(m_file.get(), &m_codec.codec());
+    showFileInView();
     Widok->setCursor(std::min(cursor, m_file->size() - 1));
     showFileName();
     // Read again, it may be another file by the same name.
@@ -156,7 +156,7 @@ void TForm9::checkFile()
     if (onDisk == table::GameFile::OnDisk::Gone)
         return;
     const QString question = text + QStringLiteral(" Wczytać go ponownie?")
-                             + (m_undo->isClean() ? QString()
+                             + (m_undo.isClean() ? QString()
                                                   : QStringLiteral(" Zmiany nie zapisane tutaj przepadną; by je zachować, "
                                                                    "odpowiedz „Nie” i zapisz je pod inną nazwą "
                                                                    "(„Zapisz jako...”)."));

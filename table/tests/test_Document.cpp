@@ -111,6 +111,50 @@ TEST(Document, EachCommandSendsOneNoticeOfWhatItChanged)
         }
 }
 
+TEST(Document, TheNoticeSaysWhichBookmarkRowsChanged)
+{
+    using Edit = DocumentChange::BookmarkEdit;
+    const struct
+    {
+        const char *name;
+        std::function<void(Document &)> command;
+        // From the number of rows there were.
+        std::function<Edit(std::size_t)> edit;
+    } cases[] = {
+        {"append", [](Document &d) { d.appendBookmarks({{"1", "a"}, {"2", "b"}}); },
+         [](std::size_t rows) { return Edit{Edit::Inserted, rows, 2}; }},
+        {"read a bookmark line", [](Document &d) { d.loadText("(9)z\r\n"); },
+         [](std::size_t rows) { return Edit{Edit::Inserted, rows, 1}; }},
+        {"edit one", [](Document &d) { d.setBookmark(1, {"1A2B", "Outro"}); },
+         [](std::size_t) { return Edit{Edit::Changed, 1, 1}; }},
+        {"insert", [](Document &d) { d.insertBookmarks(1, 2); }, [](std::size_t) { return Edit{Edit::Inserted, 1, 2}; }},
+        {"remove", [](Document &d) { d.removeBookmarks(0, 1); }, [](std::size_t) { return Edit{Edit::Removed, 0, 1}; }},
+        {"clear", [](Document &d) { d.ClearBookmarks(); }, [](std::size_t rows) { return Edit{Edit::Removed, 0, rows}; }},
+        {"new table", [](Document &d) { d.newTable(); }, [](std::size_t rows) { return Edit{Edit::Removed, 0, rows}; }},
+        {"replace", [](Document &d) { d.setBookmarks({{"5", "e"}}); }, [](std::size_t) { return Edit{}; }},
+        {"two edits in one command",
+         [](Document &d) {
+             const Document::Command command(d);
+             d.setBookmark(0, {"7", "g"});
+             d.insertBookmarks(0, 1);
+         },
+         [](std::size_t) { return Edit{}; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document;
+        document.loadText(Sample);
+        document.appendBookmarks({{"3", "c"}, {"4", "d"}});
+        const std::size_t rows = document.bookmarks().size();
+        ASSERT_GE(rows, 2u);
+        Notices notices(document);
+        c.command(document);
+        ASSERT_EQ(notices.received.size(), 1u);
+        EXPECT_TRUE(notices.received[0].has(DocumentChange::Bookmarks));
+        EXPECT_EQ(notices.received[0].bookmarkRows, c.edit(rows));
+    }
+}
+
 TEST(Document, ACommandThatChangesNothingSendsNoNotice)
 {
     Document document;
@@ -343,45 +387,7 @@ TEST_F(TableFileOnDisk, Document_SavesWhatItOpened)
     EXPECT_TRUE(notices.received.empty());
 }
 
-// ---- The keys and the entries follow the cells and the other lines
-
-TEST(Document, KeysAreReadAgainOnlyWhenTheirPartChanged)
-{
-    Document document;
-    document.loadText(Sample);
-    const std::vector<table::TableKey> expected = {
-        {"A", "A"}, {"B", "B"}, {"\xFF", "{/}", table::TableKey::Role::End}, {"\x81\x40", "AB"}, {"\x81\x41", "X"}};
-    EXPECT_EQ(document.keys(), expected);
-    const table::TableKey *cells = document.cellKeys().data();
-    const table::TableKey *entries = document.entryKeys().data();
-
-    // Neither the bookmarks, the encoding, the file name nor the undo offer
-    // are keys.
-    document.appendBookmarks({{"2", "y"}});
-    document.setEncoding(table::Encoding::Utf8);
-    document.setFileName("x.tbl");
-    EXPECT_EQ(document.cellKeys().data(), cells);
-    EXPECT_EQ(document.entryKeys().data(), entries);
-
-    // A cell: the cells' keys are read again, the entries' are not.
-    const std::uint64_t lines = document.otherLinesGeneration();
-    document.setCell(Grid::colOf(0x41), Grid::rowOf(0x41), "Q");
-    EXPECT_EQ(document.otherLinesGeneration(), lines);
-    EXPECT_EQ(document.entryKeys().data(), entries);
-    EXPECT_EQ(document.keys()[0], (table::TableKey{"A", "Q"}));
-
-    // An entry's text alone (the per-byte counts stay as they were): the
-    // entries' keys are read again.
-    const std::uint64_t cellsGeneration = document.cellsGeneration();
-    cells = document.cellKeys().data();
-    const auto counts = document.multiByteCounts();
-    setEntryText(document, 0, "CD");
-    EXPECT_EQ(document.multiByteCounts(), counts);
-    EXPECT_EQ(document.cellsGeneration(), cellsGeneration);
-    EXPECT_EQ(document.cellKeys().data(), cells);
-    EXPECT_EQ(document.entryKeys()[0], (table::TableKey{"\x81\x40", "CD"}));
-    EXPECT_EQ(document.keys()[3], (table::TableKey{"\x81\x40", "CD"}));
-}
+// ---- The entries follow the other lines
 
 TEST(Document, TheEntriesFollowTheOtherLines)
 {
@@ -411,11 +417,10 @@ TEST(Document, TheEntriesFollowTheOtherLines)
     EXPECT_EQ(document.multiByteCounts()[0x81], 0u);
     EXPECT_EQ(document.multiByteCounts()[0xA0], 1u);
     EXPECT_EQ(document.hiddenLineNumbers(), (std::vector<std::size_t>{2, 3}));
-    EXPECT_EQ(document.entryKeys(), (std::vector<table::TableKey>{{"\xA0\xA1", "p"}}));
 
     document.newTable();
     EXPECT_EQ(document.multiByteEntries().size(), 0u);
     EXPECT_EQ(document.multiByteCounts()[0xA0], 0u);
     EXPECT_TRUE(document.hiddenLineNumbers().empty());
-    EXPECT_TRUE(document.keys().empty());
+    EXPECT_TRUE(document.OtherLines().empty());
 }

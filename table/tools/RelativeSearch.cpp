@@ -147,6 +147,11 @@ ContextKeys::ContextKeys(std::vector<TableKey> tableKeys)
     m_longer = std::make_shared<const KeyIndex>(std::move(tableKeys));
 }
 
+ContextKeys::ContextKeys(std::vector<TableKey> oneByte, std::shared_ptr<const KeyIndex> longer)
+    : m_oneByte(std::move(oneByte)), m_longer(longer ? std::move(longer) : std::make_shared<const KeyIndex>())
+{
+}
+
 std::string HitContext(std::string_view data, const RelativeHit &hit, std::size_t wordSize,
                        const ContextKeys &tableKeys, std::size_t before, std::size_t after)
 {

@@ -62,6 +62,10 @@ class ContextKeys
 {
 public:
     ContextKeys(std::vector<TableKey> tableKeys = {});
+    // The same, of keys already apart: `oneByte`, then `longer`, none of
+    // them of one byte; a window that keeps its table's keys ready shares
+    // `longer` with its codec.
+    ContextKeys(std::vector<TableKey> oneByte, std::shared_ptr<const KeyIndex> longer);
 
 private:
     friend std::string HitContext(std::string_view, const RelativeHit &, std::size_t, const ContextKeys &,
