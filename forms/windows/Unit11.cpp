@@ -116,7 +116,7 @@ void TForm11::ProponujClick()
     if (!m_fileRow->isOpen())
         return;
     const table::Document &shown = m_document.document();
-    const std::vector<table::TableKey> keys = table::Utf8Keys(shown.keys(), shown.encoding());
+    const std::vector<table::TableKey> keys = m_document.codec().keys();   // texts in UTF-8
     const std::vector<unsigned char> cells = freeCells(keys);
     const table::DictionaryLimits limits{.maxLength = std::size_t(Dlugosc->value()),
                                          .pairsOnly = TylkoPary->isChecked()};

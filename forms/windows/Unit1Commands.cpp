@@ -242,7 +242,7 @@ void TForm1::Plikgry1Click()
 void TForm1::Kafelki1Click()
 {
     if (!m_tiles) {
-        m_tiles = new TForm10(document(), this, commandRunner());
+        made(m_windows, m_tiles, document(), this, commandRunner());
         m_tiles->gameFileName = [this] { return m_gameFile && m_gameFile->file() ? decodeName(m_gameFile->file()->name()) : QString(); };
         m_tiles->selectCell = [this](std::uint8_t byte) {
             Tablica->setCurrentIndex(Tablica->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
@@ -257,7 +257,7 @@ void TForm1::Kafelki1Click()
 
 void TForm1::Slownik1Click()
 {
-    made(m_dictionary, document(), this, commandRunner(), [this] {
+    made(m_windows, m_dictionary, document(), this, commandRunner(), [this] {
         std::vector<std::uint8_t> bytes;
         for (const QModelIndex &index : Tablica->selectionModel()->selectedIndexes())
             if (index.row() > 0 && index.column() > 0)

@@ -78,7 +78,7 @@ TEST(Dictionary, NeverAcrossEndsLineBreaksAndControlCodes)
 {
     Grid grid;
     std::string otherLines;
-    BookmarkList bookmarks;
+    BookmarkRows bookmarks;
     ReadTable("61=a\n62=b\n/FF\n*FE\n$F0=[area],%2X\n", grid, otherLines, bookmarks);
     const std::vector<TableKey> keys = TableKeys(grid, otherLines);
     const std::vector<std::string> texts{"ab{/}ab{/}", "ab\nab\n", "ab[area]<$07>ab[area]<$07>", "ab<$41>ab<$41>"};

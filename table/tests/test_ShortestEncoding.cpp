@@ -40,7 +40,7 @@ Codec tableOf(std::string_view text)
 {
     Grid grid;
     std::string otherLines;
-    BookmarkList bookmarks;
+    BookmarkRows bookmarks;
     ReadTable(text, grid, otherLines, bookmarks);
     return Codec(TableKeys(grid, otherLines));
 }
