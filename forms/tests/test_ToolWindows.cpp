@@ -77,11 +77,12 @@ private slots:
         QCOMPARE(document.codecMade().entryKeys - before.entryKeys, std::uint64_t(1));
         QCOMPARE(preview->fileDecodes() - decodesBefore, std::uint64_t(1));
 
-        // Searches read with the codec's keys as they are: none is made again.
+        // A search shows each hit through its own alphabet and makes no
+        // codec: none is made again.
         search->Slowo->setText(QStringLiteral("AB"));
         for (int i = 0; i < 2; ++i) {
             search->SzukajClick();
-            QCOMPARE(search->Trafienia->topLevelItem(0)->text(3), QStringLiteral("ABAB"));
+            QCOMPARE(search->Trafienia->topLevelItem(0)->text(3), QStringLiteral("AB.A"));
         }
         QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(1));
 
