@@ -131,7 +131,7 @@ void TForm9::makeControls()
     NazwaPliku->setTextFormat(Qt::PlainText);
     Wczytaj = MakeButton(this, "Wczytaj", QStringLiteral("Wczytaj p&onownie"));
     Zapisz = MakeButton(this, "Zapisz", QStringLiteral("&Zapisz"));
-    ZapiszJako = MakeButton(this, "ZapiszJako", QStringLiteral("Zapisz j&ako..."));
+    ZapiszJako = MakeButton(this, "ZapiszJako", QStringLiteral("Zapisz &jako..."));
     Adres = new QLineEdit(this);
     Adres->setObjectName(QStringLiteral("Adres"));
     Idz = MakeButton(this, "Idz", QStringLiteral("&Idź"));
