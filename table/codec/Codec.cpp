@@ -34,6 +34,9 @@ std::optional<unsigned char> escapedByte(std::string_view text)
 std::optional<std::pair<unsigned char, std::size_t>> formattedByte(std::string_view text, char format)
 {
     const std::size_t most = format == 'X' ? 2 : format == 'D' ? 3 : format == 'B' ? 8 : 0;
+    // A parameter with no format of these is typed only as "<$XX>".
+    if (most == 0)
+        return std::nullopt;
     const int base = format == 'X' ? 16 : format == 'D' ? 10 : 2;
     unsigned value = 0;
     std::size_t taken = 0;

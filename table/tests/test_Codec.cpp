@@ -311,6 +311,10 @@ TEST(Codec, TakesParametersTypedAsTheirFormatSays)
             EXPECT_FALSE(encoded.ok());
         }
     }
+    // A parameter with no format takes no digits: a code typed alone is its
+    // byte and nothing made up after it.
+    const Codec plain({EntryKey(*ParseMultiByteLine("$00=b,2"))});
+    EXPECT_EQ(plain.encodeGreedy("b", Encoding::Utf8).bytes, std::string(1, '\0'));
 }
 
 // A codec made of two lists, the second made ready once and shared, gives
