@@ -1,0 +1,222 @@
+#include "codec/Codec.h"
+
+#include "codec/KeySlots.h"
+
+#include "model/MultiByte.h"
+#include "model/TableLines.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+
+// The keys a table gives: its cells, its entries and markers, each once.
+
+namespace table {
+
+namespace {
+
+// "\n" as a line break; every other backslash stays itself.
+std::string withLineBreaks(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            result += '\n';
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::string EscapedByte(unsigned char byte)
+{
+    return "<$" + HexBytes({reinterpret_cast<const char *>(&byte), 1}) + ">";
+}
+
+bool LowerKey(std::string_view a, std::string_view b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+TableKey MarkerKey(unsigned char byte, std::string_view marker, std::string_view line)
+{
+    TableKey key{std::string(1, static_cast<char>(byte)), std::string(marker)};
+    key.role = marker == EndMarker ? TableKey::Role::End : TableKey::Role::LineBreak;
+    if (const auto label = MarkerLabel(line); label && !label->empty())
+        key.text = *label;
+    return key;
+}
+
+TableKey EntryKey(MultiByteEntry entry)
+{
+    if (!entry.control)
+        return {std::move(entry.key), std::move(entry.text)};
+    TableKey key{std::move(entry.key), {}, TableKey::Role::Control};
+    const std::string_view value = entry.text;
+    const auto number = [](std::string_view text) -> std::optional<std::size_t> {
+        if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        return std::size_t(std::stoul(std::string(text)));
+    };
+    if (const auto n = number(value)) {
+        // The older form: a count alone, the key shown as its bytes.
+        for (const char byte : key.bytes)
+            key.text += EscapedByte(static_cast<unsigned char>(byte));
+        key.parameters = *n;
+        return key;
+    }
+    const std::size_t comma = value.find(',');
+    key.text = value.substr(0, comma);
+    for (std::size_t at = comma; at != std::string_view::npos;) {
+        const std::size_t next = value.find(',', at + 1);
+        const std::string_view parameter = value.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+        const std::size_t bytes = number(parameter).value_or(1);
+        key.parameters += bytes;
+        const char format = parameter.starts_with('%') && !parameter.empty()
+                                ? static_cast<char>(std::toupper(static_cast<unsigned char>(parameter.back())))
+                                : ' ';
+        key.formats.append(bytes, format == 'X' || format == 'D' || format == 'B' ? format : ' ');
+        at = next;
+    }
+    return key;
+}
+
+std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
+{
+    std::vector<TableKey> keys;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+        if (text.empty())
+            continue;
+        if (text == EndMarker || text == LineBreakMarker)
+            keys.push_back(MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte)));
+        else
+            keys.push_back({std::string(1, static_cast<char>(byte)), text});
+    }
+    ForEachOtherLine(otherLines, [&keys](std::size_t, std::string_view line) {
+        if (auto entry = ParseMultiByteLine(line))
+            keys.push_back(EntryKey(std::move(*entry)));
+    });
+    return keys;
+}
+
+namespace {
+
+// The key of a cell with text, as TableKeys makes it.
+TableKey cellKey(const Grid &grid, int byte)
+{
+    const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
+    if (text == EndMarker || text == LineBreakMarker)
+        return MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte));
+    return {std::string(1, static_cast<char>(byte)), text};
+}
+
+// Where each distinct key was first given, and what gives it last: a cell
+// (`line` empty) or an other line.
+class DistinctKeys
+{
+public:
+    [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
+    {
+        std::uint32_t &slot = m_slots[bytes];
+        if (slot == KeySlots::None) {
+            slot = std::uint32_t(m_places.size());
+            m_places.push_back({cell, line});
+        } else {
+            m_places[slot] = {cell, line};
+        }
+    }
+
+    std::vector<TableKey> keys(const Grid &grid) const
+    {
+        std::vector<TableKey> keys;
+        keys.reserve(m_places.size());
+        for (const Place &place : m_places)
+            keys.push_back(place.line.empty() ? cellKey(grid, place.cell)
+                                              : EntryKey(*ParseMultiByteLine(place.line)));
+        return keys;
+    }
+
+private:
+    struct Place
+    {
+        int cell;
+        std::string_view line;
+    };
+
+    std::vector<Place> m_places;
+    KeySlots m_slots;
+};
+
+} // namespace
+
+bool OtherLineKey(std::string_view line, std::string &key)
+{
+    key.clear();
+    const bool control = line.starts_with('$');
+    const std::size_t length = control ? detail::controlKeyLength(line) : detail::multiByteKeyLength(line);
+    for (std::size_t i = 0, at = control; i < length; ++i, at += 2)
+        key += static_cast<char>(HexDigitOf(line[at]) * 16 + HexDigitOf(line[at + 1]));
+    return length != 0;
+}
+
+std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines)
+{
+    DistinctKeys distinct;
+    for (int byte = 0; byte < 256; ++byte)
+        if (!grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)).empty()) {
+            const char key = static_cast<char>(byte);
+            distinct.given({&key, 1}, byte, {});
+        }
+    // The other lines each end in CR LF: found 64 bytes at a time, as the
+    // reader finds them. Most are entries of two-byte keys, read here in
+    // place.
+    std::string key;
+    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) {
+        if (line.size() >= 5 && line[4] == '=') {
+            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+            if ((a | b | c | d) >= 0) {
+                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
+                distinct.given({two, 2}, -1, line);
+                return;
+            }
+        }
+        if (OtherLineKey(line, key))
+            distinct.given(key, -1, line);
+    });
+    return distinct.keys(grid);
+}
+
+std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)
+{
+    if (encoding != Encoding::Utf8)
+        for (TableKey &key : keys)
+            key.text = ToUtf8(key.text, encoding);
+    return keys;
+}
+
+bool IsEndKey(const TableKey &key)
+{
+    return key.role == TableKey::Role::End || (key.role == TableKey::Role::Text && key.text == EndMarker);
+}
+
+bool IsLineBreakKey(const TableKey &key)
+{
+    return key.role == TableKey::Role::LineBreak || (key.role == TableKey::Role::Text && key.text == LineBreakMarker);
+}
+
+std::string KeyText(const TableKey &key)
+{
+    if (IsLineBreakKey(key))
+        return key.text == LineBreakMarker ? "\n" : withLineBreaks(key.text) + "\n";
+    if (IsEndKey(key))
+        return key.text == EndMarker ? std::string(EndMarker) : withLineBreaks(key.text);
+    return withLineBreaks(key.text);
+}
+
+} // namespace table
