@@ -196,7 +196,7 @@ void Soak::compare(const State &actual)
 
     // The read-out shows the cell as it was when last selected, in the
     // table's encoding of now.
-    if (actual.current != m_before.current)
+    if (actual.current != m_before.current && !m_selectionTaken)
         m_selectedBytes = table::PositionText(form().grid(), actual.current.column(), actual.current.row());
     const QString position = readOut(m_selectedBytes, actual.encoding);
     if (actual.position != position)
