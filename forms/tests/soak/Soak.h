@@ -355,7 +355,8 @@ private:
     bool m_otherLinesFree = false;  // the multi-byte entries were accepted
     bool m_cellsFree = false;       // a relative search's alphabet was written
     std::string m_selectedBytes;    // the read-out's bytes, taken at the last selection
-    bool m_selectionTaken = false;  // the step took them itself, at its own selection
+    bool m_readOutUnknown = false;  // since a glyph clicked in the tiles, until another selection
+    bool m_tilesGlyphStep = false;  // this step clicked a glyph in the tiles
     bool m_overwriteAnswer = false;
     bool m_saveTargetExisted = false;   // before the step
     QObject *m_watchedEntries = nullptr;

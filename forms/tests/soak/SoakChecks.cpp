@@ -196,10 +196,12 @@ void Soak::compare(const State &actual)
 
     // The read-out shows the cell as it was when last selected, in the
     // table's encoding of now.
-    if (actual.current != m_before.current && !m_selectionTaken)
+    if (actual.current != m_before.current && !m_tilesGlyphStep) {
         m_selectedBytes = table::PositionText(form().grid(), actual.current.column(), actual.current.row());
+        m_readOutUnknown = false;
+    }
     const QString position = readOut(m_selectedBytes, actual.encoding);
-    if (actual.position != position)
+    if (!m_readOutUnknown && actual.position != position)
         fault(QStringLiteral("read-out \"%1\", expected \"%2\"").arg(actual.position.left(80), position.left(80)));
 
     // Exactly the boxes expected, in order.

@@ -229,7 +229,7 @@ bool Soak::run(qint64 steps, const QDeadlineTimer &deadline)
     for (m_step = 0; m_step < steps && !deadline.hasExpired(); ++m_step) {
         m_expected = m_before;
         m_positionFree = false;
-        m_selectionTaken = false;
+        m_tilesGlyphStep = false;
         m_bookmarksFree = false;
         m_otherLinesFree = false;
         m_cellsFree = false;

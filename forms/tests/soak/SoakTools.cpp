@@ -156,12 +156,11 @@ void Soak::tilesStep()
         const std::size_t glyph = t->Widok->firstVisible() + pick(t->Widok->visibleCount());
         m_doing += QStringLiteral(" glyph %1").arg(glyph);
         click(t->Widok->viewport(), t->Widok->glyphRect(glyph).center());
-        // The click selects the glyph's cell: the read-out takes its bytes
-        // now, before a character typed in the tiles changes them.
-        if (const QModelIndex at = form().Tablica->currentIndex(); at.isValid()) {
-            m_selectedBytes = table::PositionText(form().grid(), at.column(), at.row());
-            m_selectionTaken = true;
-        }
+        // The click selects the glyph's cell and a character typed writes it
+        // and selects the next: the read-out took one of them at some point
+        // between, which is not followed here until the next selection.
+        m_readOutUnknown = true;
+        m_tilesGlyphStep = true;
         if (chance(0.5))
             typeText(randomText(1));
         return;
