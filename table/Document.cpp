@@ -178,6 +178,8 @@ void Document::loadText(std::string_view text)
 void Document::tableRead(const FileLayout &layout, MultiByteList *entries)
 {
     const Command command(*this);
+    // Lines read in are no longer what an entries snapshot was taken from.
+    m_entriesSnapshot.reset();
     m_multiByte = entries ? std::move(*entries) : MultiByteList(m_otherLines);
     m_hiddenLineNumbers = layout.linesOfOtherLines(m_multiByte.otherThanEntries());
     entriesChanged();
@@ -232,6 +234,7 @@ void Document::setCells(const table::Snapshot &cells)
 void Document::ClearTable()
 {
     const Command command(*this);
+    m_entriesSnapshot.reset();
     table::ClearTable(m_grid, m_snapshot);
 }
 
@@ -246,7 +249,23 @@ void Document::RestoreSnapshot()
 {
     const Command command(*this);
     table::RestoreSnapshot(m_grid, m_snapshot);
+    if (m_entriesSnapshot) {
+        m_otherLines = std::move(m_entriesSnapshot->otherLines);
+        m_multiByte = std::move(m_entriesSnapshot->entries);
+        m_hiddenLineNumbers = std::move(m_entriesSnapshot->hiddenLineNumbers);
+        m_entriesSnapshot.reset();
+        entriesChanged();
+    }
     setUndo(false);
+}
+
+void Document::takeSnapshot(bool withEntries)
+{
+    TakeSnapshot(m_grid, m_snapshot);
+    if (withEntries)
+        m_entriesSnapshot = EntriesSnapshot{m_otherLines, m_multiByte, m_hiddenLineNumbers};
+    else
+        m_entriesSnapshot.reset();
 }
 
 void Document::setUndo(bool offered)
@@ -278,7 +297,7 @@ void Document::numberToChar(int col, int row)
 void Document::writeAlphabet(const RelativeHit &hit, bool overwrite)
 {
     const Command command(*this);
-    TakeSnapshot(m_grid, m_snapshot);
+    takeSnapshot(false);
     setUndo(true);
     WriteAlphabet(m_grid, hit, overwrite);
 }
@@ -286,7 +305,7 @@ void Document::writeAlphabet(const RelativeHit &hit, bool overwrite)
 void Document::writeCells(const std::vector<std::pair<std::uint8_t, std::string>> &cells)
 {
     const Command command(*this);
-    TakeSnapshot(m_grid, m_snapshot);
+    takeSnapshot(false);
     setUndo(true);
     for (const auto &[byte, text] : cells)
         m_grid.setCell(Grid::colOf(byte), Grid::rowOf(byte), text);
@@ -310,6 +329,7 @@ void Document::setOtherLines(std::string otherLines)
 
 void Document::otherLinesRewritten()
 {
+    m_entriesSnapshot.reset();
     m_multiByte = MultiByteList(m_otherLines);
     m_hiddenLineNumbers.clear();
     for (const std::size_t place : m_multiByte.otherThanEntries())
@@ -334,6 +354,38 @@ void Document::setMultiByteEntries(MultiByteList entries)
     // the file as read: an edit rewrites entries, a removal takes out
     // entries, an added entry goes after all other lines.
     entriesChanged();
+}
+
+namespace {
+
+bool putEntry(MultiByteList &list, std::string_view otherLines, std::string_view key, std::string_view text)
+{
+    const std::optional<std::size_t> row = list.rowOfKey(key, otherLines);
+    return row ? list.set(*row, key, text) : list.append(key, text);
+}
+
+} // namespace
+
+bool Document::setEntry(std::string_view key, std::string_view text)
+{
+    MultiByteList list = m_multiByte;
+    if (!putEntry(list, m_otherLines, key, text))
+        return false;
+    setMultiByteEntries(std::move(list));
+    return true;
+}
+
+std::size_t Document::writeEntries(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    const Command command(*this);
+    takeSnapshot(true);
+    setUndo(true);
+    MultiByteList list = m_multiByte;
+    std::size_t refused = 0;
+    for (const auto &[key, text] : entries)
+        refused += putEntry(list, m_otherLines, key, text) ? 0 : 1;
+    setMultiByteEntries(std::move(list));
+    return refused;
 }
 
 // ---- Bookmarks

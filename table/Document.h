@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -183,6 +184,13 @@ public:
     // A changed list of the entries, made from multiByteEntries(), written
     // into the other lines.
     void setMultiByteEntries(MultiByteList entries);
+    // The entry with key `key` (two bytes or more) takes `text`; added when
+    // there is none. False, changing nothing, when it can have no line.
+    bool setEntry(std::string_view key, std::string_view text);
+    // Each text into its key's entry, after taking the snapshot with the
+    // entries as they were, so that undo takes them back too: undo is
+    // offered. The number that can have no line, and are left out.
+    std::size_t writeEntries(const std::vector<std::pair<std::string, std::string>> &entries);
 
     // ---- Bookmarks
 
@@ -215,12 +223,24 @@ private:
     template <typename Read>
     void read(Read &&readInto);
     void setUndo(bool offered);
+    // The cells into the snapshot; the entries too only for a command that
+    // writes entries, as undo of any other leaves them.
+    void takeSnapshot(bool withEntries);
     void saveTo(const std::string &name) const;
 
     Grid m_grid;
     std::string m_otherLines;
     BookmarkRows m_bookmarks;
     table::Snapshot m_snapshot;
+    // The other lines and their listing when the snapshot was taken, for a
+    // snapshot that holds the entries.
+    struct EntriesSnapshot
+    {
+        std::string otherLines;
+        MultiByteList entries;
+        std::vector<std::size_t> hiddenLineNumbers;
+    };
+    std::optional<EntriesSnapshot> m_entriesSnapshot;
     std::string m_fileName;
     table::Encoding m_encoding = table::Encoding::Windows1250;
     bool m_byteOrderMark = false;

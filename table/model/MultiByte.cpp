@@ -3,6 +3,7 @@
 #include "text/HexDigits.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace table {
@@ -205,6 +206,24 @@ std::vector<std::size_t> MultiByteList::rowsWithLeadByte(std::uint8_t byte, std:
         return true;
     });
     return rows;
+}
+
+std::optional<std::size_t> MultiByteList::rowOfKey(std::string_view key, std::string_view otherLines) const
+{
+    // The line such an entry begins with: its digits, then "=".
+    const std::optional<std::string> head = MultiByteLine(key, {});
+    if (!head)
+        return std::nullopt;
+    std::optional<std::size_t> found;
+    forEachRow(otherLines, [&](std::size_t row, std::string_view line) {
+        if (line.size() < head->size()
+            || !std::equal(head->begin(), head->end(), line.begin(),
+                           [](char a, char b) { return std::toupper(std::uint8_t(a)) == std::toupper(std::uint8_t(b)); }))
+            return true;
+        found = row;
+        return false;
+    });
+    return found;
 }
 
 bool MultiByteList::set(std::size_t row, std::string_view key, std::string_view text, bool control)

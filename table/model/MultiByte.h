@@ -224,6 +224,8 @@ public:
     // The rows whose key begins with `byte`, in order: one pass over the
     // lines, where asking each row's entry would walk to each.
     std::vector<std::size_t> rowsWithLeadByte(std::uint8_t byte, std::string_view otherLines) const;
+    // The row of the entry (not a control code) whose key is `key`.
+    std::optional<std::size_t> rowOfKey(std::string_view key, std::string_view otherLines) const;
 
     // Calls f(row, line) for the rows in order, each with its line, until f
     // returns false: one pass over the lines, for a search.

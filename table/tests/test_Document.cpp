@@ -333,6 +333,41 @@ TEST(Document, OnlyTheCommandsThatEmptyOrRewriteTheTableTakeTheSnapshot)
     EXPECT_EQ(cell(document, 0x41), "A");
 }
 
+TEST(Document, EntriesWrittenTogetherComeBackWithUndoAndOnlyThen)
+{
+    Document document;
+    document.loadText("41=A\r\n; note\r\n8140=a\r\n$F0=[end]\r\n");
+    const std::string lines = document.OtherLines();
+    // An entry typed: written in its place or added, with no snapshot.
+    EXPECT_TRUE(document.setEntry("\x81\x40", "b"));
+    EXPECT_TRUE(document.setEntry("\x81\x41", "c"));
+    EXPECT_FALSE(document.setEntry("\x81\x42", "two\r\nlines"));
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_EQ(document.OtherLines(), "; note\r\n8140=b\r\n$F0=[end]\r\n8141=c\r\n");
+
+    const std::string typed = document.OtherLines();
+    const auto hidden = document.hiddenLineNumbers();
+    // Written together: one snapshot with the entries; a key that is also a
+    // control code's is an entry of its own.
+    EXPECT_EQ(document.writeEntries({{"\x81\x40", "x"}, {std::string("\xF0\x00", 2), "y"}, {"\x81\x43", "bad\n"}}), 1u);
+    EXPECT_TRUE(document.canUndo());
+    EXPECT_EQ(document.OtherLines(), "; note\r\n8140=x\r\n$F0=[end]\r\n8141=c\r\nF000=y\r\n");
+    document.setCell(2, 5, "q");
+    document.RestoreSnapshot();
+    EXPECT_EQ(document.OtherLines(), typed);
+    EXPECT_EQ(document.hiddenLineNumbers(), hidden);
+    EXPECT_EQ(document.multiByteEntries().size(), 3u);
+    EXPECT_EQ(cell(document, 0x41), "A");
+
+    // Undo of any other command leaves the entries.
+    document.writeEntries({{"\x81\x40", "z"}});
+    document.clearAll();
+    document.RestoreSnapshot();
+    EXPECT_EQ(cell(document, 0x41), "A");
+    EXPECT_NE(document.OtherLines().find("8140=z"), std::string::npos);
+    EXPECT_NE(lines, document.OtherLines());
+}
+
 TEST_F(TableFileOnDisk, Document_OpenTakesTheSnapshotWithoutOfferingUndo)
 {
     const std::string name = path("b.tbl");
