@@ -225,6 +225,13 @@ void Document::setCell(int col, int row, std::string_view text)
     m_grid.setCell(col, row, text);
 }
 
+void Document::setMarker(int col, int row, std::string_view marker, std::string_view line)
+{
+    const Command command(*this);
+    m_grid.setCell(col, row, marker);
+    m_grid.setMarkerLine(Grid::byteOf(col, row), line);
+}
+
 void Document::setCells(const table::Snapshot &cells)
 {
     const Command command(*this);
@@ -340,6 +347,7 @@ void Document::otherLinesRewritten()
 void Document::entriesChanged()
 {
     m_multiByteCounts = m_multiByte.leadCounts(m_otherLines);
+    m_controlCodeCounts = m_multiByte.controlCounts(m_otherLines);
     changed(DocumentChange::OtherLines);
 }
 

@@ -123,6 +123,8 @@ public:
     const MultiByteList &multiByteEntries() const { return m_multiByte; }
     // How many multi-byte entries begin with each byte.
     const std::array<std::size_t, 256> &multiByteCounts() const { return m_multiByteCounts; }
+    // How many control codes begin with each byte.
+    const std::array<std::size_t, 256> &controlCodeCounts() const { return m_controlCodeCounts; }
     // The file line numbers of the other lines that are not multi-byte
     // entries, in their order: what neither the cells nor the entries show.
     const std::vector<std::size_t> &hiddenLineNumbers() const { return m_hiddenLineNumbers; }
@@ -156,6 +158,9 @@ public:
     // ---- Cells
 
     void setCell(int col, int row, std::string_view text);
+    // A marker (see Grid::markerLine) with the line it was read from, so
+    // that it is written back with its label.
+    void setMarker(int col, int row, std::string_view marker, std::string_view line);
     // Every data cell at once, byte 00 first.
     void setCells(const table::Snapshot &cells);
     // Takes the snapshot, then empties every data cell.
@@ -248,6 +253,7 @@ private:
 
     MultiByteList m_multiByte;
     std::array<std::size_t, 256> m_multiByteCounts{};
+    std::array<std::size_t, 256> m_controlCodeCounts{};
     std::vector<std::size_t> m_hiddenLineNumbers;
 
     std::vector<std::pair<int, Observer>> m_observers;

@@ -19,5 +19,9 @@ enum : int {
     RefusalReason,
     // bool: the cell is a marker ("{/}" or "{*}"), shown in the markers' look.
     Marker,
+    // bool: a marker read with a label, which it shows in place of its text.
+    LabelledMarker,
+    // The number of control codes whose key begins with the cell's byte.
+    ControlCodes,
 };
 }

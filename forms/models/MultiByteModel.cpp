@@ -88,6 +88,19 @@ std::optional<MultiByteModel::Holder> MultiByteModel::otherEntryWithKey(const Ty
     return holder;
 }
 
+int MultiByteModel::rowOfKey(const std::string &key) const
+{
+    if (!m_lines)
+        return -1;
+    const std::optional<std::size_t> entry = list().rowOfKey(key, *m_lines);
+    if (!entry)
+        return -1;
+    if (!m_leadByte)
+        return int(*entry);
+    const auto shown = std::ranges::lower_bound(m_shown, *entry);
+    return shown != m_shown.end() && *shown == *entry ? int(shown - m_shown.begin()) : -1;
+}
+
 std::string MultiByteModel::freeKey(std::uint8_t lead) const
 {
     std::array<bool, 256> taken{};

@@ -74,6 +74,12 @@ public:
     };
     std::optional<Holder> otherEntryWithKey(const TypedKey &key, int row) const;
 
+    // The row shown of the entry (not a control code) whose key is `key`;
+    // -1 when none is shown.
+    int rowOfKey(const std::string &key) const;
+    // Whether the list holds such an entry, shown or not.
+    bool hasKey(const std::string &key) const { return m_lines && list().rowOfKey(key, *m_lines); }
+
     // A two-byte key beginning with `lead` that no entry has, the lowest;
     // `lead` and 00 when every one is taken.
     std::string freeKey(std::uint8_t lead) const;

@@ -27,7 +27,7 @@ std::string_view markerLabel(const table::Grid &grid, int byte)
 // What a marker is, and the line it was read from; the cell's bytes in
 // hexadecimal; and the multi-byte entries its byte begins.
 QString cellHint(const std::string &bytes, const std::string &markerLine, std::size_t multiByteEntries,
-                 table::Encoding encoding)
+                 std::size_t controlCodes, table::Encoding encoding)
 {
     QStringList lines;
     if (isMarker(bytes)) {
@@ -44,6 +44,8 @@ QString cellHint(const std::string &bytes, const std::string &markerLine, std::s
     }
     if (multiByteEntries > 0)
         lines << QStringLiteral("Wpisy wielobajtowe: %1").arg(multiByteEntries);
+    if (controlCodes > 0)
+        lines << QStringLiteral("Kody sterujące: %1").arg(controlCodes);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -51,7 +53,7 @@ QString cellHint(const std::string &bytes, const std::string &markerLine, std::s
 
 TableModel::TableModel(TableDocument &document, QObject *parent)
     : QAbstractTableModel(parent), m_document(document), m_grid(document->grid()),
-      m_multiByteCounts(document->multiByteCounts())
+      m_multiByteCounts(document->multiByteCounts()), m_controlCodeCounts(document->controlCodeCounts())
 {
     // One notice per command, over the cells it wrote.
     connect(&m_document, &TableDocument::cellsChanged, this, [this](const QRect &cells) {
@@ -60,10 +62,11 @@ TableModel::TableModel(TableDocument &document, QObject *parent)
     });
     // The marks of the bytes that begin multi-byte entries.
     connect(&m_document, &TableDocument::otherLinesChanged, this, [this] {
-        if (m_document->multiByteCounts() == m_multiByteCounts)
+        if (m_document->multiByteCounts() == m_multiByteCounts && m_document->controlCodeCounts() == m_controlCodeCounts)
             return;
         m_multiByteCounts = m_document->multiByteCounts();
-        allDataChanged({Qt::ToolTipRole, CellRole::MultiByteEntries});
+        m_controlCodeCounts = m_document->controlCodeCounts();
+        allDataChanged({Qt::ToolTipRole, CellRole::MultiByteEntries, CellRole::ControlCodes});
     });
     connect(&m_document, &TableDocument::encodingChanged, this, [this] {
         allDataChanged({Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellRole::Encoding, CellRole::ReadOnly});
@@ -88,15 +91,16 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        // A marker read with a label shows the label.
+    case Qt::EditRole:
+        // A marker read with a label shows the label, also to its editor.
         if (table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row))) {
             const std::string_view label = markerLabel(m_grid, table::Grid::byteOf(col, row));
             if (!label.empty())
                 return TextCodec::toDisplay(ShownText::start(label), encoding());
         }
+        if (role == Qt::EditRole)
+            return TextCodec::toDisplay(m_grid.Cells(col, row), encoding());
         return TextCodec::toDisplay(ShownText::start(m_grid.Cells(col, row)), encoding());
-    case Qt::EditRole:
-        return TextCodec::toDisplay(m_grid.Cells(col, row), encoding());
     case CellRole::Encoding:
         return int(encoding());
     case CellRole::ReadOnly: {
@@ -110,12 +114,19 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return qulonglong(m_multiByteCounts[std::size_t(table::Grid::byteOf(col, row))]);
     case CellRole::Marker:
         return table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row));
+    case CellRole::LabelledMarker:
+        return table::Grid::isDataCell(col, row) && isMarker(m_grid.Cells(col, row))
+               && !markerLabel(m_grid, table::Grid::byteOf(col, row)).empty();
+    case CellRole::ControlCodes:
+        if (!table::Grid::isDataCell(col, row))
+            return {};
+        return qulonglong(m_controlCodeCounts[std::size_t(table::Grid::byteOf(col, row))]);
     case Qt::ToolTipRole: {
         if (!table::Grid::isDataCell(col, row))
             return {};
         const int byte = table::Grid::byteOf(col, row);
         return cellHint(m_grid.Cells(col, row), m_grid.markerLine(byte), m_multiByteCounts[std::size_t(byte)],
-                        encoding());
+                        m_controlCodeCounts[std::size_t(byte)], encoding());
     }
     case Qt::BackgroundRole:
         if (!table::Grid::isDataCell(col, row))
@@ -138,8 +149,24 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     auto bytes = TextCodec::toBytes(value.toString(), encoding());
     if (!bytes)
         return false;
-    if (*bytes != m_grid.Cells(index.column(), index.row()))
-        m_document->setCell(index.column(), index.row(), *bytes);
+    const int col = index.column(), row = index.row(), byte = table::Grid::byteOf(col, row);
+    if (data(index, CellRole::LabelledMarker).toBool()) {
+        // The label typed as it stands is the marker itself.
+        if (value.toString() == data(index, Qt::EditRole).toString())
+            return true;
+        m_typedOver = {byte, old, m_grid.markerLine(byte), {}};
+    } else if (m_typedOver.byte == byte && m_typedOver.typed == old
+               && value.toString() == TextCodec::toDisplay(*table::MarkerLabel(m_typedOver.line), encoding())) {
+        m_document->setMarker(col, row, m_typedOver.marker, m_typedOver.line);
+        m_typedOver = {};
+        return true;
+    }
+    if (*bytes != old)
+        m_document->setCell(col, row, *bytes);
+    if (m_typedOver.byte == byte)
+        m_typedOver.typed = *bytes;
+    else
+        m_typedOver = {};
     return true;
 }
 

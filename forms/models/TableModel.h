@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 
 // Shows the document's cells to a view. The document stays the one store of
@@ -35,4 +36,13 @@ private:
     // The entry counts the cells' marks show: a change of the other lines
     // that leaves them as they were repaints nothing.
     std::array<std::size_t, 256> m_multiByteCounts{};
+    std::array<std::size_t, 256> m_controlCodeCounts{};
+    // A labelled marker typed over, so that typing its label back gives the
+    // marker back with its line: while the cell holds what was last typed.
+    struct TypedOverMarker
+    {
+        int byte = -1;
+        std::string marker, line, typed;
+    };
+    TypedOverMarker m_typedOver;
 };

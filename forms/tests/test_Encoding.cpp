@@ -235,8 +235,8 @@ private slots:
         QCOMPARE(cellIndex(0x81).data(CellRole::MultiByteEntries).toInt(), 0);
     }
 
-    // A marker read with a label shows the label in the markers' look, and
-    // its hint names the line it was read from.
+    // A marker read with a label shows the label in the markers' look, also
+    // to its editor, and its hint names the line it was read from.
     void markersShowTheirLabels()
     {
         open(corpus(QStringLiteral("mgsgbLz--table.tbl")));
@@ -245,16 +245,64 @@ private slots:
         QVERIFY(end.data(CellRole::Marker).toBool());
         QCOMPARE(end.data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Znacznik końca napisu\nWiersz w pliku: /ff=[end]\\n\\n\nBajty: 7B 2F 7D"));
-        QCOMPARE(end.data(Qt::EditRole).toString(), QStringLiteral("{/}"));   // the cell's own text
+        QCOMPARE(end.data(Qt::EditRole).toString(), QStringLiteral("[end]\\n\\n"));
         QVERIFY(!cellIndex(0x0A).data(CellRole::Marker).toBool());
 
         f->setCell(0xFE, "{*}");   // typed: no line, no label; FE also begins a control code
         QCOMPARE(cellIndex(0xFE).data().toString(), QStringLiteral("{*}"));
         QVERIFY(cellIndex(0xFE).data(CellRole::Marker).toBool());
         QCOMPARE(cellIndex(0xFE).data(Qt::ToolTipRole).toString(),
-                 QStringLiteral("Znacznik końca wiersza\nBajty: 7B 2A 7D\nWpisy wielobajtowe: 1"));
-        // The control codes' lead bytes are marked as multi-byte lead bytes are.
+                 QStringLiteral("Znacznik końca wiersza\nBajty: 7B 2A 7D\nWpisy wielobajtowe: 1\nKody sterujące: 1"));
+        // The control codes' lead bytes are marked as multi-byte lead bytes
+        // are, and as control codes.
         QCOMPARE(cellIndex(0xF0).data(CellRole::MultiByteEntries).toInt(), 1);
+        QCOMPARE(cellIndex(0xF0).data(CellRole::ControlCodes).toInt(), 1);
+    }
+
+    // Typing over a labelled marker in its editor: the label typed back is
+    // the marker again, with its line, so the save writes the label.
+    void theLabelTypedBackKeepsTheMarker()
+    {
+        const QString name = f->path(QStringLiteral("labels.tbl"));
+        FormsFixture::writeFile(name, "41=A\r\n/42=[end]\r\n");
+        open(name);
+        f->select(0x42);
+        QLineEdit *editor = f->grid().cellEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("[end]"));
+        // Untouched, or the label typed as it stands: nothing changes.
+        QVERIFY(f->grid().model()->setData(cellIndex(0x42), QStringLiteral("[end]")));
+        QCOMPARE(f->cell(0x42), std::string("{/}"));
+        editor->setCursorPosition(5);
+        QTest::keyClick(editor, Qt::Key_X);
+        QCOMPARE(f->cell(0x42), std::string("[end]x"));
+        QVERIFY(!cellIndex(0x42).data(CellRole::Marker).toBool());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(f->cell(0x42), std::string("{/}"));
+        QCOMPARE(cellIndex(0x42).data().toString(), QStringLiteral("[end]"));
+        const QString saved = f->path(QStringLiteral("saved.tbl"));
+        f->saveAnswers = {saved};
+        f->trigger("Zapiszjako1");
+        QVERIFY(FormsFixture::readFile(saved).find("/42=[end]\r\n") != std::string::npos);
+        // Another cell's text that reads as the label is only text.
+        f->select(0x41);
+        f->grid().model()->setData(cellIndex(0x41), QStringLiteral("[end]"));
+        QCOMPARE(f->cell(0x41), std::string("[end]"));
+    }
+
+    // A space is drawn so that a cell holding one differs from an empty
+    // cell; a control code's lead byte differs from a two-byte key's.
+    void spacesAndControlCodesShow()
+    {
+        f->form().document()->loadText("8140=a\r\n$90=[wait]\r\n");
+        f->setCell(0x21, " ");
+        f->select(0x00);
+        const auto drawn = [this](int byte) {
+            return f->grid().viewport()->grab(f->grid().visualRect(cellIndex(byte))).toImage();
+        };
+        QVERIFY(drawn(0x21) != drawn(0x22));
+        QVERIFY(drawn(0x90) != drawn(0x81));
+        QCOMPARE(cellIndex(0x21).data().toString(), QStringLiteral(" "));   // the text itself stays
     }
 
 private:

@@ -157,6 +157,39 @@ private slots:
             QVERIFY2(tool->rect().contains(button->geometry()), qPrintable(button->objectName()));
     }
 
+    // Tools open each in a free place, and one chosen again while open, or
+    // the game file shown from a search's hit, comes to the front.
+    void toolsOpenApartAndComeForwardWhenChosen()
+    {
+        TForm1 &main = f->form();
+        main.move(main.screen()->availableGeometry().topLeft());
+        std::vector<QDialog *> tools;
+        for (const auto &[command, window] : {std::pair{"Wierszeniepokazane1", "Form5"}, {"Wpisywielobajtowe1", "Form4"}}) {
+            f->trigger(command);
+            tools.push_back(main.findChild<QDialog *>(QString::fromLatin1(window)));
+            QVERIFY(tools.back() && QTest::qWaitForWindowExposed(tools.back()));
+        }
+        QVERIFY(!tools[0]->frameGeometry().intersects(tools[1]->frameGeometry()));
+        QVERIFY(!tools[1]->frameGeometry().intersects(main.frameGeometry()));
+
+        f->trigger("Podglad1");
+        auto *preview = main.findChild<TForm6 *>();
+        QTRY_COMPARE(QApplication::activeWindow(), preview);
+        tools[0]->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), tools[0]);
+        f->trigger("Podglad1");
+        QTRY_COMPARE(QApplication::activeWindow(), preview);
+
+        f->trigger("Plikgry1");
+        f->trigger("Szukaniewzgledne1");
+        auto *search = main.findChild<TForm7 *>();
+        QTRY_COMPARE(QApplication::activeWindow(), search);
+        const QString game = f->path(QStringLiteral("game.bin"));
+        FormsFixture::writeFile(game, "ABCD");
+        search->showInFile(game, 1, 2);
+        QTRY_COMPARE(QApplication::activeWindow(), main.findChild<TForm9 *>());
+    }
+
     // In the preview a row of 16 bytes fits without scrolling sideways,
     // however small the window, and the decoded text wraps.
     void previewRowsFitAndTextWraps()

@@ -3,10 +3,13 @@
 #include "text/TextCodec.h"
 #include "widgets/TileView.h"
 #include "windows/Unit10.h"
+#include "windows/Unit4.h"
+#include "models/MultiByteModel.h"
 #include "windows/Unit9.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +156,110 @@ private slots:
         t->Zastap->setChecked(true);
         QTest::mouseClick(t->Zastosuj, Qt::LeftButton);
         QCOMPARE(f->cell(0x42), std::string("B"));
+    }
+
+    // Four digits tie the glyphs to two-byte keys: a click shows the entry,
+    // typing writes it (in its place, or added), each as one notice.
+    void twoByteKeysAreTheEntriesOfTheGlyphs()
+    {
+        f->form().document()->loadText("; kept\r\n8141=b\r\n$81=[code]\r\n");
+        setText(t->PierwszyKlucz, QStringLiteral("8140"));
+        f->select(0x81);
+        t->Widok->setFocus();
+        clickGlyph(1);
+        auto *entries = f->form().findChild<TForm4 *>();
+        QVERIFY(entries);
+        QTRY_VERIFY(entries->isVisible());
+        const auto currentKey = [entries] {
+            return entries->Lista->model()->index(entries->Lista->currentIndex().row(), MultiByteModel::KeyColumn).data().toString();
+        };
+        QCOMPARE(currentKey(), QStringLiteral("8141"));
+        entries->Filtr1->setChecked(true);   // the entries of byte 81 only: it is among them
+        clickGlyph(0);
+        clickGlyph(1);
+        QCOMPARE(currentKey(), QStringLiteral("8141"));
+        QVERIFY(entries->Filtr1->isChecked());
+        QTRY_VERIFY(t->Widok->hasFocus());
+
+        QSignalSpy changes(&f->form().document(), &TableDocument::otherLinesChanged);
+        FormsFixture::type(t->Widok, QStringLiteral("ą"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(t->Widok->current(), 2u);
+        QVERIFY(entries->Uwagi->text().contains(QStringLiteral("8142")));
+        FormsFixture::type(t->Widok, QStringLiteral("c"));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(f->form().document()->OtherLines(), std::string("; kept\r\n8141=\xB9\r\n$81=[code]\r\n8142=c\r\n"));
+        QVERIFY(entries->Uwagi->text().contains(QStringLiteral("8143")));
+        clickGlyph(2);
+        QCOMPARE(currentKey(), QStringLiteral("8142"));
+        // Past the last two-byte key nothing is written.
+        setText(t->PierwszyKlucz, QStringLiteral("FFFF"));
+        clickGlyph(1);
+        FormsFixture::type(t->Widok, QStringLiteral("x"));
+        QCOMPARE(changes.count(), 2);
+    }
+
+    // With glyphs selected only they are recognised; entries proposed are
+    // written as one command, which undo takes back with the cells.
+    void aSelectionIsRecognisedAndItsEntriesUndoneTogether()
+    {
+        f->form().document()->loadText("8142=old\r\n");
+        setText(t->PierwszyKlucz, QStringLiteral("8140"));
+        clickGlyph(1);
+        QTest::mouseClick(t->Widok->viewport(), Qt::LeftButton, Qt::ShiftModifier, t->Widok->glyphRect(3).center());
+        QCOMPARE(t->Widok->selectionFirst(), 1u);
+        QCOMPARE(t->Widok->selectionCount(), 3u);
+        QTest::mouseClick(t->Rozpoznaj, Qt::LeftButton);
+        QTreeWidget *list = t->Propozycje;
+        QCOMPARE(list->topLevelItemCount(), 3);
+        std::map<QString, QString> proposed;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            proposed[list->topLevelItem(i)->text(0)] = list->topLevelItem(i)->text(2);
+        QCOMPARE(proposed, (std::map<QString, QString>{{QStringLiteral("8141"), QStringLiteral("B")},
+                                                       {QStringLiteral("8142"), QStringLiteral("C")},
+                                                       {QStringLiteral("8143"), QStringLiteral("D")}}));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        const std::string before = f->form().document()->OtherLines();
+        QSignalSpy changes(&f->form().document(), &TableDocument::otherLinesChanged);
+        QTest::mouseClick(t->Zastosuj, Qt::LeftButton);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(f->form().document()->OtherLines(), std::string("8142=old\r\n8141=B\r\n8143=D\r\n"));
+        QVERIFY2(t->Uwagi->text().contains(QStringLiteral("zostawiono z tekstem: 1")), qPrintable(t->Uwagi->text()));
+        f->trigger("Cofnij1");
+        QCOMPARE(f->form().document()->OtherLines(), before);
+        // One glyph selected: the glyphs shown are recognised.
+        clickGlyph(0);
+        QTest::mouseClick(t->Rozpoznaj, Qt::LeftButton);
+        QCOMPARE(t->Propozycje->topLevelItemCount(), 5);
+    }
+
+    // The grid draws each linked cell's glyph beside its text, and a hover
+    // shows it enlarged with the cell's hint; unlinked cells show none.
+    void theGridShowsTheGlyphsOfItsCells()
+    {
+        f->setCell(0x42, "B");
+        StringGrid &grid = f->grid();
+        const QModelIndex b = grid.model()->index(0x42 / 16 + 1, 0x42 % 16 + 1);
+        const QModelIndex unlinked = grid.model()->index(0x40 / 16 + 1, 0x40 % 16 + 1);
+        QVERIFY(!grid.glyphOf(b).isNull());
+        QCOMPARE(grid.glyphOf(b).size(), QSize(8, 8));
+        QVERIFY(grid.glyphOf(unlinked).isNull());
+        const auto drawn = [&grid](const QModelIndex &index) { return grid.viewport()->grab(grid.visualRect(index)).toImage(); };
+        const QImage withGlyph = drawn(b);
+
+        QHelpEvent hover(QEvent::ToolTip, grid.visualRect(b).center(), grid.viewport()->mapToGlobal(grid.visualRect(b).center()));
+        QApplication::sendEvent(grid.viewport(), &hover);
+        QVERIFY(grid.glyphTip() && grid.glyphTip()->isVisible());
+        QCOMPARE(grid.glyphTip()->findChild<QLabel *>(QStringLiteral("GlyphPicture"))->pixmap().size(), QSize(64, 64));
+        QCOMPARE(grid.glyphTip()->findChild<QLabel *>(QStringLiteral("GlyphHint"))->text(), QStringLiteral("Bajty: 42"));
+
+        t->WTablicy->setChecked(false);
+        QVERIFY(grid.glyphOf(b).isNull());
+        QVERIFY(drawn(b) != withGlyph);
+        t->WTablicy->setChecked(true);
+        t->hide();   // closed, the window shows no glyphs in the grid
+        QVERIFY(grid.glyphOf(b).isNull());
     }
 
     void theLayoutIsRememberedForTheFile()

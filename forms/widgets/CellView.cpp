@@ -5,6 +5,8 @@
 #include "text/TextCodec.h"
 #include "widgets/ToolControls.h"
 
+#include <QHelpEvent>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -195,7 +197,15 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         // Markers, with a label or without: italic, in the link colour.
         option->font.setItalic(true);
         option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+        // A label is the marker's name: never cut without a sign that it goes
+        // on (its hint shows it whole).
+        if (index.data(CellRole::LabelledMarker).toBool())
+            option->textElideMode = Qt::ElideRight;
     }
+    // A space shows, as editors show whitespace: a cell holding one is not
+    // an empty cell.
+    if (m_view->showsSpaces() && (index.flags() & Qt::ItemIsEnabled))
+        option->text.replace(QLatin1Char(' '), VisibleSpace);
     if (!(index.flags() & Qt::ItemIsEnabled)) {
         // Labels: centred, and in the ordinary text colour, not greyed out.
         option->displayAlignment = Qt::AlignCenter;
@@ -207,20 +217,38 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
-    // A small corner mark: this byte begins keys of more than one byte.
-    if (index.data(CellRole::MultiByteEntries).toULongLong() == 0)
-        return;
+    const QImage glyph = m_view->glyphOf(index);
+    if (glyph.isNull()) {
+        QStyledItemDelegate::paint(painter, option, index);
+    } else {
+        // The glyph at the cell's height, then the text in what is left.
+        const int height = std::max(1, option.rect.height() - 2);
+        const int width = std::max(1, glyph.width() * height / std::max(1, glyph.height()));
+        const QRect place(option.rect.left() + 1, option.rect.top() + 1, width, height);
+        painter->fillRect(option.rect, option.palette.color(option.state & QStyle::State_Selected ? QPalette::Highlight
+                                                                                                  : QPalette::Base));
+        painter->drawImage(place, glyph);
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(place.right() + 2);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+    // Small corner marks: this byte begins keys of more than one byte (top
+    // right), and control codes among them (top left, in the markers' colour).
     const QRect cell = option.rect;
     const int size = std::max(3, std::min(cell.width(), cell.height()) / 3);
-    const QPoint corner = cell.topRight();
-    const QPoint triangle[] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(option.palette.color(QPalette::Highlight));
-    painter->drawPolygon(triangle, 3);
-    painter->restore();
+    const auto mark = [&](QPoint corner, int across, QPalette::ColorRole colour) {
+        const QPoint triangle[] = {corner, corner + QPoint(across * size, 0), corner + QPoint(0, size)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(option.palette.color(colour));
+        painter->drawPolygon(triangle, 3);
+        painter->restore();
+    };
+    if (index.data(CellRole::MultiByteEntries).toULongLong() > 0)
+        mark(cell.topRight(), -1, QPalette::Highlight);
+    if (index.data(CellRole::ControlCodes).toULongLong() > 0)
+        mark(cell.topLeft(), 1, QPalette::Link);
 }
 
 CellView::CellView(QWidget *parent)
@@ -232,6 +260,50 @@ CellView::CellView(QWidget *parent)
     setSelectionBehavior(SelectItems);
     setTabKeyNavigation(true);
     setWordWrap(false);
+}
+
+void CellView::setGlyphs(Glyphs glyphs)
+{
+    m_glyphs = std::move(glyphs);
+    viewport()->update();
+}
+
+bool CellView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_glyphs) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QImage glyph = glyphOf(index);
+        if (!glyph.isNull()) {
+            if (!m_glyphTip) {
+                m_glyphTip = new QFrame(this, Qt::ToolTip);
+                m_glyphTip->setObjectName(QStringLiteral("GlyphTip"));
+                m_glyphTip->setFrameShape(QFrame::Box);
+                auto *layout = new QVBoxLayout(m_glyphTip);
+                for (const char *name : {"GlyphPicture", "GlyphHint"}) {
+                    auto *label = new QLabel(m_glyphTip);
+                    label->setObjectName(QString::fromLatin1(name));
+                    label->setTextFormat(Qt::PlainText);
+                    layout->addWidget(label);
+                }
+            }
+            // Enlarged pixel for pixel, so that the game's font shows as drawn.
+            const int zoom = std::max(2, 64 / std::max(1, glyph.height()));
+            auto *picture = m_glyphTip->findChild<QLabel *>(QStringLiteral("GlyphPicture"));
+            auto *hint = m_glyphTip->findChild<QLabel *>(QStringLiteral("GlyphHint"));
+            picture->setPixmap(QPixmap::fromImage(glyph.scaled(glyph.size() * zoom)));
+            hint->setText(index.data(Qt::ToolTipRole).toString());
+            hint->setVisible(!hint->text().isEmpty());
+            m_glyphTip->adjustSize();
+            m_glyphTip->move(help->globalPos() + QPoint(12, 16));
+            m_glyphTip->show();
+            return true;
+        }
+    }
+    if (m_glyphTip && (event->type() == QEvent::Leave || event->type() == QEvent::ToolTip
+                       || event->type() == QEvent::MouseButtonPress))
+        m_glyphTip->hide();
+    return QTableView::viewportEvent(event);
 }
 
 void CellView::setReservedShortcuts(const QList<QKeySequence> &keys)

@@ -2,13 +2,20 @@
 
 #include "text/Utf8.h"
 
+#include <functional>
+
+#include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 class CellView;
+
+// How a space in a cell is drawn: seen, as editors show whitespace.
+inline constexpr QChar VisibleSpace(0x2423);
 
 // The in-place editor of a cell. It accepts only characters that a cell can
 // hold in the table's encoding (see TextCodec), takes no drops (a file dropped on the grid is for the
@@ -113,9 +120,21 @@ public:
     // Whether Enter and Esc pass through to the window's default and cancel
     // buttons; otherwise the editor swallows them.
     bool passesEnterAndEsc() const { return m_passesEnterAndEsc; }
+    // Whether spaces are drawn as VisibleSpace.
+    bool showsSpaces() const { return m_showsSpaces; }
+
+    // Where a cell's picture comes from (a game's glyph for its byte), drawn
+    // at the cell's left, its text after it, and enlarged on hover with the
+    // cell's hint; a null image for none. Empty: no pictures.
+    using Glyphs = std::function<QImage(const QModelIndex &index)>;
+    void setGlyphs(Glyphs glyphs);
+    QImage glyphOf(const QModelIndex &index) const { return m_glyphs ? m_glyphs(index) : QImage(); }
+    // The hover's enlarged glyph ("GlyphPicture") and hint ("GlyphHint").
+    QFrame *glyphTip() const { return m_glyphTip; }
 
 protected:
     void setPassesEnterAndEsc(bool pass) { m_passesEnterAndEsc = pass; }
+    void setShowsSpaces(bool shows) { m_showsSpaces = shows; }
 
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -125,10 +144,14 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QList<QKeySequence> m_reserved;
     const QWidget *m_committing = nullptr;
     bool m_changingCurrent = false;
     bool m_passesEnterAndEsc = false;
+    bool m_showsSpaces = false;
+    Glyphs m_glyphs;
+    QFrame *m_glyphTip = nullptr;
 };

@@ -19,6 +19,7 @@ StringGrid::StringGrid(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setTextElideMode(Qt::ElideNone);   // a long text is cut at the border, as in a classic grid
+    setShowsSpaces(true);
     setCornerButtonEnabled(false);
     setMouseTracking(true);
     horizontalHeader()->hide();

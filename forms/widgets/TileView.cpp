@@ -21,7 +21,7 @@ TileView::TileView(QWidget *parent) : QAbstractScrollArea(parent)
 void TileView::setFile(const table::MappedFile *file)
 {
     m_file = file;
-    m_current = 0;
+    m_current = m_anchor = 0;
     updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -34,6 +34,7 @@ void TileView::setGlyphLayout(const table::GlyphLayout &layout, std::size_t offs
     m_layout = layout;
     m_offset = offset;
     m_current = std::min(m_current, glyphCount() ? glyphCount() - 1 : 0);
+    m_anchor = std::min(m_anchor, m_current);
     updateScrollBar();
     viewport()->update();
 }
@@ -65,11 +66,13 @@ std::size_t TileView::glyphCount() const
     return m_file ? table::GlyphCount(m_file->bytes().size(), m_offset, m_layout) : 0;
 }
 
-void TileView::setCurrent(std::size_t index)
+void TileView::setCurrent(std::size_t index, bool extend)
 {
     if (index >= glyphCount())
         return;
     m_current = index;
+    if (!extend)
+        m_anchor = index;
     const int row = int(index / std::size_t(m_perRow));
     QScrollBar *bar = verticalScrollBar();
     if (row < bar->value())
@@ -144,8 +147,17 @@ void TileView::paintEvent(QPaintEvent *)
     }
     painter.drawImage(QRect(-horizontalScrollBar()->value(), 0, image.width() * m_zoom, image.height() * m_zoom),
                       image);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    if (selectionCount() > 1) {
+        QColor veil = highlight;
+        veil.setAlpha(96);
+        const std::size_t from = std::max(first, selectionFirst());
+        const std::size_t to = std::min(first + shown.size(), selectionFirst() + selectionCount());
+        for (std::size_t i = from; i < to; ++i)
+            painter.fillRect(glyphRect(i), veil);
+    }
     if (m_current >= first && m_current < first + shown.size()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setPen(QPen(highlight, 2));
         painter.drawRect(glyphRect(m_current).adjusted(-1, -1, 1, 1));
     }
 }
@@ -163,7 +175,7 @@ void TileView::mousePressEvent(QMouseEvent *event)
     const std::size_t index = firstVisible() + std::size_t(row) * std::size_t(m_perRow) + std::size_t(column);
     if (column >= m_perRow || index >= glyphCount())
         return;
-    setCurrent(index);
+    setCurrent(index, event->modifiers() & Qt::ShiftModifier);
     emit glyphClicked(index);
 }
 
@@ -181,7 +193,7 @@ void TileView::keyPressEvent(QKeyEvent *event)
         if (event->key() == keys[k]) {
             const std::ptrdiff_t to = std::ptrdiff_t(m_current) + steps[k];
             if (to >= 0 && std::size_t(to) < glyphCount()) {
-                setCurrent(std::size_t(to));
+                setCurrent(std::size_t(to), event->modifiers() & Qt::ShiftModifier);
                 emit glyphClicked(std::size_t(to));
             }
             return;

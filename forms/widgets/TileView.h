@@ -16,8 +16,9 @@ class MappedFile;
 // Only the glyphs on screen are ever read and decoded, so a file of any
 // size scrolls as lightly as a small one; bytes another program cut from the
 // file are drawn as paper, never read. A click makes a glyph current
-// (glyphClicked); typing text over the view hands it on with the current
-// glyph (textTyped).
+// (glyphClicked); a click or an arrow with Shift held selects the glyphs from
+// the one current before; typing text over the view hands it on with the
+// current glyph (textTyped).
 class TileView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -40,8 +41,12 @@ public:
     std::size_t glyphCount() const;
 
     std::size_t current() const { return m_current; }
-    // Makes glyph `index` current and scrolls it into sight.
-    void setCurrent(std::size_t index);
+    // Makes glyph `index` current and scrolls it into sight; `extend`
+    // selects from the glyph where the selection began to it.
+    void setCurrent(std::size_t index, bool extend = false);
+    // The selected glyphs: the first and how many (at least the current one).
+    std::size_t selectionFirst() const { return std::min(m_anchor, m_current); }
+    std::size_t selectionCount() const { return std::max(m_anchor, m_current) - selectionFirst() + 1; }
     // The glyphs on screen: the first and how many (the last row may be cut).
     std::size_t firstVisible() const;
     std::size_t visibleCount() const;
@@ -75,4 +80,5 @@ private:
     int m_zoom = 2;
     bool m_inverted = false;
     std::size_t m_current = 0;
+    std::size_t m_anchor = 0;   // where the selection began
 };

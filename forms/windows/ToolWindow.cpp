@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <vector>
 
 QFont WindowFont()
 {
@@ -76,22 +77,40 @@ void ToolWindow::placeBesideMainWindow()
         return QPoint(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
                       std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
     };
-    // Right of the main window, else left of it, else below or above it:
-    // the first that covers none of it, or else the one that covers least.
-    const QPoint places[] = {onScreen({mainFrame.right() + 1, mainFrame.top()}),
-                             onScreen({mainFrame.left() - outer.width(), mainFrame.top()}),
-                             onScreen({mainFrame.left(), mainFrame.bottom() + 1}),
-                             onScreen({mainFrame.left(), mainFrame.top() - outer.height()})};
+    // Right of the main window, else left of it, else below or above it,
+    // else beside another tool window shown: the first that covers neither
+    // the main window nor the other tools, or else the one that covers least.
+    std::vector<QRect> taken = {mainFrame};
+    for (const ToolWindow *other : main->findChildren<ToolWindow *>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible())
+            taken.push_back(other->frameGeometry());
+    std::vector<QPoint> places;
+    for (const QRect &frame : taken) {
+        places.push_back(onScreen({frame.right() + 1, frame.top()}));
+        places.push_back(onScreen({frame.left() - outer.width(), frame.top()}));
+        places.push_back(onScreen({frame.left(), frame.bottom() + 1}));
+        places.push_back(onScreen({frame.left(), frame.top() - outer.height()}));
+    }
     const auto covered = [&](QPoint place) {
-        const QRect over = QRect(place, outer) & mainFrame;
-        return qint64(over.width()) * over.height();
+        qint64 area = 0;
+        for (const QRect &frame : taken) {
+            const QRect over = QRect(place, outer) & frame;
+            area += qint64(over.width()) * over.height();
+        }
+        return area;
     };
     move(*std::ranges::min_element(places, {}, covered));
 }
 
 void ToolWindow::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
+    if (visible && isVisible()) {
+        // Chosen again while open: it comes to the front, for working in.
+        raise();
+        activateWindow();
+        return;
+    }
+    if (visible) {
         // Placed afresh each time, wherever the main window is now.
         if (m_kind == Kind::Fixed) {
             adjustPosition(parentWidget());

@@ -3,6 +3,7 @@
 #include "TableDocument.h"
 #include "io/FileAccess.h"
 #include "model/Grid.h"
+#include "model/MultiByte.h"
 #include "model/TableError.h"
 #include "text/HexDigits.h"
 #include "text/TextCodec.h"
@@ -47,6 +48,16 @@ QPushButton *stepButton(QWidget *parent, const char *name, const QString &captio
     button->setToolTip(tip);
     button->setAutoDefault(false);
     return button;
+}
+
+// Black ink on white paper, whatever the view's colours.
+QImage glyphPicture(const table::GlyphBitmap &glyph, int colours)
+{
+    QImage image(glyph.width, glyph.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            image.scanLine(y)[x] = uchar(255 - std::min(255, glyph.at(x, y) * 255 / std::max(1, colours - 1)));
+    return image;
 }
 
 } // namespace
@@ -96,6 +107,9 @@ void TForm10::makeControls()
     Powiekszenie->setValue(2);
     Odwroc = new QCheckBox(QStringLiteral("&Odwrócone kolory"), this);
     Odwroc->setObjectName(QStringLiteral("Odwroc"));
+    WTablicy = new QCheckBox(QStringLiteral("Glify w &tablicy"), this);
+    WTablicy->setObjectName(QStringLiteral("WTablicy"));
+    WTablicy->setChecked(true);
     PierwszyKlucz = new QLineEdit(QStringLiteral("00"), this);
     PierwszyKlucz->setObjectName(QStringLiteral("PierwszyKlucz"));
     PierwszyKlucz->setMaxLength(4);
@@ -159,6 +173,7 @@ void TForm10::layOutControls()
     view->addWidget(MakeLabel(this, QStringLiteral("Pow&iększenie:"), Powiekszenie));
     view->addWidget(Powiekszenie);
     view->addWidget(Odwroc);
+    view->addWidget(WTablicy);
     view->addWidget(MakeLabel(this, QStringLiteral("Pierwszy &klucz:"), PierwszyKlucz));
     view->addWidget(PierwszyKlucz);
     view->addStretch();
@@ -190,6 +205,7 @@ void TForm10::connectControls()
     for (QSpinBox *box : {NaWiersz, Powiekszenie})
         connect(box, &QSpinBox::valueChanged, this, &TForm10::applyLayout);
     connect(Odwroc, &QCheckBox::toggled, this, &TForm10::applyLayout);
+    connect(WTablicy, &QCheckBox::toggled, this, &TForm10::glyphsChanged);
     connect(Adres, &QLineEdit::editingFinished, this, &TForm10::applyLayout);
     connect(PierwszyKlucz, &QLineEdit::editingFinished, this, &TForm10::applyLayout);
     connect(BajtWstecz, &QPushButton::clicked, this, [this] { step(-1); });
@@ -206,6 +222,24 @@ void TForm10::aboutToShow()
 {
     if (!m_file && gameFileName && !gameFileName().isEmpty())
         openFile(gameFileName());
+}
+
+void TForm10::hideEvent(QHideEvent *event)
+{
+    ToolWindow::hideEvent(event);
+    emit glyphsChanged();
+}
+
+QImage TForm10::glyphImage(std::uint8_t byte) const
+{
+    const auto first = firstKey();
+    if (!m_file || !isVisible() || !WTablicy->isChecked() || !first || first->second != 1 || byte < first->first
+        || byte - first->first >= Widok->glyphCount())
+        return {};
+    const std::vector<table::GlyphBitmap> glyph = Widok->glyphs(byte - first->first, 1);
+    if (glyph.empty())
+        return {};
+    return glyphPicture(glyph.front(), table::ColourCount(Widok->glyphLayout().format));
 }
 
 void TForm10::OtworzPlikClick()
@@ -238,14 +272,23 @@ bool TForm10::openFile(const QString &name)
     return true;
 }
 
-std::optional<std::uint8_t> TForm10::keyOf(std::size_t index) const
+std::optional<std::pair<unsigned, int>> TForm10::firstKey() const
 {
     const QString text = PierwszyKlucz->text().trimmed();
     bool ok = false;
     const unsigned first = text.toUInt(&ok, 16);
-    if (!ok || text.size() > 2 || first + index > 0xFF)
+    if (!ok || text.size() > 4)
         return std::nullopt;
-    return std::uint8_t(first + index);
+    return std::pair(first, text.size() <= 2 ? 1 : 2);
+}
+
+std::optional<std::string> TForm10::keyOf(std::size_t index) const
+{
+    const auto first = firstKey();
+    if (!first || index > 0xFFFF || first->first + index > (first->second == 1 ? 0xFFu : 0xFFFFu))
+        return std::nullopt;
+    const unsigned key = first->first + unsigned(index);
+    return first->second == 1 ? std::string(1, char(key)) : std::string{char(key >> 8), char(key & 0xFF)};
 }
 
 void TForm10::applyLayout()
@@ -269,6 +312,7 @@ void TForm10::applyLayout()
     Widok->setZoom(Powiekszenie->value());
     Widok->setInverted(Odwroc->isChecked());
     saveSettings();
+    emit glyphsChanged();
 }
 
 void TForm10::step(std::ptrdiff_t bytes)
@@ -282,26 +326,32 @@ void TForm10::step(std::ptrdiff_t bytes)
 
 void TForm10::showKey(std::uint8_t byte)
 {
-    const QString text = PierwszyKlucz->text().trimmed();
-    bool ok = false;
-    const unsigned first = text.toUInt(&ok, 16);
-    if (ok && text.size() <= 2 && byte >= first)
-        Widok->setCurrent(byte - first);
+    if (const auto first = firstKey(); first && first->second == 1 && byte >= first->first)
+        Widok->setCurrent(byte - first->first);
 }
 
 void TForm10::glyphClicked(std::size_t index)
 {
-    if (const auto key = keyOf(index); key && selectCell)
-        selectCell(*key);
+    const auto key = keyOf(index);
+    if (key && key->size() == 1 && selectCell) {
+        selectCell(std::uint8_t((*key)[0]));
+    } else if (key && key->size() == 2 && selectEntry) {
+        selectEntry(*key);
+        // The entries' window, shown for the first time, took the keys:
+        // what is typed next is for the glyphs.
+        if (!isActiveWindow())
+            activateWindow();
+        Widok->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-// Typing over a glyph writes its cell, as typing into the cell would, and
+// Typing over a glyph writes its cell or entry, as typing into it would, and
 // moves on to the next glyph.
 void TForm10::glyphTyped(std::size_t index, const QString &text)
 {
     const auto key = keyOf(index);
     if (!key) {
-        Uwagi->setText(QStringLiteral("Ten glif nie ma klucza jednobajtowego."));
+        Uwagi->setText(QStringLiteral("Ten glif nie ma klucza."));
         return;
     }
     const auto bytes = TextCodec::toBytes(text, m_document->encoding());
@@ -309,7 +359,13 @@ void TForm10::glyphTyped(std::size_t index, const QString &text)
         Uwagi->setText(QStringLiteral("„%1” nie ma zapisu w kodowaniu tablicy.").arg(text));
         return;
     }
-    m_run([&] { m_document->setCell(table::Grid::colOf(*key), table::Grid::rowOf(*key), *bytes); });
+    const std::uint8_t byte = std::uint8_t((*key)[0]);
+    m_run([&] {
+        if (key->size() == 1)
+            m_document->setCell(table::Grid::colOf(byte), table::Grid::rowOf(byte), *bytes);
+        else
+            m_document->setEntry(*key, *bytes);
+    });
     Widok->setCurrent(index + 1);
     glyphClicked(Widok->current());
 }
@@ -344,26 +400,16 @@ void TForm10::saveSettings() const
 
 // ---- Recognition
 
-namespace {
-
-QPixmap glyphPicture(const table::GlyphBitmap &glyph, int colours)
-{
-    QImage image(glyph.width, glyph.height, QImage::Format_Grayscale8);
-    for (int y = 0; y < glyph.height; ++y)
-        for (int x = 0; x < glyph.width; ++x)
-            image.scanLine(y)[x] = uchar(255 - std::min(255, glyph.at(x, y) * 255 / std::max(1, colours - 1)));
-    return QPixmap::fromImage(image.scaled(glyph.width * 2, glyph.height * 2));
-}
-
-} // namespace
-
 void TForm10::RozpoznajClick()
 {
 #ifdef MORVANE_GLYPHS
     if (!m_file)
         return;
-    const std::size_t first = Widok->firstVisible();
-    const std::vector<table::GlyphBitmap> glyphs = Widok->glyphs(first, Widok->visibleCount());
+    // The glyphs selected, or those shown when only one is.
+    const bool selected = Widok->selectionCount() > 1;
+    const std::size_t first = selected ? Widok->selectionFirst() : Widok->firstVisible();
+    const std::vector<table::GlyphBitmap> glyphs
+        = Widok->glyphs(first, selected ? Widok->selectionCount() : Widok->visibleCount());
     std::vector<table::GlyphProposal> proposals;
     try {
         table::RecognitionOptions options;
@@ -389,10 +435,11 @@ void TForm10::RozpoznajClick()
         QStringList others;
         for (const table::GlyphGuess &guess : proposals[i].alternatives)
             others.append(QStringLiteral("%1 %2").arg(QString::fromStdString(guess.text)).arg(double(guess.score), 0, 'f', 2));
-        auto *item = new QTreeWidgetItem({TextCodec::hexByte(*key), QString(), QString::fromStdString(proposals[i].text),
+        auto *item = new QTreeWidgetItem({QString::fromStdString(table::HexBytes(*key)), QString(), QString::fromStdString(proposals[i].text),
                                           QString::number(double(proposals[i].score), 'f', 2), others.join(QStringLiteral(", "))});
         item->setData(KeyColumn, GlyphRole, qulonglong(first + i));
-        item->setIcon(GlyphColumn, glyphPicture(glyphs[i], colours));
+        const QImage picture = glyphPicture(glyphs[i], colours);
+        item->setIcon(GlyphColumn, QPixmap::fromImage(picture.scaled(picture.size() * 2)));
         item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
         item->setCheckState(KeyColumn, proposals[i].unsure ? Qt::Unchecked : Qt::Checked);
         items.append(item);
@@ -406,8 +453,8 @@ void TForm10::RozpoznajClick()
 
 void TForm10::ZastosujClick()
 {
-    const table::Grid &grid = m_document->grid();
     std::vector<std::pair<std::uint8_t, std::string>> cells;
+    std::vector<std::pair<std::string, std::string>> entries;
     int kept = 0, unwritable = 0;
     for (int i = 0; i < Propozycje->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = Propozycje->topLevelItem(i);
@@ -415,21 +462,35 @@ void TForm10::ZastosujClick()
             continue;
         const auto key = keyOf(std::size_t(item->data(KeyColumn, GlyphRole).toULongLong()));
         const auto bytes = TextCodec::toBytes(item->text(TextColumn), m_document->encoding());
-        if (!key || !bytes || bytes->empty()) {
+        if (!key || !bytes || bytes->empty() || (key->size() > 1 && !table::MultiByteLine(*key, *bytes))) {
             ++unwritable;
             continue;
         }
-        const std::string &old = grid.Cells(table::Grid::colOf(*key), table::Grid::rowOf(*key));
+        const std::string old = textOf(*key);
         if (!old.empty() && old != *bytes && !Zastap->isChecked()) {
             ++kept;
             continue;
         }
-        cells.emplace_back(*key, *bytes);
+        if (key->size() == 1)
+            cells.emplace_back(std::uint8_t((*key)[0]), *bytes);
+        else
+            entries.emplace_back(*key, *bytes);
     }
     if (!cells.empty())
         m_run([&] { m_document->writeCells(cells); });
+    else if (!entries.empty())
+        m_run([&] { m_document->writeEntries(entries); });
     Uwagi->setText(QStringLiteral("Zapisano komórek: %1; zostawiono z tekstem: %2; bez zapisu w kodowaniu: %3.")
-                       .arg(cells.size())
+                       .arg(cells.size() + entries.size())
                        .arg(kept)
                        .arg(unwritable));
+}
+
+std::string TForm10::textOf(const std::string &key) const
+{
+    if (key.size() == 1)
+        return m_document->grid().Cells(table::Grid::colOf(std::uint8_t(key[0])), table::Grid::rowOf(std::uint8_t(key[0])));
+    const table::MultiByteList &list = m_document->multiByteEntries();
+    const auto row = list.rowOfKey(key, m_document->OtherLines());
+    return row ? list.entry(*row, m_document->OtherLines()).text : std::string();
 }

@@ -247,6 +247,21 @@ void TForm1::Kafelki1Click()
         m_tiles->selectCell = [this](std::uint8_t byte) {
             Tablica->setCurrentIndex(Tablica->model()->index(table::Grid::rowOf(byte), table::Grid::colOf(byte)));
         };
+        m_tiles->selectEntry = [this](const std::string &key) {
+            TForm4 *editor = made(m_windows, m_multiByteEditor, document(), this, commandRunner(),
+                                  [this] { return currentByte(); });
+            if (!editor->isVisible())
+                editor->show();
+            editor->showEntry(key);
+        };
+        Tablica->setGlyphs([this](const QModelIndex &index) {
+            return table::Grid::isDataCell(index.column(), index.row())
+                       ? m_tiles->glyphImage(std::uint8_t(table::Grid::byteOf(index.column(), index.row())))
+                       : QImage();
+        });
+        connect(m_tiles, &TForm10::glyphsChanged, Tablica->viewport(), qOverload<>(&QWidget::update));
+        // The windows go before the grid.
+        connect(m_tiles, &QObject::destroyed, Tablica, [this] { Tablica->setGlyphs({}); });
         connect(Tablica, &StringGrid::cellSelected, m_tiles, [this](int col, int row) {
             if (table::Grid::isDataCell(col, row))
                 m_tiles->showKey(std::uint8_t(table::Grid::byteOf(col, row)));

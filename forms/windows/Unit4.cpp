@@ -167,6 +167,24 @@ void TForm4::showTable()
         Lista->setCurrentIndex(m_entries->index(0, MultiByteModel::KeyColumn));
 }
 
+void TForm4::showEntry(const std::string &key)
+{
+    int row = m_entries->rowOfKey(key);
+    if (row < 0 && Filtr1->isChecked() && m_entries->hasKey(key)) {
+        Filtr1->setChecked(false);
+        row = m_entries->rowOfKey(key);
+    }
+    if (row < 0) {
+        Uwagi->setText(QStringLiteral("Nie ma wpisu %1.").arg(QString::fromStdString(table::HexBytes(key))));
+        Lista->clearSelection();
+        return;
+    }
+    Uwagi->clear();
+    const QModelIndex found = m_entries->index(row, MultiByteModel::TextColumn);
+    Lista->setCurrentIndex(found);
+    Lista->scrollTo(found);
+}
+
 void TForm4::applyFilter()
 {
     m_entries->setLeadByte(Filtr1->isChecked() ? std::optional<std::uint8_t>(m_currentByte) : std::nullopt);

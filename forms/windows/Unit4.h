@@ -51,6 +51,10 @@ public:
     void Nastepny1Click();  // the next entry found
     void Poprzedni1Click(); // the one before
 
+    // Makes the entry with `key` current, all entries shown if it is not
+    // among those shown; a note when there is none.
+    void showEntry(const std::string &key);
+
     // The table's lines changed (another table, or lines rewritten): the
     // list shows them afresh, and changes not yet accepted are dropped.
     void tableReplaced();

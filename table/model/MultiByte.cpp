@@ -309,17 +309,31 @@ void MultiByteList::apply(std::string &otherLines)
 
 std::array<std::size_t, 256> MultiByteList::leadCounts(std::string_view otherLines) const
 {
+    return changedCounts(m_leadCounts, otherLines, [](std::string_view) { return true; });
+}
+
+std::array<std::size_t, 256> MultiByteList::controlCounts(std::string_view otherLines) const
+{
+    return changedCounts(m_controlCounts, otherLines, [](std::string_view line) { return line.starts_with('$'); });
+}
+
+std::array<std::size_t, 256> MultiByteList::changedCounts(const std::array<std::size_t, 256> &asRead,
+                                                          std::string_view otherLines,
+                                                          bool (*counted)(std::string_view line)) const
+{
     // The counts as read, less what the changes took away, plus what they
     // brought.
-    std::array<std::size_t, 256> counts = m_leadCounts;
+    std::array<std::size_t, 256> counts = asRead;
+    const auto take = [&](std::string_view line) { counts[leadOf(line)] -= counted(line) ? 1 : 0; };
+    const auto bring = [&](std::string_view line) { counts[leadOf(line)] += counted(line) ? 1 : 0; };
     for (const std::size_t readEntry : m_removed)
-        --counts[leadOf(readLine(readEntry, otherLines))];
+        take(readLine(readEntry, otherLines));
     for (const auto &[readEntry, line] : m_edited) {
-        --counts[leadOf(readLine(readEntry, otherLines))];
-        ++counts[leadOf(line)];
+        take(readLine(readEntry, otherLines));
+        bring(line);
     }
     for (const std::string &line : m_added)
-        ++counts[leadOf(line)];
+        bring(line);
     return counts;
 }
 

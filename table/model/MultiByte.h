@@ -195,6 +195,7 @@ public:
             const std::size_t entry = place - m_list.m_otherThanEntries.size();
             m_list.m_leadCounts[m_lead] += entry - m_runStart;
             m_lead = std::size_t(detail::hexDigitAt(line, 1) * 16 + detail::hexDigitAt(line, 2));
+            ++m_list.m_controlCounts[m_lead];
             m_leadDigits = ~0u;
             m_runStart = entry;
         }
@@ -246,6 +247,8 @@ public:
 
     // How many entries begin with each byte.
     std::array<std::size_t, 256> leadCounts(std::string_view otherLines) const;
+    // How many of them are control codes.
+    std::array<std::size_t, 256> controlCounts(std::string_view otherLines) const;
 
     // The places, counted from 0 among all other lines, of the lines that
     // are not entries, as found when the list was made.
@@ -274,11 +277,14 @@ private:
     // Where the line of an entry as read stands, CR LF not included.
     LinePlace placeOf(std::size_t readEntry, std::string_view otherLines) const;
     std::string_view readLine(std::size_t readEntry, std::string_view otherLines) const;
+    std::array<std::size_t, 256> changedCounts(const std::array<std::size_t, 256> &asRead, std::string_view otherLines,
+                                               bool (*counted)(std::string_view line)) const;
 
     std::vector<Mark> m_marks;
     std::size_t m_read = 0;   // entries among the lines as read
     std::vector<std::size_t> m_otherThanEntries;
     std::array<std::size_t, 256> m_leadCounts{};   // of the lines as read
+    std::array<std::size_t, 256> m_controlCounts{};   // of the lines as read
 
     // The changes: entries as read removed (ascending) or given a new line,
     // and the lines of the added entries.
