@@ -77,14 +77,26 @@ TEST(MultiByte, ControlCodesAreRowsOfTheList)
     EXPECT_EQ(list.leadCounts(lines)[0x81], 2u);
     EXPECT_EQ(list.leadCounts(lines)[0xF0], 1u);
     EXPECT_EQ(list.rowsWithLeadByte(0x81, lines), (std::vector<std::size_t>{0, 2}));
+    // Of them, control codes: as read, then as changed, then applied.
+    const auto controls = [&](std::uint8_t byte) { return list.controlCounts(lines)[byte]; };
+    EXPECT_EQ(controls(0x81), 1u);
+    EXPECT_EQ(controls(0xF0), 1u);
+    EXPECT_EQ(list.rowOfKey("\x81\x40", lines), 0u);
+    EXPECT_EQ(list.rowOfKey("\x81\x42", lines), std::nullopt);   // a control code's key only
 
     // An edit keeps the row a control code only when told so.
     ASSERT_TRUE(list.set(1, "\xF1", "[fade],val", true));
     ASSERT_TRUE(list.append("\xF2", "[nl]\\n", true));
     EXPECT_FALSE(list.append("\xF3", "x"));   // one byte is the grid's
+    list.remove(2);
+    EXPECT_EQ(controls(0xF0), 0u);
+    EXPECT_EQ(controls(0xF1), 1u);
+    EXPECT_EQ(controls(0x81), 0u);
     list.apply(lines);
-    EXPECT_EQ(lines, "8140=a\r\n$F1=[fade],val\r\n; c\r\n$8142=x\r\n$F2=[nl]\\n\r\n");
+    EXPECT_EQ(lines, "8140=a\r\n$F1=[fade],val\r\n; c\r\n$F2=[nl]\\n\r\n");
     EXPECT_EQ(list.leadCounts(lines)[0xF1], 1u);
+    EXPECT_EQ(controls(0xF2), 1u);
+    EXPECT_EQ(controls(0x81), 0u);
 }
 
 // Each case starts from the same lines, makes its changes to the list and

@@ -135,6 +135,7 @@ void Soak::tilesStep()
     m_doing += QStringLiteral(" Form10");
     m_positionFree = true;
     m_cellsFree = true;
+    m_otherLinesFree = true;   // with a two-byte first key, entries are written
     switch (between(0, 6)) {
     case 0:
         m_doing += QStringLiteral(" file");
@@ -156,6 +157,9 @@ void Soak::tilesStep()
         const std::size_t glyph = t->Widok->firstVisible() + pick(t->Widok->visibleCount());
         m_doing += QStringLiteral(" glyph %1").arg(glyph);
         click(t->Widok->viewport(), t->Widok->glyphRect(glyph).center());
+        // A glyph of a two-byte key shows its entry among the entries.
+        if (const auto key = t->keyOf(glyph); key && key->size() == 2)
+            m_expected.entriesShown = true;
         // The click selects the glyph's cell and a character typed writes it
         // and selects the next: the read-out took one of them at some point
         // between, which is not followed here until the next selection.
