@@ -353,6 +353,7 @@ private:
     bool m_positionFree = false;    // the step may move the current cell
     bool m_bookmarksFree = false;   // a key the soak does not model reached the list
     bool m_otherLinesFree = false;  // the multi-byte entries were accepted
+    bool m_undoMayHoldEntries = false;  // the tiles wrote entries with a snapshot
     bool m_cellsFree = false;       // a relative search's alphabet was written
     std::string m_selectedBytes;    // the read-out's bytes, taken at the last selection
     bool m_readOutUnknown = false;  // since a glyph clicked in the tiles, until another selection

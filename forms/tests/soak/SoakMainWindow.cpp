@@ -173,6 +173,8 @@ void Soak::predict(const char *name)
     } else if (n == "Cofnij1") {
         m_expected.table.cells = m_before.undo;
         m_expected.undoEnabled = false;
+        // Entries the tiles wrote together may come back with the cells.
+        m_otherLinesFree = std::exchange(m_undoMayHoldEntries, false);
         m_expected.clearEnabled = true;
     } else if (n == "Wyczysc1") {
         clearTable();

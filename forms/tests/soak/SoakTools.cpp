@@ -172,8 +172,11 @@ void Soak::tilesStep()
     default:
         m_doing += QStringLiteral(" recognise");
         click(t->Rozpoznaj);
-        if (t->Zastosuj->isEnabled() && chance(0.7))
+        if (t->Zastosuj->isEnabled() && chance(0.7)) {
+            if (const auto key = t->keyOf(0); key && key->size() == 2)
+                m_undoMayHoldEntries = true;
             click(t->Zastosuj);
+        }
         return;
     }
 }
