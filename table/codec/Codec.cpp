@@ -184,7 +184,7 @@ private:
     void room(std::size_t size)
     {
         if (m_size + size + Slack > m_text.size())
-            m_text.resize(std::max(2 * m_text.size(), m_size + size + Slack + 4096));
+            m_text.resize(std::max(2 * m_text.size(), m_size + size + Slack + 64));
     }
 
     std::string &m_text;
@@ -489,7 +489,6 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
 
 bool Codec::decodesAs(std::string_view bytes, std::string_view text) const
 {
-    // A block at a time, so that the text decoded is never held whole.
     Decoded block;
     DecodeOptions options = Continuing;
     options.pauseAfter = std::size_t(1) << 20;

@@ -97,7 +97,7 @@ Path shortestPath(const Codec &codec, std::string_view text)
 
 } // namespace
 
-Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding)
+Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
 {
     const Path path = shortestPath(codec, text);
     if (path.bytes[0] == Unreached)
@@ -136,7 +136,8 @@ Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encod
         }
         at += length;
     }
-    if (codec.decode(result.bytes, Continuing).text != expected)
+    const bool asKnown = known && known->bytes == result.bytes;
+    if (asKnown ? known->text != expected : !codec.decodesAs(result.bytes, expected))
         return codec.encodeGreedy(text, encoding);
     return result;
 }
