@@ -52,11 +52,18 @@ std::string ScriptAddress(std::size_t n)
 
 std::string_view EndTokenOf(const Codec &codec, std::string_view bytes)
 {
-    const Decoded decoded = codec.decode(bytes);
-    if (!decoded.ended)
-        return {};
-    const std::string_view string = bytes.substr(0, decoded.consumed);
-    return string.substr(pieceStarts(codec, string).back());
+    // As decoding reads the bytes, without making their text.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const TableKey *key = codec.match(bytes.substr(at));
+        if (!key) {
+            ++at;
+            continue;
+        }
+        if (IsEndKey(*key))
+            return bytes.substr(at, key->bytes.size());
+        at = std::min(bytes.size(), at + key->bytes.size() + key->parameters);
+    }
+    return {};
 }
 
 namespace {
