@@ -16,7 +16,7 @@ bool sameFormat(const PointerFormat &a, const PointerFormat &b)
 } // namespace
 
 std::vector<PointerHit> FindPointers(std::string_view file, std::span<const std::uint64_t> targets,
-                                     std::span<const PointerFormat> formats)
+                                     std::span<const PointerFormat> formats, std::uint64_t base)
 {
     std::vector<PointerHit> hits;
     for (const PointerFormat &format : formats) {
@@ -29,8 +29,8 @@ std::vector<PointerHit> FindPointers(std::string_view file, std::span<const std:
             for (std::size_t at = file.find(bytes); at != std::string_view::npos; at = file.find(bytes, at + 1)) {
                 // A value only the bank's part of an address holds points
                 // into the bank it lies in.
-                if (PointedOffset(format, value.value, at) == target)
-                    hits.push_back({at, target, format});
+                if (PointedOffset(format, value.value, base + at) == target)
+                    hits.push_back({base + at, target, format});
             }
         }
         std::sort(hits.begin() + long(first), hits.end(), [](const PointerHit &a, const PointerHit &b) {

@@ -19,9 +19,10 @@ struct PointerHit
 };
 
 // Every place in `file` holding, in one of `formats`, a pointer to one of
-// `targets`, by format (in the order given), then by place.
+// `targets`, by format (in the order given), then by place. `file` may be a
+// piece of the file that starts at offset `base`.
 std::vector<PointerHit> FindPointers(std::string_view file, std::span<const std::uint64_t> targets,
-                                     std::span<const PointerFormat> formats);
+                                     std::span<const PointerFormat> formats, std::uint64_t base = 0);
 
 // A run of pointers at a fixed stride: what a pointer table looks like.
 struct PointerTableGuess
