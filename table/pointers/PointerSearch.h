@@ -38,4 +38,12 @@ struct PointerTableGuess
 // pointer), longest first. A run is given once, at its longest.
 std::vector<PointerTableGuess> GuessPointerTables(std::span<const PointerHit> hits, std::size_t least = 3);
 
+// A table guessed from pointers found, followed in `file` past them both
+// ways: its entries, in order. The next entry belongs to it while it points
+// into the file, outside the table, to a place no farther from the nearest
+// place its entries point to than the widest gap seen between those places
+// (at least 256 bytes): a table's strings lie together, and bytes that are
+// no pointers point all over. At most 65,536 entries are followed each way.
+std::vector<PointerHit> FollowPointerTable(std::string_view file, const PointerTableGuess &guess);
+
 } // namespace table
