@@ -194,19 +194,33 @@ private:
 
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous)
 {
-    static const std::array<std::uint32_t, 256> Table = [] {
-        std::array<std::uint32_t, 256> table{};
+    // Eight bytes a step ("slicing by 8"): a patch of a big file takes the
+    // checksum of all of it twice. Table k is the CRC of a byte followed by
+    // k zero bytes.
+    static const auto Tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> tables{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
+            tables[0][i] = c;
         }
-        return table;
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i)
+                tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+        return tables;
     }();
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
     std::uint32_t crc = previous ^ 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        crc = Table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+    std::size_t at = 0;
+    for (; bytes.size() - at >= 8; at += 8) {
+        crc ^= byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+        crc = Tables[7][crc & 0xFF] ^ Tables[6][(crc >> 8) & 0xFF] ^ Tables[5][(crc >> 16) & 0xFF]
+              ^ Tables[4][crc >> 24] ^ Tables[3][byte(at + 4)] ^ Tables[2][byte(at + 5)] ^ Tables[1][byte(at + 6)]
+              ^ Tables[0][byte(at + 7)];
+    }
+    for (; at < bytes.size(); ++at)
+        crc = Tables[0][(crc ^ byte(at)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 

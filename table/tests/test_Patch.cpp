@@ -64,6 +64,11 @@ TEST(Patch, WritesBpsWithItsChecksums)
     EXPECT_EQ(MakeBps("ABCD", "ABXD"), "BPS1\x84\x84\x80\x84\x81X\x80"
                                       "\xA5\x20\x17\xDB" "\x3F\xEB\x21\x72" "\xEE\xAA\x9C\x24"s);
     EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    // Taken in pieces, at every split, it is the checksum of the whole.
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    EXPECT_EQ(Crc32(text), 0x414FA339u);
+    for (std::size_t split = 0; split <= text.size(); ++split)
+        EXPECT_EQ(Crc32(text.substr(split), Crc32(text.substr(0, split))), 0x414FA339u) << split;
     // Shorter, longer, runs copied from the target itself, nothing alike.
     const std::string pairs[][2] = {
         {"ABCDEFGH", "ABC"}, {"ABC", "ABC" + std::string(40, 'z') + "Q"}, {"", "xyz"}, {"abc", ""},
