@@ -119,6 +119,7 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     layOutControls();
     makeQuestions();
     connectControls();
+    makeSharing();
     showTitle();
     cursorMoved();
 }
@@ -339,6 +340,7 @@ bool TForm9::openFile(const QString &name)
     if (!Uwagi->text().isEmpty())
         Uwagi->clear();
     watch();
+    fileShown();
     showTitle();
     // What comes next is looking at the file.
     Widok->setFocus();
