@@ -309,6 +309,19 @@ def expect_file(path, expected):
         raise Failure(f"{path} does not hold the expected bytes:\n" + "\n".join(diff))
 
 
+def apply_then_undo(session, tool, table, applied, before):
+    """Zastosuj in `tool`, closed then; the table saved holds `applied`, and
+    after one undo `before` again."""
+    session.keys("alt+z", window=tool)
+    session.keys("Escape", window=tool)
+    session.wait_closed(tool)
+    session.keys("ctrl+s")
+    expect_file(table, applied)
+    session.keys("ctrl+z")
+    session.keys("ctrl+s")
+    expect_file(table, before)
+
+
 def expect_title(session, expected):
     wait_for(f"the title {expected!r} (now {session.title()!r})",
              lambda: session.title() == expected)
@@ -373,15 +386,8 @@ def run(session, workdir, corpus):
     session.choose_file(binary, "alt+p", window=search)
     session.type("HELLO", window=search)         # the word has the keyboard now
     session.keys("Return", window=search)        # search; the first hit is chosen
-    session.keys("alt+z", window=search)         # apply it
-    session.keys("Escape", window=search)
-    session.wait_closed(search)
-    session.keys("ctrl+s")
     letters = {0xA0 + i: bytes([0x41 + i]) for i in range(26)}
-    expect_file(name + ".tbl", entries({**cells, **letters}))
-    session.keys("ctrl+z")
-    session.keys("ctrl+s")
-    expect_file(name + ".tbl", typed)
+    apply_then_undo(session, search, name + ".tbl", entries({**cells, **letters}), typed)
 
     # The tiles: a font of five capitals drawn here (5x7 in 1bpp tiles,
     # after three other bytes) tied to the keys from 10, recognised, and
@@ -398,15 +404,8 @@ def run(session, workdir, corpus):
     session.keys("Return", "alt+k", "ctrl+a", window=tiles)
     session.type("10", window=tiles)
     session.keys("Return", "alt+r", window=tiles)
-    session.keys("alt+z", window=tiles)
-    session.keys("Escape", window=tiles)
-    session.wait_closed(tiles)
-    session.keys("ctrl+s")
     capitals = {0x10 + i: bytes([0x41 + i]) for i in range(5)}
-    expect_file(name + ".tbl", entries({**cells, **capitals}))
-    session.keys("ctrl+z")
-    session.keys("ctrl+s")
-    expect_file(name + ".tbl", typed)
+    apply_then_undo(session, tiles, name + ".tbl", entries({**cells, **capitals}), typed)
 
     # A game file in its window: hex typed at an offset, a text typed over
     # three bytes selected, then saved in place.

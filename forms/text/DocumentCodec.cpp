@@ -1,39 +1,12 @@
 #include "text/DocumentCodec.h"
 
 #include "Document.h"
+#include "model/Grid.h"
 #include "TableDocument.h"
 
 #include <QWidget>
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
-
-namespace {
-
-// The entries' keys of the other lines, each once: the last line with a
-// key's bytes, at the place of the first, as a KeyIndex keeps them. Kept
-// once as read, the keys of a large table take what its distinct keys take
-// (tens of thousands), not what its lines take (millions).
-std::vector<table::TableKey> distinctEntryKeys(std::string_view otherLines)
-{
-    std::vector<table::TableKey> keys;
-    std::unordered_map<std::string, std::size_t> placed;
-    table::ForEachOtherLine(otherLines, [&](std::size_t, std::string_view line) {
-        auto entry = table::ParseMultiByteLine(line);
-        if (!entry)
-            return;
-        table::TableKey key = table::EntryKey(std::move(*entry));
-        const auto [at, added] = placed.try_emplace(key.bytes, keys.size());
-        if (added)
-            keys.push_back(std::move(key));
-        else
-            keys[at->second] = std::move(key);
-    });
-    return keys;
-}
-
-} // namespace
 
 bool DocumentCodec::changesKeys(const table::DocumentChange &change)
 {
@@ -71,8 +44,10 @@ table::ContextKeys DocumentCodec::contextKeys() const
 
 void DocumentCodec::makeEntryKeys() const
 {
+    // Each entry's key once, as a KeyIndex keeps them: a large table's keys
+    // take what its distinct keys take, not what its lines take.
     std::vector<table::TableKey> entries =
-        table::Utf8Keys(distinctEntryKeys(m_document.OtherLines()), m_document.encoding());
+        table::Utf8Keys(table::DistinctTableKeys(table::Grid(), m_document.OtherLines()), m_document.encoding());
     // Keys of different lengths never replace one another: the one-byte
     // control codes join the cells' keys, after them, as they come after
     // them in the file.

@@ -99,6 +99,8 @@ void KeyIndex::index()
         else
             multi.emplace_back(bytes, i);
         m_texts.push_back(KeyText(m_keys[i]));
+        // A parameter is written "<$XX>".
+        m_longestStep = std::max(m_longestStep, m_texts.back().size() + m_keys[i].parameters * 5);
         if (IsEndKey(m_keys[i]) && (m_end == None || LowerKey(bytes, m_keys[m_end].bytes)))
             m_end = i;
     }
@@ -343,6 +345,11 @@ const TableKey *Codec::lowestEndKey() const
 {
     const Found end = endKey();
     return end ? &*end : nullptr;
+}
+
+std::size_t Codec::longestStep() const
+{
+    return std::max(m_first.m_longestStep, m_later ? m_later->m_longestStep : 0);
 }
 
 Codec::Found Codec::matchKey(std::string_view bytes) const

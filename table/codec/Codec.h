@@ -197,6 +197,7 @@ private:
     std::vector<TableKey> m_keys;
     std::vector<std::string> m_texts;       // KeyText of each key
     std::uint32_t m_end = None;             // the lowest end key, if any
+    std::size_t m_longestStep = 0;          // the longest text a key covers, parameters included
     std::array<std::uint32_t, 256> m_single;   // index into m_keys, or None
     PrefixTree m_multi;                     // keys of two or more bytes -> index into m_keys
     PrefixTree m_byText;                    // texts -> index into m_textKeys
@@ -258,6 +259,9 @@ public:
     TextMatch textKey(std::string_view text) const;
     // The end key "{/}" encodes to; null for none.
     const TableKey *lowestEndKey() const;
+    // The most text one key covers when encoding: its KeyText and its
+    // parameters written as "<$XX>".
+    std::size_t longestStep() const;
 
     // The keys in force, each once, in the order first given.
     std::vector<TableKey> keys() const;

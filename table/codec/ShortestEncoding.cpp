@@ -1,8 +1,11 @@
 #include "codec/ShortestEncoding.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace table {
@@ -36,25 +39,49 @@ std::size_t parametersAt(std::string_view text, std::size_t count)
     return n;
 }
 
-// The fewest bytes from each place of the text to its end, and the step
-// that starts them, found from the end backwards. Steps are tried in the
-// order greedy encoding prefers them (the longest text first; a key's text
-// before "<$XX>" or "{/}" of the same length), and only a fewer bytes
-// replaces the step found first.
-// Left unset when made: every place is written, from the end backwards.
-struct Path
+// The step that starts the fewest bytes from each place of the text to its
+// end, found from the end backwards. Steps are tried in the order greedy
+// encoding prefers them (the longest text first; a key's text before
+// "<$XX>" or "{/}" of the same length), and only a fewer bytes replaces the
+// step found first.
+// The fewest bytes are needed only as far as one step reaches, so they are
+// kept in a ring; the steps are kept for every place, in a byte each where
+// the step's text is short, as most are: the text's length in fresh memory,
+// not eight times that.
+class Path
 {
-    explicit Path(std::size_t n) : bytes(new std::uint32_t[n + 1]), step(new std::uint32_t[n + 1]) {}
+public:
+    Path(std::size_t n, std::size_t longestStep)
+        : m_step(new std::uint8_t[n + 1]), m_bytes(std::bit_ceil(longestStep + 1)), m_mask(m_bytes.size() - 1)
+    {
+    }
 
-    std::unique_ptr<std::uint32_t[]> bytes;
-    std::unique_ptr<std::uint32_t[]> step;
+    std::uint32_t &bytes(std::size_t at) { return m_bytes[at & m_mask]; }
+
+    void setStep(std::size_t at, std::uint32_t step)
+    {
+        if (step <= 0xFF) {
+            m_step[at] = static_cast<std::uint8_t>(step);
+        } else {
+            m_step[at] = 0;
+            m_longSteps[at] = step;
+        }
+    }
+
+    std::uint32_t step(std::size_t at) const { return m_step[at] ? m_step[at] : m_longSteps.at(at); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_step;   // 0: in m_longSteps
+    std::unordered_map<std::size_t, std::uint32_t> m_longSteps;
+    std::vector<std::uint32_t> m_bytes;
+    std::size_t m_mask;
 };
 
 Path shortestPath(const Codec &codec, std::string_view text)
 {
     const std::size_t n = text.size();
-    Path path(n);
-    path.bytes[n] = 0;
+    Path path(n, std::max({codec.longestStep(), EscapeLength, EndMarker.size()}));
+    path.bytes(n) = 0;
     const TableKey *end = codec.lowestEndKey();
     std::vector<Codec::TextMatch> matches;
     for (std::size_t at = n; at-- > 0;) {
@@ -62,7 +89,7 @@ Path shortestPath(const Codec &codec, std::string_view text)
         std::uint64_t best = Unreached;
         std::uint32_t chosen = 0;
         const auto consider = [&](std::size_t length, std::size_t bytes, std::uint32_t step) {
-            const std::uint32_t after = path.bytes[at + length];
+            const std::uint32_t after = path.bytes(at + length);
             if (after != Unreached && after + std::uint64_t(bytes) < best) {
                 best = after + std::uint64_t(bytes);
                 chosen = step;
@@ -89,8 +116,8 @@ Path shortestPath(const Codec &codec, std::string_view text)
                      keyStep(match->length));
         }
         others(0);
-        path.bytes[at] = static_cast<std::uint32_t>(best);
-        path.step[at] = chosen;
+        path.bytes(at) = static_cast<std::uint32_t>(best);
+        path.setStep(at, chosen);
     }
     return path;
 }
@@ -99,17 +126,18 @@ Path shortestPath(const Codec &codec, std::string_view text)
 
 Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding)
 {
-    const Path path = shortestPath(codec, text);
-    if (path.bytes[0] == Unreached)
+    Path path = shortestPath(codec, text);
+    if (path.bytes(0) == Unreached)
         return codec.encodeGreedy(text, encoding);
     Encoded result;
-    result.bytes.reserve(path.bytes[0]);
+    result.bytes.reserve(path.bytes(0));
     // What decoding should give back, as greedy encoding reckons it.
     std::string expected;
     expected.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = path.step[at] >> 2;
-        switch (path.step[at] & 3) {
+        const std::uint32_t step = path.step(at);
+        const std::size_t length = step >> 2;
+        switch (step & 3) {
         case EscapeStep: {
             const char byte = static_cast<char>(*EscapedByteAt(text.substr(at)));
             result.bytes += byte;

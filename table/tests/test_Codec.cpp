@@ -3,6 +3,8 @@
 #include "model/Grid.h"
 #include "io/TableFile.h"
 
+#include "TablesInText.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,21 +16,6 @@ using namespace table;
 using namespace std::string_literals;
 
 namespace {
-
-// Keys written as "hex=text", as in a table file.
-std::vector<TableKey> keys(std::initializer_list<std::string_view> lines)
-{
-    std::vector<TableKey> result;
-    for (const std::string_view line : lines) {
-        const std::size_t equals = line.find('=');
-        TableKey key;
-        for (std::size_t i = 0; i < equals; i += 2)
-            key.bytes += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
-        key.text = line.substr(equals + 1);
-        result.push_back(key);
-    }
-    return result;
-}
 
 const Codec &sample()
 {

@@ -3,6 +3,8 @@
 #include "model/TableError.h"
 #include "io/TableFile.h"
 
+#include "TablesInText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,19 +14,6 @@ using namespace table;
 using namespace std::string_literals;
 
 namespace {
-
-// A codec of a table's lines, read as a table file is.
-Codec codecOf(std::initializer_list<std::string_view> lines)
-{
-    std::string text;
-    for (const std::string_view line : lines)
-        (text += line) += "\r\n";
-    Grid grid;
-    std::string otherLines;
-    BookmarkRows bookmarks;
-    ReadTable(text, grid, otherLines, bookmarks);
-    return Codec(TableKeys(grid, otherLines));
-}
 
 const Codec &sample()
 {

@@ -4,24 +4,14 @@
 
 #include "io/TableFile.h"
 
+#include "TablesInText.h"
+
 #include <gtest/gtest.h>
 
 using namespace table;
 using namespace std::string_literals;
 
 namespace {
-
-Codec codecOf(std::initializer_list<std::string_view> lines)
-{
-    std::string text;
-    for (const std::string_view line : lines)
-        (text += line) += "\n";
-    Grid grid;
-    std::string otherLines;
-    BookmarkRows bookmarks;
-    ReadTable(text, grid, otherLines, bookmarks);
-    return Codec(TableKeys(grid, otherLines));
-}
 
 const Codec &game()
 {

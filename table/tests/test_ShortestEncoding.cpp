@@ -1,6 +1,6 @@
 #include "codec/ShortestEncoding.h"
 
-#include "io/TableFile.h"
+#include "TablesInText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +13,11 @@ using namespace std::string_literals;
 
 namespace {
 
-// Keys written as "hex=text", as in a table file.
-std::vector<TableKey> keys(std::initializer_list<std::string_view> lines)
-{
-    std::vector<TableKey> result;
-    for (const std::string_view line : lines) {
-        const std::size_t equals = line.find('=');
-        TableKey key;
-        for (std::size_t i = 0; i < equals; i += 2)
-            key.bytes += static_cast<char>(std::stoi(std::string(line.substr(i, 2)), nullptr, 16));
-        key.text = line.substr(equals + 1);
-        result.push_back(key);
-    }
-    return result;
-}
-
 Codec codecOf(std::vector<TableKey> list, EncodingWay way)
 {
     Codec codec(std::move(list));
     codec.setEncodingWay(way);
     return codec;
-}
-
-// A table of the community's forms, read as a table file is.
-Codec tableOf(std::string_view text)
-{
-    Grid grid;
-    std::string otherLines;
-    BookmarkRows bookmarks;
-    ReadTable(text, grid, otherLines, bookmarks);
-    return Codec(TableKeys(grid, otherLines));
 }
 
 } // namespace
@@ -163,8 +138,9 @@ TEST(ShortestEncoding, NeverLongerThanGreedyAndAlwaysComesBack)
                 ASSERT_LE(s.bytes.size(), g.bytes.size());
                 shorter += s.bytes.size() < g.bytes.size();
             }
-            if (s.ok())
+            if (s.ok()) {
                 ASSERT_EQ(shortest.decode(s.bytes, Continuing).text, text);
+            }
             // Every way of writing the text with the keys in force.
             std::size_t fewest = SIZE_MAX;
             bool allComeBack = true;
@@ -183,8 +159,9 @@ TEST(ShortestEncoding, NeverLongerThanGreedyAndAlwaysComesBack)
                 fewest = std::min(fewest, written.size());
             };
             ways(0, "");
-            if (fewest != SIZE_MAX && allComeBack)
+            if (fewest != SIZE_MAX && allComeBack) {
                 ASSERT_EQ(s.bytes.size(), fewest);
+            }
         }
     }
     EXPECT_GT(shorter, 0);   // the tables were rich enough to tell the two apart
