@@ -1,6 +1,7 @@
 #include "GameFileTest.h"
 
 #include <QCheckBox>
+#include <QMenu>
 
 // The game file's view as an editor: text typed in its text column, finding
 // and going by keys, the place shown in the middle, the status line.
@@ -101,6 +102,42 @@ private slots:
         }
         QTest::keyClick(g->Szukane, Qt::Key_F3);
         QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie ma trafień: najpierw coś wyszukaj (Ctrl+F)."));
+    }
+
+    // From one run to the next (a new window stands for a new run): the
+    // files opened last, the game file opened over a table, the window's
+    // place and size.
+    void recentFilesAndTheTablesGameFileAreRemembered()
+    {
+        const QString first = game();
+        const QString second = f->path(QStringLiteral("second.bin"));
+        FormsFixture::writeFile(second, "AB\xFF");
+        f->form().document()->setFileName(f->path(QStringLiteral("t.tbl")).toStdString());
+        open(first);
+        open(second);
+        QCOMPARE(g->recentFiles(), (QStringList{second, first}));
+        const QList<QAction *> listed = g->Ostatnie->menu()->actions();
+        QCOMPARE(listed.size(), 2);
+        listed[1]->trigger();
+        QCOMPARE(g->windowTitle(), QStringLiteral("Plik gry - game.bin[*]"));
+        QCOMPARE(g->recentFiles(), (QStringList{first, second}));
+        g->setGeometry(QRect(QPoint(40, 50), g->size() + QSize(30, 20)));
+        const QRect place = g->geometry();
+        QTest::keyClick(g, Qt::Key_Escape);
+        QTRY_VERIFY(!g->isVisible());
+
+        TForm9 again(f->form().document(), &f->form());
+        again.show();
+        QVERIFY(again.file());
+        QCOMPARE(QString::fromStdString(again.file()->name()), first);
+        QCOMPARE(again.geometry(), place);
+        QCOMPARE(again.Ostatnie->menu()->actions().size(), 2);
+        // Another table has no game file of its own.
+        again.close();
+        f->form().document()->setFileName(f->path(QStringLiteral("other.tbl")).toStdString());
+        TForm9 other(f->form().document(), &f->form());
+        other.show();
+        QVERIFY(!other.file());
     }
 
     void theStatusLineTellsTheCursorTheSelectionAndTheRoom()

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -114,6 +115,8 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
 void TForm9::makeControls()
 {
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    Ostatnie = MakeButton(this, "Ostatnie", QStringLiteral("Ostat&nie"));
+    Ostatnie->setMenu(new QMenu(Ostatnie));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
     NazwaPliku->setTextFormat(Qt::PlainText);
@@ -188,6 +191,7 @@ void TForm9::layOutControls()
     auto *layout = new QVBoxLayout(this);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(OtworzPlik);
+    fileRow->addWidget(Ostatnie);
     fileRow->addWidget(NazwaPliku, 1);
     fileRow->addWidget(Wczytaj);
     fileRow->addWidget(Zapisz);
@@ -286,6 +290,9 @@ void TForm9::connectControls()
 
 void TForm9::aboutToShow()
 {
+    restorePlace();
+    showRecent();
+    openTablesGameFile();
     tableChanged();
 }
 
@@ -382,6 +389,7 @@ bool TForm9::openFile(const QString &name)
         Uwagi->clear();
     watch();
     showTitle();
+    remember(name);
     // What comes next is looking at the file.
     Widok->setFocus();
     return true;

@@ -43,6 +43,7 @@ public:
     TForm9(const TableDocument &document, QWidget *mainWindow);
 
     QPushButton *OtworzPlik = nullptr;
+    QPushButton *Ostatnie = nullptr;     // the files opened last, in any run
     QLabel *NazwaPliku = nullptr;
     QPushButton *Zapisz = nullptr;
     QPushButton *ZapiszJako = nullptr;
@@ -107,12 +108,19 @@ public:
     const std::vector<std::size_t> &hits() const { return m_hits; }
 
     static constexpr std::size_t MaxHits = 10000;
+    static constexpr qsizetype MaxRecent = 8;
+
+    // The files opened last, the latest first; and the game file last
+    // opened over the table's file, if any. Kept from run to run.
+    QStringList recentFiles() const;
+    QString gameFileOfTable() const;
 
 protected:
     void aboutToShow() override;
     void reject() override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static QString nameOf(const table::GameFile &file);
@@ -176,6 +184,12 @@ private:
     // Watches the file shown for other programs' changes; `afresh` where a
     // new file may have taken its name.
     void watch(bool afresh = false);
+    // Run to run: a file opened, the menu of the last ones, the window's
+    // place (once a run, when first shown), the table's game file.
+    void remember(const QString &name);
+    void showRecent();
+    void restorePlace();
+    void openTablesGameFile();
 
     const TableDocument &m_document;
     // Shared with the view, which holds it as long as it shows it.
@@ -192,4 +206,5 @@ private:
     std::vector<std::size_t> m_hits;
     std::vector<std::size_t> m_hitSizes;
     bool m_toldOfChange = false;
+    bool m_placeRestored = false;
 };
