@@ -16,6 +16,14 @@
 //  - Finding a text through the table in 64 MiB against the relative
 //    search's own pass over the same bytes (ratio printed, find over
 //    relative search).
+//  - A patch of 2,000 changes scattered over the first 16 MiB of the 1 GiB
+//    file (as far as IPS reaches): BPS, which reads
+//    the file as opened and as changed whole for its checksums, against
+//    reading the file twice a piece at a time as it does (ratio printed,
+//    patch over reads); IPS, which reads only about the changes, against
+//    one read of those pieces.
+//  - The pointers to a string found in the 1 GiB file in two formats,
+//    against reading the file once a piece at a time.
 //
 // The files are made in a temporary folder at each run: the 1 GiB one
 // sparse, with a few strings at its start and its end.
@@ -25,6 +33,8 @@
 #include "io/FileAccess.h"
 #include "windows/Forms.h"
 #include "tools/GameFile.h"
+#include "tools/GamePatch.h"
+#include "tools/GamePointers.h"
 #include "widgets/GameFileView.h"
 #include "tools/RelativeSearch.h"
 #include "windows/Unit1.h"
@@ -172,6 +182,78 @@ void BM_RelativeSearch(benchmark::State &state)
     state.counters["hits"] = double(hits);
 }
 
+// The 1 GiB file with 2,000 changes of 4 bytes spread over its first
+// 16 MiB, unsaved.
+std::unique_ptr<table::GameFile> g_changed;
+
+void readPieces(const table::GameFile &file, std::uint64_t step, std::size_t size)
+{
+    for (std::uint64_t at = 0; at < file.size(); at += step)
+        benchmark::DoNotOptimize(file.read(at, size).data());
+}
+
+void BM_BpsOfTheChanges(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table::MakeBps(*g_changed).data());
+}
+
+void BM_ReadTheFileTwice(benchmark::State &state)
+{
+    for (auto _ : state) {
+        readPieces(*g_changed, 4u << 20, 4u << 20);
+        readPieces(*g_changed, 4u << 20, 4u << 20);
+    }
+}
+
+void BM_IpsOfTheChanges(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table::MakeIps(*g_changed).data());
+}
+
+void BM_ReadTheChangedPieces(benchmark::State &state)
+{
+    // Each change with the bytes about it that a record may take in.
+    for (auto _ : state)
+        for (const auto &[start, end] : g_changed->changedSinceOpened())
+            benchmark::DoNotOptimize(g_changed->read(start > 0 ? start - 1 : 0, end - start + 17).data());
+}
+
+void BM_FindPointersInTheFile(benchmark::State &state)
+{
+    table::PointerFormat formats[2];
+    formats[1].bigEndian = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table::FindPointers(*g_changed, 0x4C4C, formats, 1000).size());
+}
+
+void BM_ReadTheFileOnce(benchmark::State &state)
+{
+    for (auto _ : state)
+        readPieces(*g_changed, 4u << 20, 4u << 20);
+}
+
+void registerFileTools()
+{
+    g_changed = std::make_unique<table::GameFile>(g_big);
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 2000; ++i)
+        g_changed->write(random() % ((16u << 20) - 4), "ABCD");
+    const std::pair<const char *, void (*)(benchmark::State &)> wholeFile[] = {
+        {"BM_BpsOfTheChanges", BM_BpsOfTheChanges},
+        {"BM_ReadTheFileTwice", BM_ReadTheFileTwice},
+        {"BM_FindPointersInTheFile", BM_FindPointersInTheFile},
+        {"BM_ReadTheFileOnce", BM_ReadTheFileOnce},
+    };
+    for (const auto &[name, function] : wholeFile)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+    benchmark::RegisterBenchmark("BM_IpsOfTheChanges", BM_IpsOfTheChanges)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3);
+    benchmark::RegisterBenchmark("BM_ReadTheChangedPieces", BM_ReadTheChangedPieces)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -209,11 +291,16 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
     benchmark::RegisterBenchmark("BM_RelativeSearch", BM_RelativeSearch)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+    registerFileTools();
     RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_BpsOfTheChanges", "BM_ReadTheFileTwice"},
+        {"BM_IpsOfTheChanges", "BM_ReadTheChangedPieces"},
+        {"BM_FindPointersInTheFile", "BM_ReadTheFileOnce"},
         {"BM_WindowOpensTheFile", "BM_MapInPlaceOfTheShown"},
         {"BM_WindowOpensTheFile", "BM_MapAndReadScreenful"},
         {"BM_FindTextThroughTheTable", "BM_RelativeSearch"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    g_changed.reset();   // before its folder goes
     return 0;
 }

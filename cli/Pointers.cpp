@@ -27,7 +27,10 @@ dwubajtowy mapy z bankami wskazuje w banku, w którym leży.
 
 Każdy w osobnym wierszu: miejsce, adres, na który wskazuje, i rodzaj. Gdy co
 najmniej trzy leżą co tyle samo bajtów, wypisuje też, że to wygląda na
-tablicę wskaźników: jej początek, odstęp i liczbę. Kod 1, gdy nie ma żadnego.
+tablicę wskaźników: jej początek, odstęp i liczbę; i śledzi tę tablicę dalej
+w obie strony, póki kolejne wpisy wskazują w pobliże jej napisów (nie dalej
+od najbliższego niż największy odstęp między nimi, co najmniej 256 bajtów),
+wypisując te wpisy. Kod 1, gdy nie ma żadnego.
 )";
 
 namespace {
@@ -41,6 +44,20 @@ std::string formatName(const table::PointerFormat &format)
 void print(std::string_view line)
 {
     std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// The entries of the table past those found, each way.
+void printFollowed(std::string_view file, const table::PointerTableGuess &guess)
+{
+    const std::vector<table::PointerHit> entries = table::FollowPointerTable(file, guess);
+    if (entries.size() <= guess.count)
+        return;
+    print("  dalej w tablicy: od " + table::HexNumber(entries.front().at, 8) + " do "
+          + table::HexNumber(entries.back().at, 8) + ", wpisów " + std::to_string(entries.size()) + "\n");
+    const std::uint64_t last = guess.start + (guess.count - 1) * guess.stride;
+    for (const table::PointerHit &entry : entries)
+        if (entry.at < guess.start || entry.at > last)
+            print("  " + table::HexNumber(entry.at, 8) + "  -> " + table::HexNumber(entry.to, 8) + "\n");
 }
 
 } // namespace
@@ -63,10 +80,12 @@ int PointersCommand(const Arguments &arguments)
     const std::vector<table::PointerHit> hits = table::FindPointers(file.bytes(), targets, formats);
     for (const table::PointerHit &hit : hits)
         print(table::HexNumber(hit.at, 8) + "  -> " + table::HexNumber(hit.to, 8) + "  " + formatName(hit.format) + "\n");
-    for (const table::PointerTableGuess &guess : table::GuessPointerTables(hits))
+    for (const table::PointerTableGuess &guess : table::GuessPointerTables(hits)) {
         print("wygląda na tablicę wskaźników: od " + table::HexNumber(guess.start, 8) + ", co "
               + table::ByteCount(guess.stride) + ", znalezionych " + std::to_string(guess.count) + " ("
               + formatName(guess.format) + ")\n");
+        printFollowed(file.bytes(), guess);
+    }
     if (hits.empty()) {
         std::fprintf(stderr, "morvane-tbl pointers: nie znaleziono wskaźników\n");
         return ExitProblems;

@@ -354,6 +354,15 @@ def cases(d, corpus):
          "00000000  -> 00000008  LINEAR 2 B little\n00000002  -> 0000000B  LINEAR 2 B little\n"
          "00000004  -> 00000008  LINEAR 2 B little\n"
          "wygląda na tablicę wskaźników: od 00000000, co 2 bajty, znalezionych 3 (LINEAR 2 B little)\n", ""),
+        # Three found in a table of six: the table followed both ways, as far
+        # as its entries point near its strings.
+        (["pointers", os.path.join(d, "table.bin"), "--to", "0x205,0x20A,0x210", "--map", "linear",
+          "--pointer-size", "2", "--endian", "little"], None, 0,
+         "00000102  -> 00000205  LINEAR 2 B little\n00000104  -> 0000020A  LINEAR 2 B little\n"
+         "00000106  -> 00000210  LINEAR 2 B little\n"
+         "wygląda na tablicę wskaźników: od 00000102, co 2 bajty, znalezionych 3 (LINEAR 2 B little)\n"
+         "  dalej w tablicy: od 00000100 do 0000010A, wpisów 6\n"
+         "  00000100  -> 00000200\n  00000108  -> 00000218\n  0000010A  -> 0000021E\n", ""),
         (["pointers", os.path.join(d, "pointed.bin"), "--to", "0xC"], None, 1, "", "nie znaleziono"),
         (["pointers", os.path.join(d, "pointed.bin")], None, 2, "", "--to"),
         (["dump", cp, data, "--offset", "14"], None, 0, ATLAS_HEADER.format(cp), ""),
@@ -410,6 +419,13 @@ def cases(d, corpus):
     ]
 
 
+# Six 16-bit pointers at $100 to strings from $200; before them $FFFF, past
+# the file's end, and after them $380, in the file but far from the strings.
+POINTER_TABLE = (b"\xee" * 0xFE + b"\xff\xff"
+                 + b"".join(n.to_bytes(2, "little") for n in (0x200, 0x205, 0x20A, 0x210, 0x218, 0x21E))
+                 + (0x380).to_bytes(2, "little") + b"\xee" * (0x400 - 0x10E))
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -422,6 +438,7 @@ def main():
                  "param.txt": b"#JMP($0,$8)\nB[area]A\n",
                  "translated.bin": DATA[:10] + b"\x43\xff\x41" + DATA[13:],
                  "pointed.bin": b"\x08\x80\x0b\x80\x08\x80\xee\xee" + DATA[10:] + b"\xee",
+                 "table.bin": POINTER_TABLE,
                  "community.tbl": COMMUNITY_TABLE, "community.bin": COMMUNITY_DATA,
                  "planted.bin": b"\x00" * 0x10 + bytes([0x87, 0x84, 0x8B, 0x8B, 0x8E]) + b"\x00\x00",
                  "lines.tbl": b"41=A\n0D=x\n*=0A\n",

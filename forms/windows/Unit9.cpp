@@ -108,6 +108,7 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
     layOutControls();
     makeQuestions();
     connectControls();
+    makeSharing();
     showTitle();
     cursorMoved();
 }
@@ -115,7 +116,7 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
 void TForm9::makeControls()
 {
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
-    Ostatnie = MakeButton(this, "Ostatnie", QStringLiteral("Ostat&nie"));
+    Ostatnie = MakeButton(this, "Ostatnie", QStringLiteral("Ostatni&e"));
     Ostatnie->setMenu(new QMenu(Ostatnie));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
@@ -388,6 +389,7 @@ bool TForm9::openFile(const QString &name)
     if (!Uwagi->text().isEmpty())
         Uwagi->clear();
     watch();
+    fileShown();
     showTitle();
     remember(name);
     // What comes next is looking at the file.

@@ -13,6 +13,7 @@
 #include <string>
 
 class GameFileView;
+class GamePointers;
 class QFileSystemWatcher;
 class QCheckBox;
 class QLabel;
@@ -47,6 +48,7 @@ public:
     QLabel *NazwaPliku = nullptr;
     QPushButton *Zapisz = nullptr;
     QPushButton *ZapiszJako = nullptr;
+    QPushButton *ZapiszLatke = nullptr;
     QPushButton *Wczytaj = nullptr;
     QLineEdit *Adres = nullptr;
     QPushButton *Idz = nullptr;
@@ -62,6 +64,7 @@ public:
     QLabel *Licznik = nullptr;           // the text typed: bytes used and left
     QLabel *Odczyt = nullptr;            // the text typed as it will read back
     QLabel *Uwagi = nullptr;
+    GamePointers *Wskazniki = nullptr;
     QAction *Cofnij = nullptr;
     QAction *Ponow = nullptr;
     QAction *Znajdz = nullptr;           // Ctrl+F
@@ -77,6 +80,8 @@ public:
     std::function<QMessageBox::StandardButton(const QString &text)> askSaveChanges;
     // Read the file again (another program changed it, or the user asks)?
     std::function<bool(const QString &text)> askReload;
+    // The name of a patch to write, ending in .ips or .bps (empty: cancelled).
+    std::function<QString()> askPatchName;
 
     // Commands.
     void OtworzPlikClick();
@@ -89,6 +94,8 @@ public:
     void WpiszClick();
     // The next or the previous hit of the last search.
     void nextHit(int step);
+    // "Zapisz łatkę…": the file as opened to the file as changed.
+    void ZapiszLatkeClick();
 
     // Shows the named file (after asking about unsaved changes). False,
     // with the reason in Uwagi, when it is not shown.
@@ -104,6 +111,9 @@ public:
     // in the room it had when the file was opened.
     table::FileString room() const;
     QUndoStack *undoStack() { return &m_undo; }
+    const TableDocument &document() const { return m_document; }
+    // Writes each, as one step to undo.
+    void writeEach(const std::vector<table::ScriptWrite> &writes, const QString &what);
     // Every place the last search found.
     const std::vector<std::size_t> &hits() const { return m_hits; }
 
@@ -134,6 +144,10 @@ private:
     void layOutControls();
     void makeQuestions();
     void connectControls();
+    // The pointers and the patch, put in the rows laid out.
+    void makeSharing();
+    // A file shown, or read again.
+    void fileShown();
     class WriteBytes;
 
     void tableChanged();

@@ -127,6 +127,7 @@ void TForm9::reload()
     showFileName();
     // Read again, it may be another file by the same name.
     watch(true);
+    fileShown();
     showTitle();
 }
 

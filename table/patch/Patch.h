@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace table {
 
@@ -23,7 +26,22 @@ std::string MakeIps(std::string_view original, std::string_view changed);
 // original, of the changed file and of the patch before it, little-endian.
 std::string MakeBps(std::string_view original, std::string_view changed);
 
-// CRC-32 as zlib and BPS compute it (reflected, polynomial $EDB88320).
-std::uint32_t Crc32(std::string_view bytes);
+// Two files of one size, read a piece at a time, that differ only within
+// `ranges` ([start, end), in order, apart; a byte inside may be the same):
+// the patch of a file too big to hold in memory. IPS reads only the ranges
+// and a few bytes about them; BPS reads both files whole for its checksums,
+// a piece at a time.
+struct PatchSides
+{
+    std::uint64_t size = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::function<std::string(std::uint64_t offset, std::size_t size)> original, changed;
+};
+std::string MakeIps(const PatchSides &sides);
+std::string MakeBps(const PatchSides &sides);
+
+// CRC-32 as zlib and BPS compute it (reflected, polynomial $EDB88320), of
+// `bytes` after those `previous` is the CRC of.
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous = 0);
 
 } // namespace table

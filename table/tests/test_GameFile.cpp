@@ -4,7 +4,9 @@
 
 #include "TableFileOnDisk.h"
 
+#include "PatchReader.h"
 #include "tools/GameFile.h"
+#include "tools/GamePatch.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,35 @@ TEST_F(GameFileTest, SaveWritesTheChangesAndReadsTheFileAgain)
     file.write(3, "A");
     file.save();
     EXPECT_EQ(contents(name), "CCCA");
+}
+
+// The patch is against the file as opened, though saves have written over
+// it since, and reads only about what changed.
+TEST_F(GameFileTest, APatchTurnsTheFileAsOpenedIntoTheFileAsChanged)
+{
+    std::string opened(0x20000, '\0');
+    opened.replace(0x100, 4, "ABC\xFF");
+    const std::string name = game(opened);
+    GameFile file(name);
+    EXPECT_EQ(MakeIps(file), "PATCHEOF");
+    file.write(0x100, "CC");
+    file.save();
+    file.write(0x101, "A");               // over a byte saved already
+    file.write(0x1FFF0, std::string(16, 'B'));
+    file.saveAs(path("other.bin"));
+    file.write(0x100, "A");               // as opened again, unsaved
+    std::string changed = opened;
+    changed.replace(0x100, 2, "AA");
+    changed.replace(0x1FFF0, 16, std::string(16, 'B'));
+    EXPECT_EQ(file.readOpened(0xFE, 6), opened.substr(0xFE, 6));
+    EXPECT_EQ(file.changedSinceOpened(), (std::vector<std::pair<std::size_t, std::size_t>>{{0x100, 0x102}, {0x1FFF0, 0x20000}}));
+    EXPECT_EQ(patchreader::ApplyIps(MakeIps(file), opened), changed);
+    EXPECT_EQ(patchreader::ApplyBps(MakeBps(file), opened), changed);
+    // Read again, the file is the one the patch starts from.
+    file.reload();
+    EXPECT_EQ(MakeIps(file), "PATCHEOF");
+    EXPECT_EQ(file.readOpened(0x100, 2), "CA");
+    EXPECT_EQ(file.name(), path("other.bin"));
 }
 
 TEST_F(GameFileTest, ASaveNeverWritesOverAnotherProgramsChange)

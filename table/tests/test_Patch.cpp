@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace table;
@@ -63,6 +64,11 @@ TEST(Patch, WritesBpsWithItsChecksums)
     EXPECT_EQ(MakeBps("ABCD", "ABXD"), "BPS1\x84\x84\x80\x84\x81X\x80"
                                       "\xA5\x20\x17\xDB" "\x3F\xEB\x21\x72" "\xEE\xAA\x9C\x24"s);
     EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    // Taken in pieces, at every split, it is the checksum of the whole.
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    EXPECT_EQ(Crc32(text), 0x414FA339u);
+    for (std::size_t split = 0; split <= text.size(); ++split)
+        EXPECT_EQ(Crc32(text.substr(split), Crc32(text.substr(0, split))), 0x414FA339u) << split;
     // Shorter, longer, runs copied from the target itself, nothing alike.
     const std::string pairs[][2] = {
         {"ABCDEFGH", "ABC"}, {"ABC", "ABC" + std::string(40, 'z') + "Q"}, {"", "xyz"}, {"abc", ""},
@@ -92,5 +98,48 @@ TEST(Patch, BothFormsGiveBackTheChangedFile)
         SCOPED_TRACE(round);
         EXPECT_EQ(patchreader::ApplyIps(MakeIps(original, changed), original), changed);
         EXPECT_EQ(patchreader::ApplyBps(MakeBps(original, changed), original), changed);
+    }
+}
+
+// A file too big to hold is patched a piece at a time, from the ranges where
+// it may have changed: the same IPS as from the whole files, and a BPS that
+// gives back the changed file.
+TEST(Patch, APatchReadInPiecesIsThePatchOfTheWholeFiles)
+{
+    std::mt19937 random(32);
+    for (int round = 0; round < 200; ++round) {
+        std::string original(1 + random() % 3000, '\0');
+        for (char &byte : original)
+            byte = static_cast<char>(random() % 4);
+        std::string changed = original;
+        PatchSides sides;
+        sides.size = original.size();
+        // Changes, each in a range that may reach past it over same bytes.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        for (int n = int(random() % 12); n > 0; --n) {
+            const std::size_t at = random() % changed.size(), length = std::min<std::size_t>(random() % 40, changed.size() - at);
+            changed.replace(at, length, std::string(length, static_cast<char>(random() % 3)));
+            const std::size_t before = std::min<std::size_t>(at, random() % 8);
+            ranges.emplace_back(at - before, std::min(changed.size(), at + length + random() % 8));
+        }
+        std::ranges::sort(ranges);
+        for (const auto &range : ranges) {
+            if (!sides.ranges.empty() && range.first <= sides.ranges.back().second)
+                sides.ranges.back().second = std::max(sides.ranges.back().second, range.second);
+            else
+                sides.ranges.push_back(range);
+        }
+        std::size_t reads = 0;
+        sides.original = [&](std::uint64_t at, std::size_t size) { reads += size; return original.substr(at, size); };
+        sides.changed = [&](std::uint64_t at, std::size_t size) { return changed.substr(at, size); };
+        SCOPED_TRACE(round);
+        EXPECT_EQ(MakeIps(sides), MakeIps(original, changed));
+        if (sides.ranges.empty()) {
+            EXPECT_EQ(reads, 0u);
+        }
+        EXPECT_EQ(patchreader::ApplyBps(MakeBps(sides), original), changed);
+        // One range over the whole file is the whole files' patch.
+        sides.ranges = {{0, original.size()}};
+        EXPECT_EQ(MakeBps(sides), MakeBps(original, changed));
     }
 }

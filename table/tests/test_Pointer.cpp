@@ -154,3 +154,31 @@ TEST(PointerSearch, FindsThePointersToEachOffsetAndTheTableTheyMake)
     EXPECT_EQ(guesses[0].count, 4u);
     EXPECT_TRUE(GuessPointerTables(std::span(found).first(2)).empty());
 }
+
+// Three pointers found in the middle of a table of six: the table is
+// followed both ways while its entries point near its strings.
+TEST(PointerSearch, FollowsAGuessedTablePastThePointersFound)
+{
+    std::string file(0x400, '\xEE');
+    const PointerFormat linear = format(AddressMap::Linear, 16);
+    const std::uint64_t strings[] = {0x200, 0x205, 0x20A, 0x210, 0x218, 0x21E};
+    for (std::size_t i = 0; i < std::size(strings); ++i)
+        file.replace(0x100 + 2 * i, 2, PointerBytes(linear, std::uint32_t(strings[i])));
+    file.replace(0xFE, 2, "\xFF\xFF");                                // past the file's end
+    file.replace(0x10C, 2, PointerBytes(linear, 0x380));              // in the file, far from the strings
+    const std::uint64_t asked[] = {0x205, 0x20A, 0x210};
+    const std::vector<PointerHit> hits = FindPointers(file, asked, std::span(&linear, 1));
+    const std::vector<PointerTableGuess> guesses = GuessPointerTables(hits);
+    ASSERT_EQ(guesses.size(), 1u);
+    const std::vector<PointerHit> table = FollowPointerTable(file, guesses[0]);
+    ASSERT_EQ(table.size(), std::size(strings));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].at, 0x100 + 2 * i);
+        EXPECT_EQ(table[i].to, strings[i]);
+    }
+    // A next entry that points into the table itself is none of it.
+    file.replace(0x10C, 2, PointerBytes(linear, 0x104));
+    EXPECT_EQ(FollowPointerTable(file, guesses[0]).size(), std::size(strings));
+    file.replace(0x10C, 2, PointerBytes(linear, 0x220));
+    EXPECT_EQ(FollowPointerTable(file, guesses[0]).size(), std::size(strings) + 1);
+}

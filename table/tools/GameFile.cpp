@@ -55,10 +55,65 @@ std::string GameFile::read(std::size_t offset, std::size_t size) const
     return bytes;
 }
 
+namespace {
+
+void overlay(const std::map<std::size_t, char> &bytesAt, std::size_t offset, std::string &bytes)
+{
+    for (auto it = bytesAt.lower_bound(offset); it != bytesAt.end() && it->first < offset + bytes.size(); ++it)
+        bytes[it->first - offset] = it->second;
+}
+
+} // namespace
+
 void GameFile::overlayChanges(std::size_t offset, std::string &bytes) const
 {
-    for (auto it = m_changes.lower_bound(offset); it != m_changes.end() && it->first < offset + bytes.size(); ++it)
-        bytes[it->first - offset] = it->second;
+    overlay(m_changes, offset, bytes);
+}
+
+std::string GameFile::readOpened(std::size_t offset, std::size_t size) const
+{
+    const std::size_t all = m_file->bytes().size();
+    if (offset >= all)
+        return {};
+    std::string bytes(std::min(size, all - offset), '\0');
+    if (!readOwn(offset, bytes.size(), bytes.data()))
+        throw TableError("inny program skrócił plik: tych bajtów już w nim nie ma", m_name);
+    overlay(m_opened, offset, bytes);
+    return bytes;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> GameFile::changedSinceOpened() const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    const auto add = [&](std::size_t offset) {
+        if (!ranges.empty() && ranges.back().second == offset)
+            ++ranges.back().second;
+        else
+            ranges.emplace_back(offset, offset + 1);
+    };
+    auto change = m_changes.begin(), opened = m_opened.begin();
+    while (change != m_changes.end() || opened != m_opened.end()) {
+        if (opened == m_opened.end() || (change != m_changes.end() && change->first < opened->first)) {
+            add((change++)->first);
+        } else {
+            if (change != m_changes.end() && change->first == opened->first)
+                ++change;
+            add((opened++)->first);
+        }
+    }
+    return ranges;
+}
+
+void GameFile::keepOpened()
+{
+    for (const auto &[offset, byte] : m_changes) {
+        if (m_opened.contains(offset))
+            continue;
+        char own = 0;
+        if (!readOwn(offset, 1, &own))
+            throw TableError("inny program skrócił plik w czasie zapisu; nic nie zapisano", m_name);
+        m_opened.emplace(offset, own);
+    }
 }
 
 FileString GameFile::stringAt(const Codec &codec, std::size_t offset) const
@@ -201,6 +256,8 @@ void GameFile::save()
     // not write.
     if (!MayWrite(m_name))
         throw TableError("plik jest tylko do odczytu", m_name);
+    // Kept though the save fails: they are the bytes on disk then too.
+    keepOpened();
     writeTo(m_name);
     m_changes.clear();
     mapAgain();
@@ -222,6 +279,8 @@ void GameFile::saveAs(const std::string &name)
 {
     if (!MayWrite(name))
         throw TableError("plik jest tylko do odczytu", name);
+    // Kept though the save fails: they are the bytes on disk then too.
+    keepOpened();
     writeTo(name);
     m_name = name;
     m_changes.clear();
@@ -254,6 +313,7 @@ void GameFile::reload()
 {
     map();
     m_changes.clear();
+    m_opened.clear();
 }
 
 } // namespace table

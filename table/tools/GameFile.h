@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -87,6 +88,15 @@ public:
     Placement place(const Codec &codec, std::string_view text, Encoding encoding, std::size_t start,
                     std::size_t size) const;
 
+    // ---- The file as opened
+
+    // The bytes from `offset` as they were when the file was opened (or
+    // read again), whatever has been saved since.
+    std::string readOpened(std::size_t offset, std::size_t size) const;
+    // The ranges [start, end), in order and apart, outside which the bytes
+    // with the changes are the bytes as opened.
+    std::vector<std::pair<std::size_t, std::size_t>> changedSinceOpened() const;
+
     // ---- The file on disk
 
     enum class OnDisk
@@ -123,10 +133,16 @@ private:
     bool readOwn(std::size_t offset, std::size_t size, char *to) const;
     // Lays the changes made here over the file's own bytes from `offset`.
     void overlayChanges(std::size_t offset, std::string &bytes) const;
+    // Keeps the file's own bytes where the changes are, before a save
+    // writes over them.
+    void keepOpened();
 
     std::string m_name;
     std::unique_ptr<MappedFile> m_file;
     std::map<std::size_t, char> m_changes;   // offset -> the byte written there
+    // The bytes as opened where a save changed them: a patch is made
+    // against them, and the rest of the file on disk is as opened.
+    std::map<std::size_t, char> m_opened;
 };
 
 } // namespace table
