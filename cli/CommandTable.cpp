@@ -24,13 +24,12 @@ std::string ScriptOut(std::string_view text, table::Encoding encoding)
     return converted.bad ? std::string(text) : std::move(converted.text);
 }
 
-std::string ScriptIn(std::string_view script, table::Encoding encoding)
+std::string_view ScriptIn(std::string_view script, table::Encoding encoding, std::string &converted)
 {
-    for (std::size_t at = 0; at < script.size();) {
-        const std::size_t n = table::Utf8SequenceLength(script.substr(at));
-        if (n == 0)
-            return table::ToUtf8(script, encoding);
-        at += n;
-    }
-    return std::string(script);
+    table::Utf8Check check;
+    check.add(script);
+    if (check.valid())
+        return script;
+    converted = table::ToUtf8(script, encoding);
+    return converted;
 }

@@ -15,5 +15,7 @@ std::vector<table::TableKey> tableKeys(const std::string &name, table::Encoding 
 // bytes with its table's: the UTF-8 text `text` as Windows-1250 for such a
 // table (a piece with a character Windows-1250 has not stays UTF-8).
 std::string ScriptOut(std::string_view text, table::Encoding encoding);
-// A script read in: in UTF-8 when it is, else in the table's encoding.
-std::string ScriptIn(std::string_view script, table::Encoding encoding);
+// A script read in: in UTF-8 when it is, else in the table's encoding. A
+// UTF-8 script is the one given, not a copy; another is converted into
+// `converted`.
+std::string_view ScriptIn(std::string_view script, table::Encoding encoding, std::string &converted);

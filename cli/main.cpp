@@ -406,7 +406,8 @@ int insert(const Arguments &arguments)
     const std::string &fileName = arguments.positional[1], &scriptName = arguments.positional[2];
     const table::MappedFile file(fileName);
     const table::MappedFile script(scriptName);
-    const table::InsertPlan plan = table::PlanInsert(ScriptIn(script.bytes(), encoding), file.bytes(), codec,
+    std::string converted;
+    const table::InsertPlan plan = table::PlanInsert(ScriptIn(script.bytes(), encoding, converted), file.bytes(), codec,
                                                      table::Encoding::Utf8, TablesBeside(scriptName));
     for (const table::ScriptProblem &problem : plan.problems)
         report(scriptName + ":" + std::to_string(problem.line) + ": " + problem.message);

@@ -1,5 +1,6 @@
 #include "codec/Codec.h"
 
+#include "codec/ExpectedText.h"
 #include "codec/KeySlots.h"
 #include "codec/ShortestEncoding.h"
 
@@ -186,7 +187,7 @@ private:
     void room(std::size_t size)
     {
         if (m_size + size + Slack > m_text.size())
-            m_text.resize(std::max(2 * m_text.size(), m_size + size + Slack + 4096));
+            m_text.resize(std::max(2 * m_text.size(), m_size + size + Slack + 64));
     }
 
     std::string &m_text;
@@ -194,34 +195,6 @@ private:
 };
 
 namespace {
-
-// What decoding should give back of an encoded text: the text, except that
-// a "<$XX>" or a "{/}" comes back as whatever its bytes decode to, and a
-// label typed without its line breaks with them. Made only from the first
-// piece that comes back otherwise: until then it is the text itself.
-class ExpectedText
-{
-public:
-    explicit ExpectedText(std::string_view text) : m_text(text) {}
-
-    // The piece of the text at `at`, `length` bytes, comes back as `back`.
-    void add(std::size_t at, std::size_t length, std::string_view back)
-    {
-        if (m_asText && back.size() == length && m_text.compare(at, length, back) == 0)
-            return;
-        if (m_asText)
-            m_expected.assign(m_text.substr(0, at));
-        m_asText = false;
-        m_expected += back;
-    }
-
-    std::string_view text() const { return m_asText ? m_text : std::string_view(m_expected); }
-
-private:
-    std::string_view m_text;
-    std::string m_expected;
-    bool m_asText = true;
-};
 
 const std::shared_ptr<const KeyIndex> &noKeys()
 {
@@ -496,7 +469,6 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
 
 bool Codec::decodesAs(std::string_view bytes, std::string_view text) const
 {
-    // A block at a time, so that the text decoded is never held whole.
     Decoded block;
     DecodeOptions options = Continuing;
     options.pauseAfter = std::size_t(1) << 20;

@@ -257,6 +257,9 @@ public:
     void textMatches(std::string_view text, std::vector<TextMatch> &matches) const;
     // The key encoding takes for the whole of `text`; a null key for none.
     TextMatch textKey(std::string_view text) const;
+    // Whether `bytes` decode (going on past end markers) to `text`, a block
+    // at a time, so that the text decoded is never held whole.
+    bool decodesAs(std::string_view bytes, std::string_view text) const;
     // The end key "{/}" encodes to; null for none.
     const TableKey *lowestEndKey() const;
     // The most text one key covers when encoding: its KeyText and its
@@ -297,8 +300,6 @@ private:
     // The key with the longest text that starts `text`, found as
     // forEachText finds it, and that text's length.
     std::pair<Found, std::size_t> longestText(std::string_view text) const;
-    // Whether `bytes` decode (going on past end markers) to `text`.
-    bool decodesAs(std::string_view bytes, std::string_view text) const;
     // The lower of two keys found, either of which may be none.
     static Found lower(Found a, Found b);
     // The lowest end key of both lists, if any. Found when asked, not kept:

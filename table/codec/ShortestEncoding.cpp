@@ -1,5 +1,7 @@
 #include "codec/ShortestEncoding.h"
 
+#include "codec/ExpectedText.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -124,16 +126,16 @@ Path shortestPath(const Codec &codec, std::string_view text)
 
 } // namespace
 
-Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding)
+Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
 {
     Path path = shortestPath(codec, text);
     if (path.bytes(0) == Unreached)
         return codec.encodeGreedy(text, encoding);
     Encoded result;
     result.bytes.reserve(path.bytes(0));
-    // What decoding should give back, as greedy encoding reckons it.
-    std::string expected;
-    expected.reserve(text.size());
+    // What decoding should give back, as greedy encoding reckons it: the
+    // text itself, unless some step comes back otherwise.
+    ExpectedText expected(text);
     for (std::size_t at = 0; at < text.size();) {
         const std::uint32_t step = path.step(at);
         const std::size_t length = step >> 2;
@@ -141,30 +143,31 @@ Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encod
         case EscapeStep: {
             const char byte = static_cast<char>(*EscapedByteAt(text.substr(at)));
             result.bytes += byte;
-            expected += codec.decode({&byte, 1}, Continuing).text;
+            expected.add(at, length, codec.decode({&byte, 1}, Continuing).text);
             break;
         }
         case EndStep: {
             const TableKey &end = *codec.lowestEndKey();
             result.bytes += end.bytes;
-            expected += KeyText(end);
+            expected.add(at, length, KeyText(end));
             break;
         }
         default: {
             const Codec::TextMatch match = codec.textKey(text.substr(at, length));
             result.bytes += match.key->bytes;
-            expected += *match.text;
+            expected.add(at, length, *match.text);
             for (std::size_t p = parametersAt(text.substr(at + length), match.key->parameters); p > 0; --p) {
                 const unsigned char byte = *EscapedByteAt(text.substr(at + length));
                 result.bytes += static_cast<char>(byte);
-                expected += EscapedByte(byte);
+                expected.add(at + length, EscapeLength, EscapedByte(byte));
                 at += EscapeLength;
             }
         }
         }
         at += length;
     }
-    if (codec.decode(result.bytes, Continuing).text != expected)
+    const bool asKnown = known && known->bytes == result.bytes;
+    if (asKnown ? known->text != expected.text() : !codec.decodesAs(result.bytes, expected.text()))
         return codec.encodeGreedy(text, encoding);
     return result;
 }

@@ -14,6 +14,15 @@ namespace table {
 // encoding is shortest the two agree. Where no path covers the whole text,
 // or the shortest one reads back as another text, the result is the greedy
 // one: never longer, and refused just as it is.
-Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding);
+// `known`, when given: some bytes and the text they decode to (as
+// Codec::decode with Continuing), so that bytes found equal to them are not
+// decoded again to be checked.
+struct KnownDecoding
+{
+    std::string_view bytes;
+    std::string_view text;
+};
+Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding,
+                       const KnownDecoding *known = nullptr);
 
 } // namespace table

@@ -52,11 +52,18 @@ std::string ScriptAddress(std::size_t n)
 
 std::string_view EndTokenOf(const Codec &codec, std::string_view bytes)
 {
-    const Decoded decoded = codec.decode(bytes);
-    if (!decoded.ended)
-        return {};
-    const std::string_view string = bytes.substr(0, decoded.consumed);
-    return string.substr(pieceStarts(codec, string).back());
+    // As decoding reads the bytes, without making their text.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const TableKey *key = codec.match(bytes.substr(at));
+        if (!key) {
+            ++at;
+            continue;
+        }
+        if (IsEndKey(*key))
+            return bytes.substr(at, key->bytes.size());
+        at = std::min(bytes.size(), at + key->bytes.size() + key->parameters);
+    }
+    return {};
 }
 
 namespace {
@@ -80,10 +87,11 @@ std::vector<std::size_t> unsafePlaces(std::string_view text)
 
 // Where reading `text` back first fails to give `bytes`; None when it gives
 // them.
-std::size_t mismatchOf(const ScriptReader &reader, bool atlas, std::string_view text, std::string_view bytes)
+std::size_t mismatchOf(const ScriptReader &reader, bool atlas, std::string_view text, std::string_view bytes,
+                       bool decodedFromBytes = false)
 {
     std::string read;
-    const bool complete = reader.bytesOf(text, atlas, read);
+    const bool complete = reader.bytesOf(text, atlas, read, decodedFromBytes ? std::optional(bytes) : std::nullopt);
     const auto [at, _] = std::ranges::mismatch(read, bytes);
     const std::size_t first = static_cast<std::size_t>(at - read.begin());
     if (first == bytes.size() && read.size() == bytes.size() && complete)
@@ -191,13 +199,13 @@ private:
 // costs no new encoding of the whole string for each; the windows overlap,
 // so that a text running over from one into the next is mended there too.
 // The whole is then checked, and mended the same way where it still fails.
-std::string scriptTextOf(const ScriptSpelling &spelling, std::string_view bytes)
+std::string scriptTextOf(const ScriptSpelling &spelling, std::string_view bytes, std::optional<std::string> decoded)
 {
     const Codec &codec = spelling.codec;
     std::string text;
     if (!spelling.textBreaks) {
-        text = codec.decode(bytes, Continuing).text;
-        if (unsafePlaces(text).empty() && mismatchOf(spelling.reader, spelling.atlas, text, bytes) == None)
+        text = decoded ? std::move(*decoded) : codec.decode(bytes, Continuing).text;
+        if (unsafePlaces(text).empty() && mismatchOf(spelling.reader, spelling.atlas, text, bytes, true) == None)
             return text;
     }
 
@@ -251,9 +259,9 @@ ScriptSpelling::ScriptSpelling(const Codec &scriptCodec, Encoding encoding, bool
 {
 }
 
-std::string ScriptTextOf(const ScriptSpelling &spelling, std::string_view bytes)
+std::string ScriptTextOf(const ScriptSpelling &spelling, std::string_view bytes, std::optional<std::string> decoded)
 {
-    return scriptTextOf(spelling, bytes);
+    return scriptTextOf(spelling, bytes, std::move(decoded));
 }
 
 
@@ -295,6 +303,21 @@ std::size_t StringLength(const Codec &codec, std::string_view bytes)
     return at;
 }
 
+namespace {
+
+// The length of the string at the start of `bytes` (as StringLength), with
+// its text in `decoded` as decoding going on past end markers gives it: one
+// pass that stops at the string's end.
+std::size_t decodeString(const Codec &codec, std::string_view bytes, Decoded &decoded)
+{
+    codec.decode(bytes, {}, decoded);
+    if (decoded.ended && !decoded.endLabelled)
+        decoded.text += EndMarker;
+    return decoded.consumed;
+}
+
+} // namespace
+
 void DumpScript(std::string_view file, std::size_t offset, std::size_t end, const Codec &codec,
                 Encoding encoding, std::string_view tableName,
                 const std::function<void(std::string_view)> &out)
@@ -306,10 +329,11 @@ void DumpScript(std::string_view file, std::size_t offset, std::size_t end, cons
     scriptCodec.setEncodingWay(codec.encodingWay());
     const ScriptSpelling spelling(scriptCodec, encoding, false);
     std::string block;
+    Decoded decoded;
     for (std::size_t at = offset; at < end;) {
         const std::string_view rest = file.substr(at, end - at);
-        const std::string_view bytes = rest.substr(0, StringLength(scriptCodec, rest));
-        const std::string text = ScriptTextOf(spelling, bytes);
+        const std::string_view bytes = rest.substr(0, decodeString(scriptCodec, rest, decoded));
+        const std::string text = ScriptTextOf(spelling, bytes, std::move(decoded.text));
         block = "#JMP(" + address(at) + "," + address(at + bytes.size() - 1) + ")\n";
         AppendCommented(block, text);
         block += text + "\n\n";
@@ -328,10 +352,12 @@ void DumpScriptInRooms(std::string_view file, std::string_view original, std::si
     const Codec scriptCodec(ScriptKeys(codec.keys()));
     const ScriptSpelling spelling(scriptCodec, encoding, false);
     std::string block;
+    Decoded decoded;
     for (std::size_t at = offset; at < end;) {
         const std::size_t roomSize = StringLength(scriptCodec, original.substr(at, end - at));
         const std::string_view now = file.substr(at, roomSize);
-        const std::string text = ScriptTextOf(spelling, now.substr(0, StringLength(scriptCodec, now)));
+        const std::size_t length = decodeString(scriptCodec, now, decoded);
+        const std::string text = ScriptTextOf(spelling, now.substr(0, length), std::move(decoded.text));
         block = "#JMP(" + address(at) + "," + address(at + roomSize - 1) + ")\n";
         AppendCommented(block, text);
         block += text + "\n\n";

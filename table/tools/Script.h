@@ -102,6 +102,10 @@ struct ParsedScript
 // Reads a script's lines (ending in LF or CR LF; a byte order mark at the
 // start is passed over).
 ParsedScript ParseScript(std::string_view script);
+// The same a string at a time: each is handed to `take` once its text is
+// read, and may be moved from there.
+void ReadScript(std::string_view script, const std::function<void(ScriptString &)> &take,
+                std::vector<ScriptProblem> &problems);
 
 // A text encoded for its room under the room rule: the text is followed by
 // the end token of the string the room holds now (unless it ends with one

@@ -107,24 +107,25 @@ std::pair<std::size_t, std::size_t> placeIn(std::string_view text, std::size_t o
 
 } // namespace
 
-ParsedScript ParseScript(std::string_view script)
+void ReadScript(std::string_view script, const std::function<void(ScriptString &)> &take,
+                std::vector<ScriptProblem> &problems)
 {
-    ParsedScript result;
     if (script.starts_with(ByteOrderMark))
         script.remove_prefix(ByteOrderMark.size());
+    std::optional<ScriptString> string;
     std::vector<std::string_view> textLines;
     const auto finish = [&] {
-        if (result.strings.empty())
+        if (!string)
             return;
         if (!textLines.empty() && textLines.back().empty())
             textLines.pop_back();
-        std::string &text = result.strings.back().text;
         for (std::size_t i = 0; i < textLines.size(); ++i) {
             if (i > 0)
-                text += '\n';
-            text += textLines[i];
+                string->text += '\n';
+            string->text += textLines[i];
         }
         textLines.clear();
+        take(*string);
     };
     bool textBeforeJump = false;
     std::size_t number = 1;
@@ -138,30 +139,37 @@ ParsedScript ParseScript(std::string_view script)
             if (name == "JMP") {
                 const auto jump = jumpOf(line.text);
                 if (!jump) {
-                    result.problems.push_back({number, "zły wiersz #JMP: „" + std::string(line.text)
-                                                           + "” (ma być #JMP($1F00) albo #JMP($1F00,$1F1F))"});
+                    problems.push_back({number, "zły wiersz #JMP: „" + std::string(line.text)
+                                                    + "” (ma być #JMP($1F00) albo #JMP($1F00,$1F1F))"});
                     continue;
                 }
                 finish();
-                result.strings.push_back({number, number + 1, jump->first, jump->second, {}});
+                string = ScriptString{number, number + 1, jump->first, jump->second, {}};
             } else if (name != "VAR" && name != "ADDTBL" && name != "ACTIVETBL") {
-                result.problems.push_back({number, "polecenie „" + std::string(line.text)
-                                                       + "” nie jest obsługiwane: skrypt ma tylko #JMP "
-                                                         "(#VAR, #ADDTBL i #ACTIVETBL są pomijane)"});
+                problems.push_back({number, "polecenie „" + std::string(line.text)
+                                                + "” nie jest obsługiwane: skrypt ma tylko #JMP "
+                                                  "(#VAR, #ADDTBL i #ACTIVETBL są pomijane)"});
             }
             continue;
         }
-        if (result.strings.empty()) {
+        if (!string) {
             if (!line.text.empty() && !textBeforeJump)
-                result.problems.push_back({number, "tekst przed pierwszym #JMP: nie wiadomo, gdzie go zapisać"});
+                problems.push_back({number, "tekst przed pierwszym #JMP: nie wiadomo, gdzie go zapisać"});
             textBeforeJump = textBeforeJump || !line.text.empty();
             continue;
         }
         if (textLines.empty())
-            result.strings.back().textLine = number;
+            string->textLine = number;
         textLines.push_back(line.text);
     }
     finish();
+}
+
+ParsedScript ParseScript(std::string_view script)
+{
+    ParsedScript result;
+    ReadScript(script, [&result](ScriptString &string) { result.strings.push_back(std::move(string)); },
+               result.problems);
     return result;
 }
 
@@ -177,8 +185,8 @@ Placement PlaceText(const Codec &codec, std::string_view text, Encoding encoding
     placement.bytes = std::move(encoded.bytes);
     // The end token is part of the room: a text that fills the room without
     // it would run into the next string.
-    const Decoded own = codec.decode(placement.bytes);
-    if (!own.ended || own.consumed != placement.bytes.size()) {
+    const std::string_view own = EndTokenOf(codec, placement.bytes);
+    if (own.empty() || own.data() + own.size() != placement.bytes.data() + placement.bytes.size()) {
         const std::string_view endToken = EndTokenOf(codec, room);
         placement.endToken = endToken.size();
         placement.bytes += endToken;
@@ -290,19 +298,23 @@ InsertPlan PlanInsert(std::string_view script, std::string_view file, const Code
     if (UsesScriptCommands(script))
         return RunScript(script, file, codecPointer, encoding, tables);
     const ScriptReader reader(codec, encoding);
-    ParsedScript parsed = ParseScript(script);
-    for (ScriptString &string : parsed.strings)
-        string.text = reader.roomText(string.text);
+    // Each string placed as soon as it is read: only the longest string's
+    // text is held at a time, not the whole script's.
     InsertPlan plan;
-    plan.problems = std::move(parsed.problems);
+    std::vector<ScriptProblem> parseProblems;
     std::vector<Room> rooms;
-    for (const ScriptString &string : parsed.strings) {
-        const std::optional<Room> room = roomOf(string, file, codec, plan.problems);
-        if (!room)
-            continue;
-        rooms.push_back(*room);
-        planString(string, file.substr(room->start, room->size), codec, encoding, plan);
-    }
+    ReadScript(
+        script,
+        [&](ScriptString &string) {
+            string.text = reader.roomText(string.text);
+            const std::optional<Room> room = roomOf(string, file, codec, plan.problems);
+            if (!room)
+                return;
+            rooms.push_back(*room);
+            planString(string, file.substr(room->start, room->size), codec, encoding, plan);
+        },
+        parseProblems);
+    plan.problems.insert(plan.problems.begin(), parseProblems.begin(), parseProblems.end());
     findOverlaps(std::move(rooms), plan.problems);
     std::ranges::stable_sort(plan.problems, {}, &ScriptProblem::line);
     if (!plan.problems.empty())

@@ -1,5 +1,7 @@
 #include "tools/ScriptText.h"
 
+#include "codec/ShortestEncoding.h"
+
 #include <algorithm>
 
 namespace table {
@@ -84,16 +86,26 @@ std::string ScriptReader::roomText(std::string_view text) const
     return result;
 }
 
-bool ScriptReader::bytesOf(std::string_view text, bool atlas, std::string &bytes) const
+bool ScriptReader::bytesOf(std::string_view text, bool atlas, std::string &bytes,
+                           std::optional<std::string_view> from) const
 {
-    const auto encode = [&](const std::string &part, std::string &bytes) {
-        Encoded encoded = m_codec.encode(part, m_encoding);
+    // Only the bytes are wanted, so greedy encoding need not decode them
+    // back; the shortest way decodes them to choose, unless they are known.
+    const auto encode = [&](std::string_view part, std::string &bytes, const KnownDecoding *known = nullptr) {
+        Encoded encoded = m_codec.encodingWay() == EncodingWay::Shortest
+                              ? EncodeShortest(m_codec, part, m_encoding, known)
+                              : m_codec.encodeGreedy(part, m_encoding, false);
         bytes += encoded.bytes;
         return encoded.unmapped.empty();
     };
     bytes.clear();
-    if (!atlas)
-        return encode(roomText(text), bytes);
+    if (!atlas) {
+        const std::string room = roomText(text);
+        const KnownDecoding known{from.value_or(std::string_view()), room};
+        // The known bytes decode to `text`, which is what is encoded only
+        // when the lines add nothing to it.
+        return encode(room, bytes, from && room == text ? &known : nullptr);
+    }
     bool complete = true;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());

@@ -35,8 +35,11 @@ public:
     // each line's end, so that places in it keep their lines.
     std::string roomText(std::string_view text) const;
     // The bytes of some lines of text, read either way; false when some
-    // character has no entry (and gave none).
-    bool bytesOf(std::string_view text, bool atlas, std::string &bytes) const;
+    // character has no entry (and gave none). `from`, when given, are bytes
+    // that decode (going on past end markers) to `text`, which spares
+    // decoding them again where they are what the text gives.
+    bool bytesOf(std::string_view text, bool atlas, std::string &bytes,
+                 std::optional<std::string_view> from = std::nullopt) const;
 
 private:
     const Codec &m_codec;
@@ -59,7 +62,10 @@ struct ScriptSpelling
 };
 
 // Raises TableError for bytes no text gives back (a table whose texts begin
-// with "<$" can take an escape's place).
-std::string ScriptTextOf(const ScriptSpelling &spelling, std::string_view bytes);
+// with "<$" can take an escape's place). `decoded`, when given, is what
+// decoding the bytes going on past end markers gives, for a caller that has
+// it already.
+std::string ScriptTextOf(const ScriptSpelling &spelling, std::string_view bytes,
+                         std::optional<std::string> decoded = std::nullopt);
 
 } // namespace table
