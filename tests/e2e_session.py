@@ -423,13 +423,33 @@ def run(session, workdir, corpus):
     session.keys("shift+Right", "shift+Right", window=game)
     session.keys("alt+k", "ctrl+a", window=game)
     session.type("CAB", window=game)
-    session.keys("Return", window=game)
+    session.keys("ctrl+Return", window=game)      # Enter alone makes a line break
     wait_for(lambda: f"an unsaved mark in {session.title(game)!r}",
              lambda: session.title(game) == "Plik gry - text.bin*")
     expect_file(text_file, bytes(16))
     session.keys("ctrl+s", window=game)
     # "A" is on 42 as well as on 60: the lowest key is written.
     expect_file(text_file, bytes(2) + b"\x67\x68\x62\x42\x61" + bytes(9))
+    wait_for(lambda: f"no unsaved mark in {session.title(game)!r}",
+             lambda: session.title(game) == "Plik gry - text.bin")
+    # Two lines over four bytes selected: one byte too many is refused whole,
+    # then the text that fills them exactly is written, its line break the
+    # table's (EA holds a line's end).
+    session.keys("alt+a", "ctrl+a", window=game)
+    session.type("8", window=game)
+    session.keys("Return", "shift+Right", "shift+Right", "shift+Right", window=game)
+    session.keys("alt+k", "ctrl+a", window=game)
+    session.type("AB", window=game)
+    session.keys("Return", window=game)
+    session.type("CA", window=game)
+    session.keys("ctrl+Return", window=game)
+    session.keys("BackSpace", "ctrl+s", window=game)
+    expect_file(text_file, bytes(2) + b"\x67\x68\x62\x42\x61" + bytes(9))
+    session.keys("ctrl+Return", window=game)
+    wait_for(lambda: f"an unsaved mark in {session.title(game)!r}",
+             lambda: session.title(game) == "Plik gry - text.bin*")
+    session.keys("ctrl+s", window=game)
+    expect_file(text_file, bytes(2) + b"\x67\x68\x62\x42\x61\x00\x42\x61\xea\x62" + bytes(4))
     wait_for(lambda: f"no unsaved mark in {session.title(game)!r}",
              lambda: session.title(game) == "Plik gry - text.bin")
     session.keys("Escape", window=game)

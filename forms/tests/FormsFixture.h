@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,9 @@ public:
     FormsFixture()
         : forms(std::make_unique<Forms>())
     {
+        // What windows remember from run to run goes in this test's folder,
+        // never in the user's settings.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
         TForm1 &form = *forms->Form1;
         form.askOpenFileName = [this] { return next(openAnswers); };
         form.askSaveFileName = [this] { return next(saveAnswers); };

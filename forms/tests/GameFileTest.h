@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUndoStack>
 
@@ -76,11 +77,18 @@ protected:
         return {hexX + column * 3 * charWidth + charWidth, int(row) * g->Widok->fontMetrics().height() + 3};
     }
 
+    // A text typed over the one shown, each line's end with Enter, then
+    // written with Ctrl+Enter.
     void typeText(const QString &text)
     {
         g->Tekst->selectAll();
-        FormsFixture::type(g->Tekst, text);
-        QTest::keyClick(g->Tekst, Qt::Key_Return);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(g->Tekst, Qt::Key_Return);
+            FormsFixture::type(g->Tekst, lines[i]);
+        }
+        QTest::keyClick(g->Tekst, Qt::Key_Return, Qt::ControlModifier);
     }
 
     template <class T>

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(FormsFixture::rowsOf(*f->forms->Form3->bookmarks(), QStringLiteral(")")),
                  QStringList{"0100)start"});
         QCOMPARE(preview->PlikTekst->toPlainText(), QStringLiteral("@AAB"));
-        QCOMPARE(gameFile->Tekst->text(), QStringLiteral("@AAB"));
+        QCOMPARE(gameFile->Tekst->toPlainText(), QStringLiteral("@AAB"));
         QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(1));
         QCOMPARE(document.codecMade().entryKeys - before.entryKeys, std::uint64_t(1));
         QCOMPARE(preview->fileDecodes() - decodesBefore, std::uint64_t(1));
@@ -89,7 +89,7 @@ private slots:
         // A cell typed: the cells' keys are made again, the entries' not.
         f->setCell(0x40, "#");
         QCOMPARE(preview->PlikTekst->toPlainText(), QStringLiteral("#AAB"));
-        QCOMPARE(gameFile->Tekst->text(), QStringLiteral("#AAB"));
+        QCOMPARE(gameFile->Tekst->toPlainText(), QStringLiteral("#AAB"));
         QCOMPARE(document.codecMade().codecs - before.codecs, std::uint64_t(2));
         QCOMPARE(document.codecMade().entryKeys - before.entryKeys, std::uint64_t(1));
         QCOMPARE(preview->fileDecodes() - decodesBefore, std::uint64_t(2));

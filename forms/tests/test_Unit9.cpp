@@ -55,7 +55,7 @@ private slots:
         QVERIFY(!g->isWindowModified());
         QCOMPARE(g->NazwaPliku->text(), QStringLiteral("game.bin (64 bajty)"));
         // The string at the cursor is what a text typed replaces.
-        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("ABC{/}"));
 
         // Wider, a row holds more bytes.
         g->resize(g->Widok->width() * 3, g->height());
@@ -109,18 +109,37 @@ private slots:
         g->Widok->verticalScrollBar()->setValue(0);
         QCOMPARE(g->Widok->rowText(0).left(8), QStringLiteral("00000000"));
 
+        // Ctrl+G takes the keyboard to the address; the place gone to is in
+        // the middle of the view, and +N, -N go from the cursor.
+        QTest::keyClick(g->Widok, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(g->focusWidget(), g->Adres);
+        const struct
+        {
+            QString typed;
+            std::size_t cursor;
+        } goes[] = {{QStringLiteral("$1234"), 0x1234}, {QStringLiteral("+10"), 0x1244}, {QStringLiteral("-0x244"), 0x1000},
+                    {QStringLiteral("8"), 8}};
+        for (const auto &go : goes) {
+            g->Adres->setFocus();
+            g->Adres->setText(go.typed);
+            QTest::keyClick(g->Adres, Qt::Key_Return);
+            QCOMPARE(g->Widok->cursor(), go.cursor);
+            const std::size_t row = go.cursor / 16 - g->Widok->topOffset() / 16;
+            QCOMPARE(row, std::min(go.cursor / 16, std::size_t(rows / 2)));
+            QCOMPARE(g->focusWidget(), g->Widok);
+        }
         g->Adres->setText(QStringLiteral("$1234"));
         QTest::keyClick(g->Adres, Qt::Key_Return);
-        QCOMPARE(g->Widok->cursor(), std::size_t(0x1234));
-        QVERIFY(g->Widok->topOffset() <= 0x1234 && 0x1234 < g->Widok->topOffset() + std::size_t(rows) * 16);
-        QCOMPARE(g->focusWidget(), g->Widok);
 
         const struct
         {
             QString typed, told;
         } refused[] = {
             {QStringLiteral("10000"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65536 bajtów).")},
-            {QStringLiteral("x1"), QStringLiteral("„x1” nie jest adresem szesnastkowym (na przykład $1F00).")},
+            {QStringLiteral("x1"), QStringLiteral("„x1” nie jest adresem szesnastkowym (na przykład $1F00, albo +10 czy -10 "
+                                                  "od kursora).")},
+            {QStringLiteral("-1235"), QStringLiteral("Ten adres leży poza plikiem (plik ma 65536 bajtów).")},
+            {QStringLiteral("+EDCC"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65536 bajtów).")},
         };
         for (const auto &r : refused) {
             g->Adres->setText(r.typed);
@@ -224,7 +243,7 @@ private slots:
         const QString name = game();
         open(name);
         QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
-        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("ABC{/}"));
         typeText(text);
         QCOMPARE(g->Uwagi->text(), told);
         QCOMPARE(QByteArray::fromStdString(g->file()->read(0, 8)), bytes);
@@ -244,7 +263,7 @@ private slots:
         QTest::mouseMove(g->Widok->viewport(), hexCell(6));
         QTest::mouseRelease(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(6));
         QCOMPARE(g->Widok->selectionSize(), std::size_t(3));
-        QCOMPARE(g->Tekst->text(), QStringLiteral("CAB"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("CAB"));
         typeText(QStringLiteral("BBB"));
         QCOMPARE(g->file()->read(0, 8), std::string("ABC\xFF" "BBB\xFF"));
         // Shorter: a selection holds no end token to follow it, and its
@@ -416,12 +435,12 @@ private slots:
     void aTableEditChangesTheViewAtOnce()
     {
         open(game());
-        QCOMPARE(g->Tekst->text(), QStringLiteral("ABC{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("ABC{/}"));
         f->select(0x43);
         FormsFixture::type(f->editor(), QStringLiteral("Ż"));
         QTest::keyClick(f->editor(), Qt::Key_Return);
         QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("ABŻ{/}ŻAB{/}········")));
-        QCOMPARE(g->Tekst->text(), QStringLiteral("ABŻ{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("ABŻ{/}"));
         // A multi-byte entry reads two bytes as one.
         f->form().document()->setOtherLines("4142=ab\r\n");
         QVERIFY(g->Widok->rowText(0).endsWith(QStringLiteral("abŻ{/}Żab{/}········")));

@@ -16,7 +16,7 @@ private slots:
         QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
         typeText(QStringLiteral("C"));
         QCOMPARE(g->file()->read(0, 4), std::string("C\xFF" "C\xFF"));
-        QCOMPARE(g->Tekst->text(), QStringLiteral("C{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("C{/}"));
         // A longer revision takes the whole room again, and after a save.
         typeText(QStringLiteral("CB"));
         QCOMPARE(g->file()->read(0, 4), std::string("CB\xFF\xFF"));
@@ -34,13 +34,69 @@ private slots:
         QCOMPARE(g->file()->read(0, 4), std::string("A\xFF" "BB"));
     }
 
+    // Enter makes the table's line break (a labelled one, or a "\\n" entry),
+    // "\\n" typed is one as in the table's texts, and Ctrl+Enter writes; the
+    // count and the read-back follow each key.
+    void aTextOfSeveralLinesTakesTheTablesLineBreak_data()
+    {
+        QTest::addColumn<QByteArray>("lines");   // the table's line for FE
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");      // in the editor, before it is written
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("labelled: Enter adds the label") << QByteArray("*FE=<br>\r\n") << QStringLiteral("A\nB")
+                                                        << QStringLiteral("A<br>\nB") << QStringLiteral("A<br>↵B{/}");
+        QTest::newRow("labelled: typed label, Enter only ends the line")
+            << QByteArray("*FE=<br>\r\n") << QStringLiteral("A<br>\nB") << QStringLiteral("A<br>\nB")
+            << QStringLiteral("A<br>↵B{/}");
+        QTest::newRow("an entry of \\n") << QByteArray("FE=\\n\r\n") << QStringLiteral("A\nB") << QStringLiteral("A\nB")
+                                         << QStringLiteral("A↵B{/}");
+        QTest::newRow("\\n typed") << QByteArray("FE=\\n\r\n") << QStringLiteral("A\\nB") << QStringLiteral("A\\nB")
+                                    << QStringLiteral("A↵B{/}");
+    }
+
+    void aTextOfSeveralLinesTakesTheTablesLineBreak()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, readBack);
+        f->form().document()->loadText("41=A\r\n42=B\r\n43=C\r\nFF={/}\r\n" + lines.toStdString());
+        open(game());
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
+        QCOMPARE(g->Licznik->text(), QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty, zostaje 0 bajtów."));
+        g->Tekst->selectAll();
+        const QStringList typedLines = typed.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < typedLines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(g->Tekst, Qt::Key_Return);
+            FormsFixture::type(g->Tekst, typedLines[i]);
+        }
+        QCOMPARE(g->Tekst->toPlainText(), shown);
+        QCOMPARE(g->file()->read(0, 4), std::string("ABC\xFF"));   // Enter wrote nothing
+        QCOMPARE(g->Licznik->text(), QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty, zostaje 0 bajtów."));
+        QCOMPARE(g->Odczyt->text(), QStringLiteral("Odczyt: „%1”").arg(readBack));
+        QTest::keyClick(g->Tekst, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(g->file()->read(0, 8), std::string("A\xFE" "B\xFF" "CAB\xFF"));
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty."));
+
+        // One letter more than the room: counted as typed, refused whole.
+        g->Tekst->selectAll();
+        FormsFixture::type(g->Tekst, QStringLiteral("ABCA"));
+        QCOMPARE(g->Licznik->text(), QStringLiteral("Tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), "
+                                                    "miejsce ma 4 bajty: o 1 bajt za dużo."));
+        QTest::keyClick(g->Tekst, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(g->Uwagi->text(), QStringLiteral("Tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), "
+                                                  "a miejsce od $00000000 ma 4 bajty. Nic nie zapisano."));
+        QCOMPARE(g->file()->read(0, 8), std::string("A\xFE" "B\xFF" "CAB\xFF"));
+    }
+
     void aTextIsWrittenOnlyIfItReadsBackTheSame()
     {
         f->form().document()->setOtherLines("$F0=[color],%2X\r\n");
         const QString name = f->path(QStringLiteral("color.bin"));
         FormsFixture::writeFile(name, "\xF0\x01" "AB\xFF" "CC\xFF");
         open(name);
-        QCOMPARE(g->Tekst->text(), QStringLiteral("[color]<$01>AB{/}"));
+        QCOMPARE(g->Tekst->toPlainText(), QStringLiteral("[color]<$01>AB{/}"));
         // The parameter typed as its format says: two hex digits.
         typeText(QStringLiteral("[color]02BA"));
         QCOMPARE(g->file()->read(0, 5), std::string("\xF0\x02" "BA\xFF"));

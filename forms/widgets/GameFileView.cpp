@@ -309,9 +309,17 @@ void GameFileView::moveCursor(std::size_t offset, bool extend)
     emit cursorMoved();
 }
 
+void GameFileView::centreOn(std::size_t offset)
+{
+    // A place gone to shows with what comes before it and after it.
+    const std::size_t row = offset / std::size_t(m_bytesPerRow), half = std::size_t(visibleRows()) / 2;
+    setTopRow(row > half ? row - half : 0);
+}
+
 void GameFileView::setCursor(std::size_t offset)
 {
     moveCursor(offset, false);
+    centreOn(m_cursor);
 }
 
 void GameFileView::select(std::size_t start, std::size_t size)
@@ -321,6 +329,7 @@ void GameFileView::select(std::size_t start, std::size_t size)
     moveCursor(start + size - 1, false);
     m_anchor = m_cursor;
     moveCursor(start, true);
+    centreOn(m_cursor);
 }
 
 void GameFileView::keyPressEvent(QKeyEvent *event)
@@ -355,6 +364,13 @@ void GameFileView::keyPressEvent(QKeyEvent *event)
         break;
     }
     const QString text = event->text();
+    const bool plain = !control && !(event->modifiers() & Qt::AltModifier);
+    if (m_typesText && plain && !text.isEmpty() && text.front().isPrint() && m_writeText) {
+        const std::size_t at = m_cursor;
+        if (const std::size_t written = m_writeText(at, text); written > 0)
+            moveCursor(at + written, false);
+        return;
+    }
     const int digit = text.size() == 1 && !control && !(event->modifiers() & Qt::AltModifier)
                           ? table::HexDigitOf(text[0].toLatin1())
                           : -1;
@@ -397,6 +413,7 @@ void GameFileView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
+    m_typesText = event->position().x() >= textX() - m_charWidth;
     if (const auto at = byteAt(event->position().toPoint()))
         moveCursor(*at, event->modifiers() & Qt::ShiftModifier);
 }

@@ -46,11 +46,20 @@ public:
     std::size_t selectionSize() const;
     bool hasSelection() const { return m_anchor.has_value(); }
 
-    // Moves the cursor there, with no selection, and scrolls to it.
+    // Moves the cursor there, with no selection, its row in the middle of
+    // the view.
     void setCursor(std::size_t offset);
-    // Selects `size` bytes from `start` (the cursor goes to the first) and
-    // scrolls to them.
+    // Selects `size` bytes from `start` (the cursor goes to the first), its
+    // row in the middle of the view.
     void select(std::size_t start, std::size_t size);
+
+    // Where text typed in the text column goes: it writes the text's bytes
+    // at `offset` and answers how many, 0 when it wrote none.
+    using TextWriter = std::function<std::size_t(std::size_t offset, const QString &text)>;
+    void setTextWriter(TextWriter writer) { m_writeText = std::move(writer); }
+    // Whether keys typed are text (the text column was clicked last) rather
+    // than hex digits.
+    bool typesText() const { return m_typesText; }
 
     // A row on screen as text, the columns two spaces apart: "00000010  41
     // 42 FF ...  AB[end]...". For a reader of the view, such as a test.
@@ -107,6 +116,7 @@ private:
     std::optional<std::size_t> byteAt(const QPoint &point) const;
     void moveCursor(std::size_t offset, bool extend);
     void scrollTo(std::size_t offset);
+    void centreOn(std::size_t offset);
 
     std::shared_ptr<const table::GameFile> m_file;
     CodecSource m_codec;
@@ -117,4 +127,6 @@ private:
     std::size_t m_cursor = 0;
     std::optional<std::size_t> m_anchor;   // the selection's other end
     std::optional<int> m_highDigit;        // a hex digit typed, waiting for its pair
+    TextWriter m_writeText;
+    bool m_typesText = false;
 };

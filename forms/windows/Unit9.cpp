@@ -11,6 +11,7 @@
 #include "widgets/ToolControls.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,16 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <utility>
-
-namespace {
-
-} // namespace
 
 QString TForm9::nameOf(const table::GameFile &file)
 {
@@ -59,26 +58,15 @@ QString TForm9::reasonOf(const table::TableError &error)
     return QStringLiteral("błąd wejścia-wyjścia %1").arg(error.systemCode());
 }
 
-namespace {
-
-QString address(std::size_t offset)
+QString TForm9::address(std::size_t offset)
 {
     return QLatin1Char('$') + TextCodec::hexOffset(offset);
 }
 
-QString bytesText(std::size_t n)
+QString TForm9::bytesText(std::size_t n)
 {
     return QString::fromStdString(table::ByteCount(n));
 }
-
-// A line edit holds no line break: the text shows one as "↵" (OneLine), and
-// "↵" typed is one.
-std::string textOf(const QLineEdit *edit)
-{
-    return edit->text().replace(QChar(0x21B5), QLatin1Char('\n')).toStdString();
-}
-
-} // namespace
 
 // One change of the file's bytes, as the undo stack keeps it.
 class TForm9::WriteBytes : public QUndoCommand
@@ -96,10 +84,11 @@ public:
 private:
     void put(const std::string &bytes)
     {
+        m_window.note({});
         try {
             m_window.m_file->write(m_offset, bytes);
         } catch (const table::TableError &error) {
-            m_window.Uwagi->setText(reasonOf(error) + QLatin1Char('.'));
+            m_window.note(reasonOf(error) + QLatin1Char('.'));
         }
         m_window.bytesWritten();
     }
@@ -127,6 +116,8 @@ TForm9::TForm9(const TableDocument &document, QWidget *mainWindow)
 void TForm9::makeControls()
 {
     OtworzPlik = MakeButton(this, "OtworzPlik", QStringLiteral("Otwórz &plik..."));
+    Ostatnie = MakeButton(this, "Ostatnie", QStringLiteral("Ostatni&e"));
+    Ostatnie->setMenu(new QMenu(Ostatnie));
     NazwaPliku = new QLabel(this);
     NazwaPliku->setObjectName(QStringLiteral("NazwaPliku"));
     NazwaPliku->setTextFormat(Qt::PlainText);
@@ -143,11 +134,29 @@ void TForm9::makeControls()
     Trafienia = new QListWidget(this);
     Trafienia->setObjectName(QStringLiteral("Trafienia"));
     Trafienia->setUniformItemSizes(true);
+    BezWielkosci = new QCheckBox(QStringLiteral("Wielkość &liter bez znaczenia"), this);
+    BezWielkosci->setObjectName(QStringLiteral("BezWielkosci"));
     Widok = new GameFileView(this);
-    Tekst = new QLineEdit(this);
+    Stan = new QLabel(this);
+    Stan->setObjectName(QStringLiteral("Stan"));
+    Stan->setTextFormat(Qt::PlainText);
+    Tekst = new QPlainTextEdit(this);
     Tekst->setObjectName(QStringLiteral("Tekst"));
+    Tekst->setTabChangesFocus(true);
+    Tekst->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A few lines: a message box's text rarely has more.
+    Tekst->setFixedHeight(Tekst->fontMetrics().lineSpacing() * 4 + 2 * Tekst->frameWidth() + 8);
     Wpisz = MakeButton(this, "Wpisz", QStringLiteral("&Wpisz tekst"));
+    Licznik = MakeNote(this);
+    Licznik->setObjectName(QStringLiteral("Licznik"));
+    Odczyt = MakeNote(this);
+    Odczyt->setObjectName(QStringLiteral("Odczyt"));
     Uwagi = MakeNote(this);
+    makeActions();
+}
+
+void TForm9::makeActions()
+{
 
     Cofnij = m_undo.createUndoAction(this, QStringLiteral("&Cofnij"));
     Cofnij->setObjectName(QStringLiteral("Cofnij"));
@@ -158,13 +167,23 @@ void TForm9::makeControls()
     m_save = new QAction(this);
     m_save->setObjectName(QStringLiteral("ZapiszPlik"));
     m_save->setShortcut(QKeySequence::Save);
-    for (QAction *action : {Cofnij, Ponow, m_save}) {
+    const auto action = [this](const char *name, const QKeySequence &keys) {
+        auto *made = new QAction(this);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setShortcut(keys);
+        return made;
+    };
+    Znajdz = action("Znajdz", QKeySequence(Qt::CTRL | Qt::Key_F));
+    Dalej = action("Dalej", QKeySequence(Qt::Key_F3));
+    Wstecz = action("Wstecz", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    IdzDo = action("IdzDo", QKeySequence(Qt::CTRL | Qt::Key_G));
+    for (QAction *action : {Cofnij, Ponow, m_save, Znajdz, Dalej, Wstecz, IdzDo}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
     // A line edit takes Ctrl+Z for its own few letters; in this window the
     // keys undo and redo the file's changes wherever the focus is.
-    for (QLineEdit *edit : {Adres, Szukane, Tekst})
+    for (QWidget *edit : std::initializer_list<QWidget *>{Adres, Szukane, Tekst})
         edit->installEventFilter(this);
 }
 
@@ -173,6 +192,7 @@ void TForm9::layOutControls()
     auto *layout = new QVBoxLayout(this);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(OtworzPlik);
+    fileRow->addWidget(Ostatnie);
     fileRow->addWidget(NazwaPliku, 1);
     fileRow->addWidget(Wczytaj);
     fileRow->addWidget(Zapisz);
@@ -187,16 +207,20 @@ void TForm9::layOutControls()
     findRow->addWidget(Szukane, 1);
     findRow->addWidget(SzukajTekstu);
     findRow->addWidget(SzukajBajtow);
+    findRow->addWidget(BezWielkosci);
     layout->addLayout(findRow);
     auto *views = new QHBoxLayout;
     views->addWidget(Widok, 3);
     views->addWidget(Trafienia, 1);
     layout->addLayout(views, 1);
+    layout->addWidget(Stan);
     auto *textRow = new QHBoxLayout;
-    textRow->addWidget(MakeLabel(this, QStringLiteral("Te&kst:"), Tekst));
+    textRow->addWidget(MakeLabel(this, QStringLiteral("Te&kst:"), Tekst), 0, Qt::AlignTop);
     textRow->addWidget(Tekst, 1);
-    textRow->addWidget(Wpisz);
+    textRow->addWidget(Wpisz, 0, Qt::AlignTop);
     layout->addLayout(textRow);
+    layout->addWidget(Licznik);
+    layout->addWidget(Odczyt);
     layout->addWidget(Uwagi);
 }
 
@@ -229,15 +253,27 @@ void TForm9::connectControls()
     connect(Szukane, &QLineEdit::returnPressed, this, &TForm9::SzukajTekstuClick);
     connect(SzukajBajtow, &QPushButton::clicked, this, &TForm9::SzukajBajtowClick);
     connect(Wpisz, &QPushButton::clicked, this, &TForm9::WpiszClick);
-    connect(Tekst, &QLineEdit::returnPressed, this, &TForm9::WpiszClick);
+    connect(Tekst, &QPlainTextEdit::textChanged, this, &TForm9::textEdited);
     connect(Trafienia, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && std::size_t(row) < m_hits.size())
-            Widok->select(m_hits[std::size_t(row)], m_hitSize);
+            Widok->select(m_hits[std::size_t(row)], m_hitSizes[std::size_t(row)]);
     });
+    connect(Znajdz, &QAction::triggered, this, [this] {
+        Szukane->setFocus();
+        Szukane->selectAll();
+    });
+    connect(IdzDo, &QAction::triggered, this, [this] {
+        Adres->setFocus();
+        Adres->selectAll();
+    });
+    connect(Dalej, &QAction::triggered, this, [this] { nextHit(1); });
+    connect(Wstecz, &QAction::triggered, this, [this] { nextHit(-1); });
     connect(Widok, &GameFileView::cursorMoved, this, &TForm9::cursorMoved);
     connect(Widok, &GameFileView::bytesTyped, this, [this](std::size_t offset, const std::string &bytes) {
+        note({});
         writeBytes(offset, bytes, QStringLiteral("Wpisanie bajtów"));
     });
+    Widok->setTextWriter([this](std::size_t offset, const QString &text) { return writeTyped(offset, text); });
     connect(&m_undo, &QUndoStack::cleanChanged, this, &TForm9::showTitle);
     // Told as soon as the system tells; the file is looked at again when
     // the window comes back to the front too.
@@ -255,6 +291,9 @@ void TForm9::connectControls()
 
 void TForm9::aboutToShow()
 {
+    restorePlace();
+    showRecent();
+    openTablesGameFile();
     tableChanged();
 }
 
@@ -298,6 +337,15 @@ void TForm9::changeEvent(QEvent *event)
 
 bool TForm9::eventFilter(QObject *watched, QEvent *event)
 {
+    // In the text, Enter makes a line break of the table and Ctrl+Enter
+    // writes.
+    if (watched == Tekst && event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent *>(event))) {
+        if (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier)
+            WpiszClick();
+        else
+            Tekst->insertPlainText(lineBreakText());
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeyCombination pressed = key->keyCombination();
@@ -324,7 +372,7 @@ bool TForm9::openFile(const QString &name)
     try {
         file = std::make_shared<table::GameFile>(encodeName(name));
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, reasonOf(error)));
+        note(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(name, reasonOf(error)));
         return false;
     }
     m_undo.clear();
@@ -333,6 +381,7 @@ bool TForm9::openFile(const QString &name)
     showFileInView();
     m_toldOfChange = false;
     m_hits.clear();
+    m_hitSizes.clear();
     if (Trafienia->count() > 0)
         Trafienia->clear();
     showFileName();
@@ -342,6 +391,7 @@ bool TForm9::openFile(const QString &name)
     watch();
     fileShown();
     showTitle();
+    remember(name);
     // What comes next is looking at the file.
     Widok->setFocus();
     return true;
@@ -358,191 +408,6 @@ bool TForm9::showAt(const QString &name, std::size_t offset, std::size_t size)
     return true;
 }
 
-void TForm9::IdzClick()
-{
-    if (!m_file)
-        return;
-    QString text = Adres->text().trimmed();
-    if (text.startsWith(QLatin1Char('$')))
-        text.remove(0, 1);
-    else if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-        text.remove(0, 2);
-    bool ok = false;
-    const qulonglong offset = text.toULongLong(&ok, 16);
-    if (!ok) {
-        Uwagi->setText(QStringLiteral("„%1” nie jest adresem szesnastkowym (na przykład $1F00).").arg(Adres->text()));
-        return;
-    }
-    if (offset >= m_file->size()) {
-        Uwagi->setText(QStringLiteral("Adres %1 leży poza plikiem (plik ma %2).")
-                           .arg(address(std::size_t(offset)), bytesText(m_file->size())));
-        return;
-    }
-    Uwagi->clear();
-    Widok->setCursor(std::size_t(offset));
-    Widok->setFocus();
-}
-
-void TForm9::SzukajTekstuClick()
-{
-    if (!m_file)
-        return;
-    const std::string text = textOf(Szukane);
-    if (text.empty()) {
-        Uwagi->setText(QStringLiteral("Wpisz tekst do znalezienia."));
-        return;
-    }
-    const table::Encoded encoded = m_document.codec().encode(text, table::Encoding::Utf8);
-    if (!encoded.unmapped.empty()) {
-        const table::UnmappedCharacter &c = encoded.unmapped.front();
-        Uwagi->setText(QStringLiteral("Znak %1 („%2”) nie ma wpisu w tablicy: takiego tekstu w pliku nie ma jak zapisać.")
-                           .arg(c.character + 1)
-                           .arg(TextCodec::oneLine(c.text)));
-        return;
-    }
-    findBytes(encoded.bytes);
-}
-
-void TForm9::SzukajBajtowClick()
-{
-    if (!m_file)
-        return;
-    QString problem;
-    const auto bytes = BytesOfHex(Szukane->text(), problem);
-    if (!bytes || bytes->empty()) {
-        Uwagi->setText(bytes ? QStringLiteral("Wpisz bajty do znalezienia, np. 41 42 FF.") : problem);
-        return;
-    }
-    findBytes(*bytes);
-}
-
-void TForm9::findBytes(const std::string &bytes)
-{
-    m_hits = m_file->find(bytes, MaxHits);
-    m_hitSize = bytes.size();
-    QStringList rows;
-    rows.reserve(int(m_hits.size()));
-    for (const std::size_t hit : m_hits)
-        rows.append(address(hit) + QStringLiteral("  ")
-                    + TextCodec::oneLine(m_document.codec().decode(m_file->read(hit, bytes.size() + 24), table::Continuing).text));
-    const QSignalBlocker quiet(Trafienia);
-    Trafienia->clear();
-    Trafienia->addItems(rows);
-    Uwagi->setText(m_hits.empty()                ? QStringLiteral("Nie znaleziono.")
-                   : m_hits.size() == MaxHits ? QStringLiteral("Trafienia: pierwsze %1.").arg(MaxHits)
-                                                : QStringLiteral("Trafienia: %1.").arg(m_hits.size()));
-    if (!m_hits.empty()) {
-        Trafienia->setCurrentRow(0);
-        Widok->select(m_hits.front(), m_hitSize);
-    }
-}
-
-void TForm9::cursorMoved()
-{
-    if (!m_file) {
-        Tekst->clear();
-        return;
-    }
-    // The same text set again would drop the line's own undo and cursor.
-    const QString text = TextCodec::oneLine(m_document.codec().decode(roomBytes(), table::Continuing).text);
-    if (text != Tekst->text())
-        Tekst->setText(text);
-}
-
-table::FileString TForm9::room() const
-{
-    if (Widok->hasSelection())
-        return {Widok->selectionStart(), Widok->selectionSize()};
-    const std::size_t cursor = Widok->cursor();
-    // A string written keeps the room it had, though its text now ends
-    // sooner.
-    if (auto kept = m_rooms.upper_bound(cursor); kept != m_rooms.begin()) {
-        --kept;
-        if (cursor < kept->first + kept->second)
-            return {cursor, kept->first + kept->second - cursor};
-    }
-    return m_file->stringAt(m_document.codec(), cursor);
-}
-
-std::string TForm9::roomBytes() const
-{
-    if (Widok->hasSelection())
-        return m_file->read(Widok->selectionStart(), Widok->selectionSize());
-    std::string bytes = m_file->stringBytesAt(m_document.codec(), Widok->cursor());
-    bytes.resize(std::min(bytes.size(), room().size));
-    return bytes;
-}
-
-TForm9::PlannedText TForm9::planText() const
-{
-    PlannedText plan;
-    const auto [start, size] = room();
-    plan.start = start;
-    plan.placement = m_file->place(m_document.codec(), textOf(Tekst), table::Encoding::Utf8, start, size);
-    const table::Placement &placement = plan.placement;
-    if (!placement.unmapped.empty()) {
-        QStringList problems;
-        for (const table::UnmappedCharacter &c : placement.unmapped)
-            problems.append(TextCodec::unmappedNote(c));
-        plan.refusal = problems.join(QLatin1Char(' '));
-    } else if (!placement.fits()) {
-        plan.refusal = QStringLiteral("Tekst potrzebuje %1, a miejsce od %2 ma %3.")
-                           .arg(QString::fromStdString(table::NeededBytes(placement)), address(start),
-                                bytesText(placement.room));
-    } else if (placement.decodedBack) {
-        // Written, it would read as another text: what the user sees after
-        // is what the game shows.
-        plan.refusal = QStringLiteral("Te bajty czytane z powrotem dałyby inny tekst: „%1”.")
-                           .arg(TextCodec::oneLine(*placement.decodedBack));
-    }
-    plan.bytes = placement.bytes;
-    if (!plan.refusal.isEmpty() || !Widok->hasSelection() || plan.bytes.size() == size)
-        return plan;
-    // A selection is filled to its end with the table's space: old letters
-    // left behind would show in the game.
-    const table::Encoded space = m_document.codec().encode(" ", table::Encoding::Utf8);
-    plan.fill = size - plan.bytes.size();
-    if (!space.ok() || space.bytes.size() != 1) {
-        plan.refusal = QStringLiteral("Tekst nie wypełnia zaznaczenia, a tablica nie ma jednobajtowej spacji, "
-                                      "którą można by dopełnić resztę (%1).")
-                           .arg(bytesText(plan.fill));
-        return plan;
-    }
-    plan.bytes.append(plan.fill, space.bytes.front());
-    return plan;
-}
-
-void TForm9::WpiszClick()
-{
-    if (!m_file)
-        return;
-    const PlannedText plan = planText();
-    if (!plan.refusal.isEmpty()) {
-        Uwagi->setText(plan.refusal + QStringLiteral(" Nic nie zapisano."));
-        return;
-    }
-    if (!Widok->hasSelection())
-        keepRoom(plan.start, plan.placement.room);
-    writeBytes(plan.start, plan.bytes, QStringLiteral("Wpisanie tekstu"));
-    QString note = QStringLiteral("Tekst zajmuje %1, miejsce ma %2.")
-                       .arg(bytesText(plan.placement.needed), bytesText(plan.placement.room));
-    if (plan.fill > 0)
-        note += QStringLiteral(" Resztę zaznaczenia (%1) wypełniono spacjami.").arg(bytesText(plan.fill));
-    Uwagi->setText(note);
-}
-
-void TForm9::keepRoom(std::size_t start, std::size_t size)
-{
-    // Rooms never overlap: a string written inside another's room is part
-    // of that room already.
-    auto next = m_rooms.lower_bound(start);
-    if (next != m_rooms.begin() && std::prev(next)->first + std::prev(next)->second > start)
-        return;
-    while (next != m_rooms.end() && next->first < start + size)
-        next = m_rooms.erase(next);
-    m_rooms.emplace(start, size);
-}
-
 void TForm9::writeBytes(std::size_t offset, const std::string &bytes, const QString &what)
 {
     checkFile();
@@ -550,12 +415,36 @@ void TForm9::writeBytes(std::size_t offset, const std::string &bytes, const QStr
         return;
     const std::string before = m_file->read(offset, bytes.size());
     if (before.size() != bytes.size()) {
-        Uwagi->setText(QStringLiteral("Tych bajtów już w pliku nie ma: inny program go skrócił. Nic nie zapisano."));
+        note(QStringLiteral("Tych bajtów już w pliku nie ma: inny program go skrócił. Nic nie zapisano."));
         return;
     }
     if (before == bytes)
         return;
     m_undo.push(new WriteBytes(*this, offset, before, bytes, what));
+}
+
+std::size_t TForm9::writeTyped(std::size_t offset, const QString &text)
+{
+    const table::Encoded encoded = m_document.codec().encode(text.toStdString(), table::Encoding::Utf8);
+    if (!encoded.unmapped.empty()) {
+        note(TextCodec::unmappedNote(encoded.unmapped.front()) + QStringLiteral(" Nic nie zapisano."));
+        return 0;
+    }
+    if (encoded.bytes.size() > m_file->size() - offset) {
+        note(QStringLiteral("„%1” potrzebuje %2, a do końca pliku zostaje %3. Nic nie zapisano.")
+                 .arg(text, bytesText(encoded.bytes.size()), bytesText(m_file->size() - offset)));
+        return 0;
+    }
+    note({});
+    writeBytes(offset, encoded.bytes, QStringLiteral("Wpisanie tekstu"));
+    return encoded.bytes.size();
+}
+
+void TForm9::note(const QString &text)
+{
+    // Set only when it changes: a label set lays its window out again.
+    if (text != Uwagi->text())
+        Uwagi->setText(text);
 }
 
 void TForm9::bytesWritten()

@@ -15,8 +15,10 @@
 class GameFileView;
 class GamePointers;
 class QFileSystemWatcher;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QListWidget;
 class QPushButton;
 class TableDocument;
@@ -42,6 +44,7 @@ public:
     TForm9(const TableDocument &document, QWidget *mainWindow);
 
     QPushButton *OtworzPlik = nullptr;
+    QPushButton *Ostatnie = nullptr;     // the files opened last, in any run
     QLabel *NazwaPliku = nullptr;
     QPushButton *Zapisz = nullptr;
     QPushButton *ZapiszJako = nullptr;
@@ -52,14 +55,22 @@ public:
     QLineEdit *Szukane = nullptr;
     QPushButton *SzukajTekstu = nullptr;
     QPushButton *SzukajBajtow = nullptr;
+    QCheckBox *BezWielkosci = nullptr;   // a text found in either case
     QListWidget *Trafienia = nullptr;
     GameFileView *Widok = nullptr;
-    QLineEdit *Tekst = nullptr;
+    QLabel *Stan = nullptr;              // the cursor, the selection, the room
+    QPlainTextEdit *Tekst = nullptr;
     QPushButton *Wpisz = nullptr;
+    QLabel *Licznik = nullptr;           // the text typed: bytes used and left
+    QLabel *Odczyt = nullptr;            // the text typed as it will read back
     QLabel *Uwagi = nullptr;
     GamePointers *Wskazniki = nullptr;
     QAction *Cofnij = nullptr;
     QAction *Ponow = nullptr;
+    QAction *Znajdz = nullptr;           // Ctrl+F
+    QAction *Dalej = nullptr;            // F3
+    QAction *Wstecz = nullptr;           // Shift+F3
+    QAction *IdzDo = nullptr;            // Ctrl+G
 
     // Where the window asks the user. Tests answer through them.
     std::function<QString()> askFileName;   // empty: cancelled
@@ -81,6 +92,8 @@ public:
     void SzukajTekstuClick();
     void SzukajBajtowClick();
     void WpiszClick();
+    // The next or the previous hit of the last search.
+    void nextHit(int step);
     // "Zapisz łatkę…": the file as opened to the file as changed.
     void ZapiszLatkeClick();
 
@@ -105,18 +118,29 @@ public:
     const std::vector<std::size_t> &hits() const { return m_hits; }
 
     static constexpr std::size_t MaxHits = 10000;
+    static constexpr qsizetype MaxRecent = 8;
+
+    // The files opened last, the latest first; and the game file last
+    // opened over the table's file, if any. Kept from run to run.
+    QStringList recentFiles() const;
+    QString gameFileOfTable() const;
 
 protected:
     void aboutToShow() override;
     void reject() override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static QString nameOf(const table::GameFile &file);
     // This window's words for why a file cannot be read or written.
     static QString reasonOf(const table::TableError &error);
+    // "$0000102F", and "65 536 bajtów", as every figure of the window reads.
+    static QString address(std::size_t offset);
+    static QString bytesText(std::size_t n);
     void makeControls();
+    void makeActions();
     void layOutControls();
     void makeQuestions();
     void connectControls();
@@ -128,6 +152,15 @@ private:
 
     void tableChanged();
     void cursorMoved();
+    // The text typed: its count and how it reads back, as it changes.
+    void textEdited();
+    void showState();
+    // What Enter puts in the text: the table's line break.
+    QString lineBreakText() const;
+    // The text typed as the table's text.
+    std::string typedText() const;
+    // A note for the user, in place of any earlier one.
+    void note(const QString &text);
     // What is there now.
     std::string roomBytes() const;
     // The text typed, as it would be written where it goes.
@@ -146,7 +179,13 @@ private:
     void showFileInView();
     // The name and size over the view.
     void showFileName();
+    // Every place of the bytes, or of any of the byte strings each of the
+    // pattern's places may take (a text in either case).
     void findBytes(const std::string &bytes);
+    void findPattern(const std::vector<std::vector<std::string>> &pattern);
+    void showHits(std::vector<std::pair<std::size_t, std::size_t>> hits);
+    // Text typed in the view's text column, written through the table.
+    std::size_t writeTyped(std::size_t offset, const QString &text);
     void writeBytes(std::size_t offset, const std::string &bytes, const QString &what);
     void bytesWritten();
     void showTitle();
@@ -159,6 +198,12 @@ private:
     // Watches the file shown for other programs' changes; `afresh` where a
     // new file may have taken its name.
     void watch(bool afresh = false);
+    // Run to run: a file opened, the menu of the last ones, the window's
+    // place (once a run, when first shown), the table's game file.
+    void remember(const QString &name);
+    void showRecent();
+    void restorePlace();
+    void openTablesGameFile();
 
     const TableDocument &m_document;
     // Shared with the view, which holds it as long as it shows it.
@@ -173,6 +218,7 @@ private:
     // string written, that a shorter text does not shrink them.
     std::map<std::size_t, std::size_t> m_rooms;
     std::vector<std::size_t> m_hits;
-    std::size_t m_hitSize = 0;
+    std::vector<std::size_t> m_hitSizes;
     bool m_toldOfChange = false;
+    bool m_placeRestored = false;
 };

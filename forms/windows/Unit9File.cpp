@@ -54,13 +54,13 @@ void TForm9::ZapiszClick()
     const QString name = nameOf(*m_file);
     if (m_file->changedBytes() == 0) {
         m_undo.setClean();
-        Uwagi->setText(QStringLiteral("Nie ma zmian do zapisania."));
+        note(QStringLiteral("Nie ma zmian do zapisania."));
         return;
     }
     try {
         m_file->save();
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
+        note(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
         // What cannot go where it was can go under another name.
         if (!table::MayWrite(m_file->name()))
             ZapiszJakoClick();
@@ -79,7 +79,7 @@ void TForm9::ZapiszJakoClick()
     try {
         m_file->saveAs(encodeName(name));
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
+        note(QStringLiteral("Nie zapisano pliku %1: %2.").arg(name, reasonOf(error)));
         return;
     }
     showFileName();
@@ -94,7 +94,7 @@ void TForm9::saved(const QString &name)
     // The file saved is a new one in the old one's place.
     watch(true);
     Widok->refresh();
-    Uwagi->setText(QStringLiteral("Zapisano plik %1.").arg(name));
+    note(QStringLiteral("Zapisano plik %1.").arg(name));
 }
 
 void TForm9::WczytajClick()
@@ -115,7 +115,7 @@ void TForm9::reload()
     try {
         m_file->reload();
     } catch (const table::TableError &error) {
-        Uwagi->setText(QStringLiteral("Nie można wczytać pliku %1: %2.")
+        note(QStringLiteral("Nie można wczytać pliku %1: %2.")
                            .arg(nameOf(*m_file), reasonOf(error)));
         return;
     }
@@ -152,7 +152,7 @@ void TForm9::checkFile()
         break;
     }
     m_toldOfChange = true;
-    Uwagi->setText(text);
+    note(text);
     Widok->refresh();
     if (onDisk == table::GameFile::OnDisk::Gone)
         return;

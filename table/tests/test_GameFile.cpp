@@ -99,6 +99,20 @@ TEST_F(GameFileTest, FindsEveryPlaceWithTheChanges)
     EXPECT_TRUE(file.find("none").empty());
 }
 
+TEST_F(GameFileTest, FindsAPatternOfAlternativesAcrossSteps)
+{
+    std::string bytes(4u << 20, 'x');
+    bytes.replace(0, 2, "ab");
+    bytes.replace((4u << 20) - 1, 3, "A\x81" "b");
+    bytes += "aB";
+    GameFile file(game(bytes));
+    using Hits = std::vector<std::pair<std::size_t, std::size_t>>;
+    const GameFile::Pattern either{{"a", "A\x81"}, {"b", "B"}};
+    EXPECT_EQ(file.findAny(either), (Hits{{0, 2}, {(4u << 20) - 1, 3}, {(4u << 20) + 2, 2}}));
+    EXPECT_EQ(file.findAny(either, 1), (Hits{{0, 2}}));
+    EXPECT_TRUE(file.findAny({{"b"}, {"b"}}).empty());
+}
+
 TEST_F(GameFileTest, TextTakesItsRoomUnderTheRoomRule)
 {
     const Codec codec = smallTable();

@@ -169,6 +169,47 @@ std::vector<std::size_t> GameFile::find(std::string_view bytes, std::size_t maxH
     return hits;
 }
 
+namespace {
+
+// The size of the pattern's match at the start of `bytes`, or 0.
+std::size_t MatchAt(const GameFile::Pattern &pattern, std::string_view bytes)
+{
+    std::size_t at = 0;
+    for (const std::vector<std::string> &place : pattern) {
+        const auto fits = std::find_if(place.begin(), place.end(),
+                                       [&](const std::string &one) { return bytes.substr(at).starts_with(one); });
+        if (fits == place.end())
+            return 0;
+        at += fits->size();
+    }
+    return at;
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> GameFile::findAny(const Pattern &pattern, std::size_t maxHits) const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> hits;
+    std::size_t longest = 0;
+    for (const std::vector<std::string> &place : pattern) {
+        std::size_t most = 0;
+        for (const std::string &one : place)
+            most = std::max(most, one.size());
+        longest += most;
+    }
+    if (longest == 0)
+        return hits;
+    // As find(): chunks overlapping by all but one byte of the longest match.
+    for (std::size_t at = 0; at < size() && hits.size() < maxHits; at += SearchChunk) {
+        const std::string chunk = read(at, SearchChunk + longest - 1);
+        const std::string_view view(chunk);
+        for (std::size_t from = 0; from < std::min(SearchChunk, view.size()) && hits.size() < maxHits; ++from)
+            if (const std::size_t match = MatchAt(pattern, view.substr(from)); match > 0)
+                hits.emplace_back(at + from, match);
+    }
+    return hits;
+}
+
 std::string GameFile::write(std::size_t offset, std::string_view bytes)
 {
     if (offset > size() || bytes.size() > size() - offset)

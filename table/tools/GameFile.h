@@ -70,6 +70,13 @@ public:
 
     // Every place, in order, where the bytes are (at most `maxHits`).
     std::vector<std::size_t> find(std::string_view bytes, std::size_t maxHits = std::size_t(-1)) const;
+    // Every place, in order, where one byte string of each of the pattern's
+    // places follows one of the place before (a text in either case: "a" or
+    // "A", then "b" or "B"), as the place and its size. Of the strings of a
+    // place, the first that fits is taken; none may be empty.
+    using Pattern = std::vector<std::vector<std::string>>;
+    std::vector<std::pair<std::size_t, std::size_t>> findAny(const Pattern &pattern,
+                                                             std::size_t maxHits = std::size_t(-1)) const;
 
     // ---- Changing
 

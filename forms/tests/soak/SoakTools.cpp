@@ -2,6 +2,10 @@
 
 #include "Soak.h"
 
+#include "tools/ScriptText.h"
+
+#include <QPlainTextEdit>
+
 namespace soak {
 
 // ---- The tools: preview, relative search, table check
@@ -204,7 +208,7 @@ void Soak::gameStep()
         m_gameKnown = false;
     std::string expected = before;
     bool changes = false;   // the step may push one change
-    switch (between(0, 11)) {
+    switch (between(0, 12)) {
     case 0:
     case 1: {
         // Hex typed at an address gone to: one byte.
@@ -212,6 +216,8 @@ void Soak::gameStep()
         const char byte = static_cast<char>(between(0, 255));
         const QString digits = QString::fromStdString(table::HexBytes(std::string(1, byte)));
         m_doing += QStringLiteral(" hex %1 at %2").arg(digits).arg(at);
+        // Keys typed in the view are hex digits once its hex column is clicked.
+        click(g->Widok->viewport(), QPoint(12 * g->Widok->fontMetrics().horizontalAdvance(QLatin1Char('0')), 2));
         click(g->Adres);
         g->Adres->selectAll();
         typeText(QStringLiteral("$%1").arg(at, 0, 16));
@@ -251,19 +257,25 @@ void Soak::gameStep()
         std::string bytes;
         for (int n = between(0, 8); n > 0; --n)
             bytes += static_cast<char>(between(0, 255));
-        const QString text = chance(0.7) ? TextCodec::oneLine(codec.decode(bytes, {.stopAtEnd = false, .unmapped = {}}).text)
+        const QString text = chance(0.7) ? QString::fromStdString(codec.decode(bytes, {.stopAtEnd = false, .unmapped = {}}).text)
                                          : randomText(6);
-        m_doing += QStringLiteral(" text \"%1\" at %2+%3").arg(text).arg(room.start).arg(room.size);
+        m_doing += QStringLiteral(" text \"%1\" at %2+%3").arg(TextCodec::oneLine(text.toStdString())).arg(room.start).arg(room.size);
         click(g->Tekst);
         g->Tekst->selectAll();
-        typeText(text);
-        // What the typing left in the line: control characters are not typed.
-        const QString typed = g->Tekst->text();
-        sendKey(keyTarget(), Qt::Key_Return, {});
+        // Each line's end with Enter, which gives the table's line break.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                sendKey(keyTarget(), Qt::Key_Return, {});
+            typeText(lines[i]);
+        }
+        // What the typing left in the editor: control characters are not typed.
+        const QString typed = g->Tekst->toPlainText();
+        sendKey(keyTarget(), Qt::Key_Return, Qt::ControlModifier);
         if (!m_gameKnown)
             break;
         const table::Placement placement =
-            table::PlaceText(codec, QString(typed).replace(QChar(0x21B5), QLatin1Char('\n')).toStdString(),
+            table::PlaceText(codec, table::ScriptReader(codec, table::Encoding::Utf8).roomText(typed.toStdString()),
                              table::Encoding::Utf8, std::string_view(before).substr(room.start, room.size));
         // Bytes that would read back as another text are not written; a
         // selection's rest takes the table's one-byte space, or nothing is.
@@ -347,6 +359,25 @@ void Soak::gameStep()
         g->Widok->grab();
         return checkGame();
     }
+    case 11: {
+        // A character typed in the view's text column: its bytes through the
+        // table at the cursor, if it has an entry and fits before the end.
+        const int charWidth = g->Widok->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        const int textX = charWidth / 2 + 10 * charWidth + (3 * g->Widok->bytesPerRow() + 1) * charWidth;
+        click(g->Widok->viewport(), QPoint(textX + between(0, 20) * charWidth, between(0, g->Widok->viewport()->height() - 1)));
+        const std::size_t at = g->Widok->cursor();
+        const QString typed = chance(0.8) ? QString(QChar(between(0x20, 0x7E))) : randomText(1).left(1);
+        m_doing += QStringLiteral(" text column \"%1\" at %2").arg(typed).arg(at);
+        if (typed.isEmpty() || !typed.front().isPrint())
+            break;
+        const table::Codec codec = tableCodec(form().document().document());
+        const table::Encoded encoded = codec.encode(typed.toStdString(), table::Encoding::Utf8);
+        typeText(typed);
+        if (m_gameKnown && g->Widok->typesText() && encoded.unmapped.empty() && encoded.bytes.size() <= before.size() - at)
+            expected.replace(at, encoded.bytes.size(), encoded.bytes);
+        changes = true;
+        break;
+    }
     default:
         m_doing += QStringLiteral(" reload");
         click(g->Wczytaj);
@@ -362,7 +393,7 @@ void Soak::gameStep()
         if (actual != expected) {
             const std::size_t at = std::size_t(std::ranges::mismatch(actual, expected).in1 - actual.begin());
             return static_cast<void>(fault(QStringLiteral("the window holds other bytes than the step gives (%4 %5), from %1: %2, not %3")
-                                               .arg(at).arg(g->Tekst->text()).arg(g->Uwagi->text())
+                                               .arg(at).arg(g->Tekst->toPlainText()).arg(g->Uwagi->text())
                                                .arg(TextCodec::hexBytes(std::string_view(actual).substr(at, 8)),
                                                     TextCodec::hexBytes(std::string_view(expected).substr(at, 8)))));
         }
