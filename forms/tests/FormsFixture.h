@@ -112,6 +112,17 @@ public:
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
+    // The same of a text of several lines, Enter between them.
+    static void typeLines(QWidget *widget, const QString &text)
+    {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(widget, Qt::Key_Return);
+            type(widget, lines[i]);
+        }
+    }
+
     // Answers the next modal dialog of type W: once it is shown (from inside
     // its exec()), `answer` gets it and must close it. A dialog that does not
     // come within the deadline, or that the answer leaves open, fails the

@@ -82,12 +82,7 @@ protected:
     void typeText(const QString &text)
     {
         g->Tekst->selectAll();
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(g->Tekst, Qt::Key_Return);
-            FormsFixture::type(g->Tekst, lines[i]);
-        }
+        FormsFixture::typeLines(g->Tekst, text);
         QTest::keyClick(g->Tekst, Qt::Key_Return, Qt::ControlModifier);
     }
 

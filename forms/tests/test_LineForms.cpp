@@ -89,12 +89,7 @@ private slots:
         QCOMPARE(preview->Tekst->toPlainText(), decoded);
         preview->Tekst->clear();
         preview->Tekst->setFocus();
-        const QStringList pieces = text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(preview->Tekst, Qt::Key_Return);
-            FormsFixture::type(preview->Tekst, pieces[i]);
-        }
+        FormsFixture::typeLines(preview->Tekst, text);
         QCOMPARE(preview->Tekst->toPlainText(), text);
         QCOMPARE(preview->Bajty->text(), encoded);
         QCOMPARE(preview->Uwagi->text(), QString());

@@ -65,12 +65,7 @@ private slots:
         QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, hexCell(0));
         QCOMPARE(g->Licznik->text(), QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty, zostaje 0 bajtów."));
         g->Tekst->selectAll();
-        const QStringList typedLines = typed.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < typedLines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(g->Tekst, Qt::Key_Return);
-            FormsFixture::type(g->Tekst, typedLines[i]);
-        }
+        FormsFixture::typeLines(g->Tekst, typed);
         QCOMPARE(g->Tekst->toPlainText(), shown);
         QCOMPARE(g->file()->read(0, 4), std::string("ABC\xFF"));   // Enter wrote nothing
         QCOMPARE(g->Licznik->text(), QStringLiteral("Tekst zajmuje 4 bajty, miejsce ma 4 bajty, zostaje 0 bajtów."));

@@ -94,6 +94,10 @@ bool IsLineBreakKey(const TableKey &key);
 // control code its label (its parameters follow it).
 std::string KeyText(const TableKey &key);
 
+// A table's text with "\n" written in it as the line break it stands for;
+// every other backslash stays itself.
+std::string WithLineBreaks(std::string_view text);
+
 struct DecodeOptions
 {
     // An end marker ends the string. When false it gives its text, "{/}",

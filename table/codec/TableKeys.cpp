@@ -13,10 +13,7 @@
 
 namespace table {
 
-namespace {
-
-// "\n" as a line break; every other backslash stays itself.
-std::string withLineBreaks(std::string_view text)
+std::string WithLineBreaks(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
@@ -30,8 +27,6 @@ std::string withLineBreaks(std::string_view text)
     }
     return result;
 }
-
-} // namespace
 
 std::string EscapedByte(unsigned char byte)
 {
@@ -213,10 +208,10 @@ bool IsLineBreakKey(const TableKey &key)
 std::string KeyText(const TableKey &key)
 {
     if (IsLineBreakKey(key))
-        return key.text == LineBreakMarker ? "\n" : withLineBreaks(key.text) + "\n";
+        return key.text == LineBreakMarker ? "\n" : WithLineBreaks(key.text) + "\n";
     if (IsEndKey(key))
-        return key.text == EndMarker ? std::string(EndMarker) : withLineBreaks(key.text);
-    return withLineBreaks(key.text);
+        return key.text == EndMarker ? std::string(EndMarker) : WithLineBreaks(key.text);
+    return WithLineBreaks(key.text);
 }
 
 } // namespace table

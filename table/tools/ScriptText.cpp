@@ -22,17 +22,7 @@ std::string nameOf(const TableKey &key)
 
 std::string ScriptLineText(std::string_view line)
 {
-    std::string text;
-    text.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
-            text += '\n';
-            ++i;
-        } else {
-            text += line[i];
-        }
-    }
-    return text;
+    return WithLineBreaks(line);
 }
 
 std::string EndTokenTextAt(const Codec &codec, std::string_view string)
