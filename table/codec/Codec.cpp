@@ -346,6 +346,12 @@ const TableKey *Codec::match(std::string_view bytes) const
     return found ? &*found : nullptr;
 }
 
+Codec::ByteMatch Codec::matchText(std::string_view bytes) const
+{
+    const Found found = matchKey(bytes);
+    return found ? ByteMatch{&*found, &found.text()} : ByteMatch{};
+}
+
 Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) const
 {
     Decoded result;
@@ -407,13 +413,12 @@ Encoded Codec::encode(std::string_view text, Encoding encoding, bool checkBack) 
     return m_way == EncodingWay::Shortest ? EncodeShortest(*this, text, encoding) : encodeGreedy(text, encoding, checkBack);
 }
 
-Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool checkBack) const
+Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool checkBack, Certainty *certainty) const
 {
     Encoded result;
     ExpectedText expected(text);
-    const auto expect = [&expected](std::size_t at, std::size_t length, std::string_view back) {
-        expected.add(at, length, back);
-    };
+    const StepFacts &facts = stepFacts();
+    Certainty sure;
     std::size_t counted = 0, characters = 0;
     const auto characterAt = [&](std::size_t offset) {
         for (; counted < offset; ++characters)
@@ -426,35 +431,35 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             const std::string_view rest = text.substr(at);
             const auto [best, bestLength] = longestText(rest);
             const auto escaped = rest[0] == '<' ? escapedByte(rest) : std::nullopt;
+            // Past a character with no entry no way covers the text, so
+            // the steps there need not be the only ones.
+            const bool counts = result.unmapped.empty();
+            sure.steps += counts;
             if (escaped && bestLength < 5) {
                 const char byte = static_cast<char>(*escaped);
                 bytes.add({&byte, 1});
-                expect(at, 5, decode({&byte, 1}, Continuing).text);
+                expected.add(at, 5, decode({&byte, 1}, Continuing).text);
+                sure.doubtful += bestLength != 0 && counts;
+                sure.readsBack = sure.readsBack && byteReadsBack(*escaped);
                 at += 5;
             } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
                 bytes.add(end->bytes);
-                expect(at, EndMarker.size(), end.text());
+                expected.add(at, EndMarker.size(), end.text());
+                sure.doubtful += bestLength != 0 && counts;
+                sure.readsBack = sure.readsBack && (factsOf(facts, end) & ReadsBack);
                 at += EndMarker.size();
             } else if (best) {
-                const TableKey &key = *best;
-                bytes.add(key.bytes);
-                expect(at, bestLength, best.text());   // a label typed without its line breaks comes back with them
+                bytes.add(best->bytes);
+                // A label typed without its line breaks comes back with them.
+                if (bestLength == best.text().size())
+                    expected.keep(at, bestLength);
+                else
+                    expected.add(at, bestLength, best.text());
+                sure.readsBack = sure.readsBack && (factsOf(facts, best) & ReadsBack);
                 at += bestLength;
-                // A control code's parameters: as many bytes as it takes,
-                // each written "<$XX>" or as its format says.
-                for (std::size_t p = 0; p < key.parameters; ++p) {
-                    std::optional<std::pair<unsigned char, std::size_t>> parameter;
-                    if (const auto escaped = escapedByte(text.substr(at)))
-                        parameter.emplace(*escaped, 5);
-                    else if (p < key.formats.size())
-                        parameter = formattedByte(text.substr(at), key.formats[p]);
-                    if (!parameter)
-                        break;
-                    const char byte = static_cast<char>(parameter->first);
-                    bytes.add({&byte, 1});
-                    expect(at, parameter->second, EscapedByte(parameter->first));
-                    at += parameter->second;
-                }
+                const auto [written, escapesOnly] = writeParameters(*best, text, at, bytes, expected);
+                sure.doubtful += (!(factsOf(facts, best) & Alone) || !escapesOnly) && counts;
+                sure.readsBack = sure.readsBack && written == best->parameters;
             } else {
                 const std::size_t length = CharacterLength(rest, encoding);
                 result.unmapped.push_back({at, characterAt(at), std::string(rest.substr(0, length))});
@@ -462,9 +467,37 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             }
         }
     }
-    if (checkBack && result.unmapped.empty() && !decodesAs(result.bytes, expected.text()))
+    sure.fewest = sure.doubtful == 0;
+    if (checkBack && result.unmapped.empty() && !sure.readsBack && !decodesAs(result.bytes, expected.text()))
         result.decodedBack = decode(result.bytes, Continuing).text;
+    if (certainty)
+        *certainty = sure;
     return result;
+}
+
+std::pair<std::size_t, bool> Codec::writeParameters(const TableKey &key, std::string_view text, std::size_t &at,
+                                                    TextOut &bytes, ExpectedText &expected)
+{
+    // As many bytes as the code takes, each written "<$XX>" or as its
+    // format says.
+    bool escapesOnly = true;
+    std::size_t p = 0;
+    for (; p < key.parameters; ++p) {
+        std::optional<std::pair<unsigned char, std::size_t>> parameter;
+        if (const auto escaped = escapedByte(text.substr(at))) {
+            parameter.emplace(*escaped, 5);
+        } else if (p < key.formats.size()) {
+            parameter = formattedByte(text.substr(at), key.formats[p]);
+            escapesOnly = escapesOnly && !parameter;
+        }
+        if (!parameter)
+            break;
+        const char byte = static_cast<char>(parameter->first);
+        bytes.add({&byte, 1});
+        expected.add(at, parameter->second, EscapedByte(parameter->first));
+        at += parameter->second;
+    }
+    return {p, escapesOnly};
 }
 
 bool Codec::decodesAs(std::string_view bytes, std::string_view text) const
