@@ -8,8 +8,9 @@
 // marked "tuning" are the ones the matcher's constants were set on; the
 // others are held apart. For ASCII, l/1/I/|, O/0 and '/` count as one.
 //
-// Usage: bench_Glyphs [--quick] [--only SET] [--speed]
-//   --quick: one font a set; --only: that set's fonts; --speed: the speed alone
+// Usage: bench_Glyphs [--quick] [--only SET] [--misses] [--speed]
+//   --quick: one font a set; --only: that set's fonts; --misses: each font's
+//   misreadings with their candidates; --speed: the speed alone
 
 #include "BitmapFonts.h"
 #include "glyphs/CandidateSets.h"
@@ -101,7 +102,7 @@ struct Score
 // Adds the proposals' hits to `score`; the misses in order go to `confused`
 // ("expected→read").
 void count(const std::vector<GlyphProposal> &proposals, const std::u32string &expected, bool ascii, Score &score,
-           std::map<std::string, int> *confused)
+           std::map<std::string, int> *confused, bool misses = false)
 {
     for (std::size_t i = 0; i < proposals.size(); ++i) {
         const GlyphProposal &p = proposals[i];
@@ -116,8 +117,16 @@ void count(const std::vector<GlyphProposal> &proposals, const std::u32string &ex
         score.top1 += first;
         score.top3 += three;
         score.count += 1;
-        if (!first)
-            ++(*confused)[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
+        if (first)
+            continue;
+        ++(*confused)[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
+        if (misses) {
+            std::printf("  %s→%s %.3f%s", utf8(expected[i]).c_str(), p.text.c_str(), p.score, p.unsure ? "?" : "");
+            for (std::size_t a = 0; a < p.alternatives.size(); ++a)
+                if (a < 3 || same(p.alternatives[a].text, expected[i], ascii))
+                    std::printf(" %s%s %.3f", a < 3 ? "" : "… ", p.alternatives[a].text.c_str(), p.alternatives[a].score);
+            std::printf("\n");
+        }
     }
 }
 
@@ -147,7 +156,7 @@ bool drawsFrom(const GlyphRecognizer &recognizer, const Config &config)
     return false;
 }
 
-int accuracy(bool quick, const std::string &only)
+int accuracy(bool quick, const std::string &only, bool misses)
 {
     std::printf("%-6s %-13s %-6s %-5s %-7s %6s %6s %6s %7s %s\n", "set", "font", "format", "cell", "order", "glyphs",
                 "top-1", "top-3", "shape", "");
@@ -162,6 +171,7 @@ int accuracy(bool quick, const std::string &only)
         const std::vector<GlyphBitmap> glyphs = glyphsOf(config, set, shown);
         RecognitionOptions options;
         options.candidates = set;
+        options.alternatives = misses ? 9 : 3;
         GlyphRecognizer recognizer(options);
         if (drawsFrom(recognizer, config)) {
             std::printf("the candidates were drawn from the measured font: %s\n", config.font.file.c_str());
@@ -169,7 +179,7 @@ int accuracy(bool quick, const std::string &only)
         }
         Score score;
         const bool ascii = std::string(config.set) == "ascii";
-        count(recognizer.recognise(glyphs), shown, ascii, score, &confusions[config.set]);
+        count(recognizer.recognise(glyphs), shown, ascii, score, &confusions[config.set], misses);
         options.inOrder = false;
         GlyphRecognizer byShape(options);
         count(byShape.recognise(glyphs), shown, ascii, score, nullptr);
@@ -242,7 +252,7 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto has = [&](const char *word) { return std::ranges::find(args, word) != args.end(); };
     const auto only = std::ranges::find(args, "--only");
-    if (!has("--speed") && accuracy(has("--quick"), only != args.end() && only + 1 != args.end() ? *(only + 1) : "") != 0)
+    if (!has("--speed") && accuracy(has("--quick"), only != args.end() && only + 1 != args.end() ? *(only + 1) : "", has("--misses")) != 0)
         return 1;
     if (only != args.end())
         return 0;
