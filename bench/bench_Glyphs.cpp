@@ -99,15 +99,17 @@ struct Score
     int top1 = 0, top3 = 0, shapeTop1 = 0, count = 0;
 };
 
-// Adds the proposals' hits to `score`; the misses in order go to `confused`
-// ("expected→read").
+// Adds the proposals' hits to `score` (to its shape count where `byShape`);
+// the misses go to `confused` ("expected→read").
 void count(const std::vector<GlyphProposal> &proposals, const std::u32string &expected, bool ascii, Score &score,
-           std::map<std::string, int> *confused, bool misses = false)
+           std::map<std::string, int> &confused, bool byShape, bool misses = false)
 {
     for (std::size_t i = 0; i < proposals.size(); ++i) {
         const GlyphProposal &p = proposals[i];
         const bool first = same(p.text, expected[i], ascii);
-        if (!confused) {
+        if (!first)
+            ++confused[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
+        if (byShape) {
             score.shapeTop1 += first;
             continue;
         }
@@ -119,7 +121,6 @@ void count(const std::vector<GlyphProposal> &proposals, const std::u32string &ex
         score.count += 1;
         if (first)
             continue;
-        ++(*confused)[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
         if (misses) {
             std::printf("  %s→%s %.3f%s", utf8(expected[i]).c_str(), p.text.c_str(), p.score, p.unsure ? "?" : "");
             for (std::size_t a = 0; a < p.alternatives.size(); ++a)
@@ -156,11 +157,25 @@ bool drawsFrom(const GlyphRecognizer &recognizer, const Config &config)
     return false;
 }
 
+void printConfusions(const std::map<std::string, std::map<std::string, int>> &confusions, const char *how)
+{
+    for (const auto &[set, confused] : confusions) {
+        std::vector<std::pair<int, std::string>> ranked;
+        for (const auto &[pair, n] : confused)
+            ranked.emplace_back(n, pair);
+        std::ranges::sort(ranked, std::greater<>());
+        std::printf("%s, commonest misreadings (%s):", set.c_str(), how);
+        for (std::size_t i = 0; i < std::min<std::size_t>(12, ranked.size()); ++i)
+            std::printf(" %s×%d", ranked[i].second.c_str(), ranked[i].first);
+        std::printf("\n");
+    }
+}
+
 int accuracy(bool quick, const std::string &only, bool misses)
 {
     std::printf("%-6s %-13s %-6s %-5s %-7s %6s %6s %6s %7s %s\n", "set", "font", "format", "cell", "order", "glyphs",
                 "top-1", "top-3", "shape", "");
-    std::map<std::string, std::map<std::string, int>> confusions;
+    std::map<std::string, std::map<std::string, int>> confusions, byShapeConfusions;
     std::map<std::string, bool> done;
     for (const Config &config : configs()) {
         if ((quick && done[config.set]) || (!only.empty() && only != config.set))
@@ -179,10 +194,10 @@ int accuracy(bool quick, const std::string &only, bool misses)
         }
         Score score;
         const bool ascii = std::string(config.set) == "ascii";
-        count(recognizer.recognise(glyphs), shown, ascii, score, &confusions[config.set], misses);
+        count(recognizer.recognise(glyphs), shown, ascii, score, confusions[config.set], false, misses);
         options.inOrder = false;
         GlyphRecognizer byShape(options);
-        count(byShape.recognise(glyphs), shown, ascii, score, nullptr);
+        count(byShape.recognise(glyphs), shown, ascii, score, byShapeConfusions[config.set], true);
         const std::string cell = std::to_string(config.layout.width) + "x" + std::to_string(config.layout.height);
         std::printf("%-6s %-13s %-6s %-5s %-7s %6d %5.1f%% %5.1f%% %6.1f%% %s%s\n", config.set, config.font.name.c_str(),
                     std::string(TileFormatOf(config.layout.format).name).c_str(), cell.c_str(),
@@ -191,16 +206,8 @@ int accuracy(bool quick, const std::string &only, bool misses)
                     percent(score.shapeTop1, score.count), config.tuning ? "tuning" : "held apart",
                     config.shadow ? ", shadowed" : "");
     }
-    for (const auto &[set, confused] : confusions) {
-        std::vector<std::pair<int, std::string>> ranked;
-        for (const auto &[pair, n] : confused)
-            ranked.emplace_back(n, pair);
-        std::ranges::sort(ranked, std::greater<>());
-        std::printf("%s, commonest misreadings (in order):", set.c_str());
-        for (std::size_t i = 0; i < std::min<std::size_t>(12, ranked.size()); ++i)
-            std::printf(" %s×%d", ranked[i].second.c_str(), ranked[i].first);
-        std::printf("\n");
-    }
+    printConfusions(confusions, "in order");
+    printConfusions(byShapeConfusions, "by shape alone");
     return 0;
 }
 
