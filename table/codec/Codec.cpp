@@ -413,12 +413,14 @@ Encoded Codec::encode(std::string_view text, Encoding encoding, bool checkBack) 
     return m_way == EncodingWay::Shortest ? EncodeShortest(*this, text, encoding) : encodeGreedy(text, encoding, checkBack);
 }
 
-Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool checkBack, Certainty *certainty) const
+Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool checkBack) const
 {
     Encoded result;
     ExpectedText expected(text);
     const StepFacts &facts = stepFacts();
-    Certainty sure;
+    // Decoding reads each step's key back (no longer key starts with its
+    // bytes, all its parameters written): no need to decode the bytes.
+    bool readsBack = true;
     std::size_t counted = 0, characters = 0;
     const auto characterAt = [&](std::size_t offset) {
         for (; counted < offset; ++characters)
@@ -431,22 +433,16 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             const std::string_view rest = text.substr(at);
             const auto [best, bestLength] = longestText(rest);
             const auto escaped = rest[0] == '<' ? escapedByte(rest) : std::nullopt;
-            // Past a character with no entry no way covers the text, so
-            // the steps there need not be the only ones.
-            const bool counts = result.unmapped.empty();
-            sure.steps += counts;
             if (escaped && bestLength < 5) {
                 const char byte = static_cast<char>(*escaped);
                 bytes.add({&byte, 1});
                 expected.add(at, 5, decode({&byte, 1}, Continuing).text);
-                sure.doubtful += bestLength != 0 && counts;
-                sure.readsBack = sure.readsBack && byteReadsBack(*escaped);
+                readsBack = readsBack && byteReadsBack(*escaped);
                 at += 5;
             } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
                 bytes.add(end->bytes);
                 expected.add(at, EndMarker.size(), end.text());
-                sure.doubtful += bestLength != 0 && counts;
-                sure.readsBack = sure.readsBack && (factsOf(facts, end) & ReadsBack);
+                readsBack = readsBack && (factsOf(facts, end) & ReadsBack);
                 at += EndMarker.size();
             } else if (best) {
                 bytes.add(best->bytes);
@@ -455,11 +451,10 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
                     expected.keep(at, bestLength);
                 else
                     expected.add(at, bestLength, best.text());
-                sure.readsBack = sure.readsBack && (factsOf(facts, best) & ReadsBack);
+                readsBack = readsBack && (factsOf(facts, best) & ReadsBack);
                 at += bestLength;
-                const auto [written, escapesOnly] = writeParameters(*best, text, at, bytes, expected);
-                sure.doubtful += (!(factsOf(facts, best) & Alone) || !escapesOnly) && counts;
-                sure.readsBack = sure.readsBack && written == best->parameters;
+                const std::size_t written = writeParameters(*best, text, at, bytes, expected);
+                readsBack = readsBack && written == best->parameters;
             } else {
                 const std::size_t length = CharacterLength(rest, encoding);
                 result.unmapped.push_back({at, characterAt(at), std::string(rest.substr(0, length))});
@@ -467,20 +462,16 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             }
         }
     }
-    sure.fewest = sure.doubtful == 0;
-    if (checkBack && result.unmapped.empty() && !sure.readsBack && !decodesAs(result.bytes, expected.text()))
+    if (checkBack && result.unmapped.empty() && !readsBack && !decodesAs(result.bytes, expected.text()))
         result.decodedBack = decode(result.bytes, Continuing).text;
-    if (certainty)
-        *certainty = sure;
     return result;
 }
 
-std::pair<std::size_t, bool> Codec::writeParameters(const TableKey &key, std::string_view text, std::size_t &at,
+std::size_t Codec::writeParameters(const TableKey &key, std::string_view text, std::size_t &at,
                                                     TextOut &bytes, ExpectedText &expected)
 {
     // As many bytes as the code takes, each written "<$XX>" or as its
     // format says.
-    bool escapesOnly = true;
     std::size_t p = 0;
     for (; p < key.parameters; ++p) {
         std::optional<std::pair<unsigned char, std::size_t>> parameter;
@@ -488,7 +479,6 @@ std::pair<std::size_t, bool> Codec::writeParameters(const TableKey &key, std::st
             parameter.emplace(*escaped, 5);
         } else if (p < key.formats.size()) {
             parameter = formattedByte(text.substr(at), key.formats[p]);
-            escapesOnly = escapesOnly && !parameter;
         }
         if (!parameter)
             break;
@@ -497,7 +487,7 @@ std::pair<std::size_t, bool> Codec::writeParameters(const TableKey &key, std::st
         expected.add(at, parameter->second, EscapedByte(parameter->first));
         at += parameter->second;
     }
-    return {p, escapesOnly};
+    return p;
 }
 
 bool Codec::decodesAs(std::string_view bytes, std::string_view text) const

@@ -246,35 +246,23 @@ public:
     // (decodedBack); a caller that compares the bytes itself needs not.
     Encoded encode(std::string_view text, Encoding encoding, bool checkBack = true) const;
 
-    // What greedy encoding tells of its result as it goes.
-    struct Certainty
-    {
-        // Each step taken was the only one that leads on from its place
-        // (every shorter text there is followed by a character no step
-        // starts with), up to the first character with no entry: the
-        // fewest bytes are these too, or no way covers the text.
-        bool fewest = true;
-        // Decoding the bytes reads each step's key back (no longer key
-        // starts with its bytes, all its parameters written): no need to
-        // decode them to check.
-        bool readsBack = true;
-        // How many steps were taken, and how many of them were not the
-        // only ones.
-        std::size_t steps = 0, doubtful = 0;
-    };
-    Encoded encodeGreedy(std::string_view text, Encoding encoding, bool checkBack = true,
-                         Certainty *certainty = nullptr) const;
+    Encoded encodeGreedy(std::string_view text, Encoding encoding, bool checkBack = true) const;
 
     // The step greedy encoding takes at the start of `text` where it is the
-    // only one that leads on (as Certainty::fewest): a key's text (its
-    // parameters as "<$XX>" follow), "<$XX>" or "{/}", and the text it
-    // matches. None where another step could be taken, or none at all.
+    // only one that leads on (every shorter text there is followed by a
+    // character no step starts with), so that every way of covering the
+    // text takes it, the fewest bytes too: a key's text (its parameters as
+    // "<$XX>" follow), "<$XX>" or "{/}", and the text it matches. None where
+    // another step could be taken, or none at all.
     struct OnlyStep
     {
         enum Kind { None, Key, Escape, End } kind = None;
         std::size_t length = 0;
         const TableKey *key = nullptr;        // a Key's
         const std::string *text = nullptr;   // ...and its KeyText
+        // Decoding reads the step back as it is among any other bytes (no
+        // longer key starts with its bytes, all its parameters written).
+        bool readsBack = false;
     };
     OnlyStep onlyStep(std::string_view text) const;
 
@@ -393,9 +381,9 @@ private:
         return (key.part == &m_first ? facts.first : facts.later)[key.key];
     }
     // A control code's parameters after its label, at `at` of `text`, as
-    // greedy encoding reads them: how many, and whether all as "<$XX>".
-    static std::pair<std::size_t, bool> writeParameters(const TableKey &key, std::string_view text, std::size_t &at,
-                                                        TextOut &bytes, ExpectedText &expected);
+    // greedy encoding reads them: how many.
+    static std::size_t writeParameters(const TableKey &key, std::string_view text, std::size_t &at, TextOut &bytes,
+                                       ExpectedText &expected);
     // Whether a byte written alone decodes as it does among any others.
     bool byteReadsBack(unsigned char byte) const
     {

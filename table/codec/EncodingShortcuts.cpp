@@ -103,22 +103,26 @@ bool Codec::nothingLonger(std::string_view text, std::size_t length, bool hasEnd
 
 Codec::OnlyStep Codec::onlyStep(std::string_view text) const
 {
+    const StepFacts &facts = stepFacts();
     const auto [best, length] = longestText(text);
-    if (length < 5 && EscapedByteAt(text))
-        return length == 0 ? OnlyStep{OnlyStep::Escape, 5, nullptr, nullptr} : OnlyStep{};
-    if (length < EndMarker.size() && text.starts_with(EndMarker) && endKey())
-        return length == 0 ? OnlyStep{OnlyStep::End, EndMarker.size(), nullptr, nullptr} : OnlyStep{};
-    if (!best || !(factsOf(stepFacts(), best) & Alone))
+    if (length < 5 && text.starts_with('<'))
+        if (const auto byte = EscapedByteAt(text))
+            return length == 0 ? OnlyStep{OnlyStep::Escape, 5, nullptr, nullptr, byteReadsBack(*byte)} : OnlyStep{};
+    if (length < EndMarker.size() && text.starts_with(EndMarker))
+        if (const Found end = endKey())
+            return length == 0 ? OnlyStep{OnlyStep::End, EndMarker.size(), nullptr, nullptr,
+                                          bool(factsOf(facts, end) & ReadsBack)}
+                               : OnlyStep{};
+    if (!best || !(factsOf(facts, best) & Alone))
         return {};
+    std::size_t escapes = 0;
+    while (escapes < best->parameters && EscapedByteAt(text.substr(std::min(text.size(), length + 5 * escapes))))
+        ++escapes;
     // A parameter typed as its format says is greedy encoding's alone.
-    if (!best->formats.empty()) {
-        std::size_t escapes = 0;
-        while (escapes < best->parameters && EscapedByteAt(text.substr(std::min(text.size(), length + 5 * escapes))))
-            ++escapes;
-        if (escapes < best->parameters)
-            return {};
-    }
-    return {OnlyStep::Key, length, &*best, &best.text()};
+    if (escapes < best->parameters && !best->formats.empty())
+        return {};
+    return {OnlyStep::Key, length, &*best, &best.text(),
+            (factsOf(facts, best) & ReadsBack) && escapes == best->parameters};
 }
 
 bool Codec::encodesBackSurely(std::string_view bytes, std::string_view text) const

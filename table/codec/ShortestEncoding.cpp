@@ -195,16 +195,21 @@ std::size_t cutAfter(const Codec &codec, std::string_view text, std::size_t from
 }
 
 // What the path over every place gives, with the path found only between
-// cuts around the places where a step is not the only one; or, `everyPlace`,
-// over the whole, where such places are too many for that to pay.
-Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, const KnownDecoding *known, Encoded &greedy,
-                          bool everyPlace)
+// cuts around the places where a step is not the only one; from where such
+// places grow too many for that to pay (each is walked twice), over all the
+// rest at once.
+Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
 {
     Encoded result;
     ExpectedText expected(text);
+    bool readsBack = true;
+    std::size_t steps = 0, doubtful = 0;
     for (std::size_t at = 0; at < text.size();) {
-        if (const Codec::OnlyStep only = everyPlace ? Codec::OnlyStep{} : codec.onlyStep(text.substr(at));
+        const bool dense = doubtful > 4 && doubtful * 8 > steps;
+        ++steps;
+        if (const Codec::OnlyStep only = dense ? Codec::OnlyStep{} : codec.onlyStep(text.substr(at));
             only.kind != Codec::OnlyStep::None) {
+            readsBack = readsBack && only.readsBack;
             if (only.kind == Codec::OnlyStep::Key)
                 at += writeKey(*only.key, *only.text, text, at, only.length, result.bytes, expected);
             else
@@ -214,18 +219,20 @@ Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, const Known
                                 result.bytes, expected);
             continue;
         }
-        const std::size_t cut = everyPlace ? text.size() : cutAfter(codec, text, at);
+        ++doubtful;
+        readsBack = false;
+        const std::size_t cut = dense ? text.size() : cutAfter(codec, text, at);
         const std::string_view part = text.substr(at, cut - at);
         Path path = shortestPath(codec, part);
         if (path.bytes(0) == Unreached)
-            return std::move(greedy);   // every way passes through this part
+            return codec.encodeGreedy(text, encoding);   // every way passes through this part
         for (std::size_t in = 0; in < part.size();)
             in += writeStep(codec, text, at + in, path.step(in), result.bytes, expected);
         at = cut;
     }
     const bool asKnown = known && known->bytes == result.bytes;
-    if (asKnown ? known->text != expected.text() : !codec.decodesAs(result.bytes, expected.text()))
-        return std::move(greedy);
+    if (!readsBack && (asKnown ? known->text != expected.text() : !codec.decodesAs(result.bytes, expected.text())))
+        return codec.encodeGreedy(text, encoding);
     return result;
 }
 
@@ -233,14 +240,7 @@ Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, const Known
 
 Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
 {
-    // Where each greedy step was the only one that leads on, there is no
-    // other way to weigh.
-    Codec::Certainty certainty;
-    Encoded greedy = codec.encodeGreedy(text, encoding, true, &certainty);
-    if (certainty.fewest)
-        return greedy;
-    // Between cuts the places around a doubtful step are walked twice.
-    return encodeBetweenCuts(codec, text, known, greedy, certainty.doubtful * 8 > certainty.steps);
+    return encodeBetweenCuts(codec, text, encoding, known);
 }
 
 Encoded EncodeShortestByPath(const Codec &codec, std::string_view text, Encoding encoding,

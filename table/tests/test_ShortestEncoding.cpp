@@ -242,9 +242,7 @@ TEST(ShortestEncoding, ShortcutAgreesWithThePathOverEveryPlace)
             for (std::size_t n = random() % 7; n > 0; --n)
                 bytes += static_cast<char>(0x40 + random() % 8);
             SCOPED_TRACE(text);
-            Codec::Certainty certainty;
-            codec.encodeGreedy(text, Encoding::Utf8, true, &certainty);
-            shortcuts += certainty.fewest;
+            shortcuts += codec.onlyStep(text).kind != Codec::OnlyStep::None;
             const Encoded fast = EncodeShortest(codec, text, Encoding::Utf8);
             const Encoded slow = EncodeShortestByPath(codec, text, Encoding::Utf8);
             ASSERT_EQ(fast.bytes, slow.bytes);
