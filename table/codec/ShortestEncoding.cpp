@@ -201,6 +201,7 @@ std::size_t cutAfter(const Codec &codec, std::string_view text, std::size_t from
 Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
 {
     Encoded result;
+    result.bytes.reserve(text.size() / 2 + 16);   // most keys take fewer bytes than their texts
     ExpectedText expected(text);
     bool readsBack = true;
     std::size_t steps = 0, doubtful = 0;
