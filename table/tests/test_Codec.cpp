@@ -419,6 +419,46 @@ TEST(Codec, DecodingPausesAndGoesOn)
     }
 }
 
+// Bytes whose one-byte keys give only a text are decoded by a path of their
+// own: texts around its 16-byte copy, runs longer than the room it makes at
+// a time, and the bytes that leave it (a longer key, an end, no key).
+TEST(Codec, DecodesLongRunsOfOneByteKeys)
+{
+    std::vector<TableKey> list;
+    std::array<std::string, 256> texts;
+    for (int byte = 0; byte < 0xF0; ++byte) {
+        texts[byte] = std::string(std::size_t(byte % 20 + 1), char('a' + byte % 26));
+        list.push_back({std::string(1, char(byte)), texts[byte]});
+    }
+    list.push_back({"\xF0\x01", "[long]"});
+    list.push_back({"\xF0", "f"});
+    list.push_back({"\xFF", "{/}"});
+    const Codec codec(list);
+    std::mt19937 random(7);
+    std::string bytes, expected;
+    for (int i = 0; i < 20000; ++i) {
+        const auto byte = static_cast<unsigned char>(random() % 0xF0);
+        bytes += char(byte);
+        expected += texts[byte];
+        if (i % 5000 == 4999) {
+            bytes += "\xF0\x01\xF0\xF7"s;
+            expected += "[long]f<$F7>";
+        }
+    }
+    for (const std::size_t pause : {std::size_t(-1), std::size_t(4097), std::size_t(1)}) {
+        std::string text;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const Decoded piece = codec.decode(std::string_view(bytes).substr(at), {.stopAtEnd = true, .unmapped = {}, .pauseAfter = pause});
+            text += piece.text;
+            at += piece.consumed;
+        }
+        EXPECT_EQ(text, expected) << pause;
+    }
+    const Decoded ended = codec.decode(bytes.substr(0, 9000) + "\xFF" + bytes);
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.consumed, 9001u);
+}
+
 // Every text that starts a text, shortest first, each with the key encoding
 // would take for it: the lowest with that text, else a label typed without
 // its closing line breaks.
