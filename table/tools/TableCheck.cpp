@@ -8,7 +8,9 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <tuple>
 
@@ -104,11 +106,11 @@ struct LineGroup
 
     // The message of the note on the first line, with the count and the
     // first lines when there are more.
-    std::string message(std::string message) const
+    std::string message(std::string message, std::string_view what = "wierszy") const
     {
         if (count == 1)
             return message;
-        message += " — takich wierszy: " + std::to_string(count) + " (";
+        message += " — takich " + std::string(what) + ": " + std::to_string(count) + " (";
         for (std::size_t i = 0; i < first.size(); ++i)
             message += (i ? ", " : "") + std::to_string(first[i].number);
         return message + (count > first.size() ? ", …)" : ")");
@@ -154,8 +156,9 @@ private:
         std::size_t cell = 0, kept = 0;
         std::string_view cellLine, keptLine;
     };
-    // A cell's key on a line that a later cell's line overrides.
-    struct LostCell
+    // A cell's key on a line; lost when a later cell's line sets the key
+    // again.
+    struct CellLine
     {
         std::size_t line;
         std::uint32_t key;
@@ -166,6 +169,7 @@ private:
     void readOtherLine(std::string_view line, std::size_t number);
     void define(std::string_view bytes, std::size_t number, std::string_view line, bool cell);
     std::string again(const KeyLines &key, bool lost) const;
+    void again(const KeyLines &key, bool lost, std::string &message) const;
     std::string shown(std::string_view text) const;
 
     Encoding m_encoding;
@@ -174,7 +178,9 @@ private:
     std::vector<KeyLines> m_keys;
     KeySlots m_slots;
     std::string m_key;                      // the key of the line at hand
-    std::vector<LostCell> m_lostCells;
+    // Every cell's line in line order, so that the lost ones need no sort:
+    // all but the last of each key (a deque: no copy as it grows).
+    std::deque<CellLine> m_cellLines;
     LineGroup m_keptAgain;                  // lines whose key a later line sets again, both kept
     std::map<const LineNote *, LineGroup> m_noteLines;
     std::vector<Final> m_finals;   // an empty text is no entry
@@ -190,8 +196,7 @@ void Check::define(std::string_view bytes, std::size_t number, std::string_view 
     }
     KeyLines &key = m_keys[slot];
     if (cell) {
-        if (key.cell != 0)
-            m_lostCells.push_back({key.cell, slot});
+        m_cellLines.push_back({number, slot});
         key.cell = number;
         key.cellLine = line;
     } else {
@@ -204,9 +209,21 @@ void Check::define(std::string_view bytes, std::size_t number, std::string_view 
 
 std::string Check::again(const KeyLines &key, bool lost) const
 {
-    return "klucz " + HexBytes(key.bytes) + " jest wpisany jeszcze raz w wierszu "
-           + std::to_string(lost ? key.cell : key.kept)
-           + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie" : "; obowiązuje późniejszy");
+    std::string message;
+    again(key, lost, message);
+    return message;
+}
+
+// Into a message's own room: there may be millions of them.
+void Check::again(const KeyLines &key, bool lost, std::string &message) const
+{
+    message.assign("klucz ");
+    message += HexBytes(key.bytes);
+    message += " jest wpisany jeszcze raz w wierszu ";
+    char number[24];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, lost ? key.cell : key.kept);
+    message.append(number, end);
+    message += lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie" : "; obowiązuje późniejszy";
 }
 
 std::string Check::shown(std::string_view text) const
@@ -319,21 +336,31 @@ void Check::settleKeys()
 void Check::findSharedTexts()
 {
     // One text on several keys: they sort side by side, lowest key first.
-    for (std::size_t i = 0; i < m_finals.size();) {
+    // A code page's table may have thousands: one note for all, on the
+    // first one's line, as other notes that come again are.
+    const auto firstLine = [this](std::size_t begin, std::size_t end) {
+        return std::min_element(m_finals.begin() + std::ptrdiff_t(begin), m_finals.begin() + std::ptrdiff_t(end),
+                                [](const Final &a, const Final &b) { return a.line < b.line; });
+    };
+    const auto sameText = [this](std::size_t i) {
         std::size_t end = i + 1;
         while (end < m_finals.size() && m_finals[end].text == m_finals[i].text)
             ++end;
-        if (end - i > 1) {
-            std::string message = "tekst " + shown(m_finals[i].text) + " ma klucze";
-            for (std::size_t k = i; k < end; ++k)
-                message += (k == i ? " " : ", ") + HexBytes(m_finals[k].key) + " (" + lineOf(m_finals[k].line) + ")";
-            message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
-            const auto first = std::min_element(m_finals.begin() + i, m_finals.begin() + end,
-                                                [](const Final &a, const Final &b) { return a.line < b.line; });
-            m_notes.push_back({Kind::SharedText, first->line, first->key, message});
-        }
-        i = end;
-    }
+        return end;
+    };
+    LineGroup shared;
+    for (std::size_t i = 0; i < m_finals.size(); i = sameText(i))
+        if (const std::size_t end = sameText(i); end - i > 1)
+            shared.add(firstLine(i, end)->line, std::uint32_t(i));
+    if (shared.count == 0)
+        return;
+    const std::size_t i = shared.first.front().key, end = sameText(i);
+    std::string message = "tekst " + shown(m_finals[i].text) + " ma klucze";
+    for (std::size_t k = i; k < end; ++k)
+        message += (k == i ? " " : ", ") + HexBytes(m_finals[k].key) + " (" + lineOf(m_finals[k].line) + ")";
+    message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
+    const auto first = firstLine(i, end);
+    m_notes.push_back({Kind::SharedText, first->line, first->key, shared.message(message, "tekstów"), shared.count});
 }
 
 void Check::findPrefixTexts()
@@ -412,12 +439,17 @@ void Check::result(const Out &out)
 {
     // Problems first, then notes; each by line, the table's own last. The
     // lost cells' messages are made as they go out: there may be millions.
-    std::ranges::stable_sort(m_lostCells, {}, &LostCell::line);
-    auto lost = m_lostCells.begin();
+    auto cell = m_cellLines.begin();
+    TableProblem lostCell{Kind::KeyTwice};
     const auto lostUpTo = [&](std::size_t line) {
-        for (; lost != m_lostCells.end() && lost->line <= line; ++lost) {
-            const KeyLines &key = m_keys[lost->key];
-            out({Kind::KeyTwice, lost->line, key.bytes, again(key, true)});
+        for (; cell != m_cellLines.end() && cell->line <= line; ++cell) {
+            const KeyLines &key = m_keys[cell->key];
+            if (key.cell == cell->line)
+                continue;
+            lostCell.line = cell->line;
+            lostCell.key = key.bytes;
+            again(key, true, lostCell.message);
+            out(lostCell);
         }
     };
     for (const TableProblem &problem : m_problems) {
