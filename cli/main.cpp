@@ -321,16 +321,11 @@ int check(const Arguments &arguments)
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
     const table::MappedFile file(name);
-    std::string_view text = file.bytes();
-    table::FileLayout layout;
-    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
-    if (layout.byteOrderMark)
-        text.remove_prefix(table::ByteOrderMark.size());
-    else
-        layout.utf8.add(text);
+    table::Encoding encoding = table::Encoding::Utf8;
+    const std::string_view text = TableText(file, encoding);
     bool faults = false;
     std::string line;
-    table::CheckTable(text, layout.encoding(), [&](const table::TableProblem &problem) {
+    table::CheckTable(text, encoding, [&](const table::TableProblem &problem) {
         line = name;
         if (problem.line > 0)
             line += ":" + std::to_string(problem.line);

@@ -78,6 +78,10 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 // the lines that makes a key only for each distinct bytes, for a table of
 // millions of lines over a few thousand keys.
 std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines);
+// The same keys straight from a table file's text (after any byte order
+// mark), read in one pass with no grid and no copy of its other lines: a
+// cell's key is what its last line leaves in it.
+std::vector<TableKey> DistinctTableKeys(std::string_view fileText);
 
 // The keys with their texts in UTF-8, from a table's `encoding`.
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);

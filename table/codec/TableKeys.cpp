@@ -102,12 +102,12 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
 
 namespace {
 
-// The key of a cell with text, as TableKeys makes it.
-TableKey cellKey(const Grid &grid, int byte)
+// The key of a cell with text, as TableKeys makes it; `markerLine` the line
+// a marker was last read from.
+TableKey cellKey(int byte, const std::string &text, std::string_view markerLine)
 {
-    const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
     if (text == EndMarker || text == LineBreakMarker)
-        return MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte));
+        return MarkerKey(static_cast<unsigned char>(byte), text, markerLine);
     return {std::string(1, static_cast<char>(byte)), text};
 }
 
@@ -127,13 +127,37 @@ public:
         }
     }
 
-    std::vector<TableKey> keys(const Grid &grid) const
+    // The key of an other line that is an entry or a control code. Most are
+    // entries of two-byte keys, read here in place.
+    [[gnu::always_inline]] void givenByLine(std::string_view line)
+    {
+        if (line.size() >= 5 && line[4] == '=') {
+            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+            if ((a | b | c | d) >= 0) {
+                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
+                given({two, 2}, -1, line);
+                return;
+            }
+        }
+        if (OtherLineKey(line, m_key))
+            given(m_key, -1, line);
+    }
+
+    // The other lines' keys, after those of the cells given before them.
+    void givenAfter(const DistinctKeys &others)
+    {
+        for (const Place &place : others.m_places)
+            givenByLine(place.line);
+    }
+
+    // `cellKey(byte)` makes a cell's key.
+    template <typename CellKey>
+    std::vector<TableKey> keys(CellKey &&cellKey) const
     {
         std::vector<TableKey> keys;
         keys.reserve(m_places.size());
         for (const Place &place : m_places)
-            keys.push_back(place.line.empty() ? cellKey(grid, place.cell)
-                                              : EntryKey(*ParseMultiByteLine(place.line)));
+            keys.push_back(place.line.empty() ? cellKey(place.cell) : EntryKey(*ParseMultiByteLine(place.line)));
         return keys;
     }
 
@@ -146,6 +170,7 @@ private:
 
     std::vector<Place> m_places;
     KeySlots m_slots;
+    std::string m_key;
 };
 
 } // namespace
@@ -168,23 +193,48 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
             const char key = static_cast<char>(byte);
             distinct.given({&key, 1}, byte, {});
         }
-    // The other lines each end in CR LF: found 64 bytes at a time, as the
-    // reader finds them. Most are entries of two-byte keys, read here in
-    // place.
-    std::string key;
-    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) {
-        if (line.size() >= 5 && line[4] == '=') {
-            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
-            if ((a | b | c | d) >= 0) {
-                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
-                distinct.given({two, 2}, -1, line);
-                return;
-            }
-        }
-        if (OtherLineKey(line, key))
-            distinct.given(key, -1, line);
+    // The other lines each end in CR LF.
+    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) { distinct.givenByLine(line); });
+    return distinct.keys([&grid](int byte) {
+        return cellKey(byte, grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)), grid.markerLine(byte));
     });
-    return distinct.keys(grid);
+}
+
+std::vector<TableKey> DistinctTableKeys(std::string_view fileText)
+{
+    // Each cell's text and marker line as the last line of the cell leaves
+    // them; the other lines' keys as they come.
+    std::array<std::string_view, 256> cells{}, markerLines{};
+    DistinctKeys others;
+    ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) {
+        const TableLine parsed = ParseLine(line);
+        switch (parsed.kind) {
+        case LineKind::Marker:
+            cells[std::size_t(parsed.byte)] = parsed.marker == '/' ? EndMarker : LineBreakMarker;
+            markerLines[std::size_t(parsed.byte)] = parsed.text.empty() ? std::string_view() : line;
+            break;
+        case LineKind::Entry:
+            cells[std::size_t(parsed.byte)] = parsed.text;
+            markerLines[std::size_t(parsed.byte)] = {};
+            break;
+        case LineKind::Other:
+            others.givenByLine(line);
+            break;
+        case LineKind::Bookmark:
+        case LineKind::Blank:
+            break;
+        }
+    });
+    DistinctKeys distinct;
+    for (int byte = 0; byte < 256; ++byte)
+        if (!cells[std::size_t(byte)].empty()) {
+            const char key = static_cast<char>(byte);
+            distinct.given({&key, 1}, byte, {});
+        }
+    distinct.givenAfter(others);
+    return distinct.keys([&](int byte) {
+        return cellKey(byte, std::string(cells[std::size_t(byte)]), markerLines[std::size_t(byte)]);
+    });
 }
 
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -358,20 +361,44 @@ TEST(Codec, TwoListsWorkAsOne)
 // The keys made in one pass over a table's lines are those a KeyIndex keeps
 // of all its lines: each bytes once, where first given, with the last key
 // given with them, a control code on a cell's byte winning over the cell.
+// Read from the file's text alone they are the same as from the table read.
 TEST(Codec, DistinctKeysAreTheKeysInForce)
 {
     const std::string text = "41=A\n8140=x\n$42=[b],1\n42=B\n8140=y\n414243=abc\n/FF=<E>\n8141=\n"
                              "$8140=[c]\n8141=z\n41=a\n7F=\n414243=ABC\n";
-    Grid grid;
-    std::string otherLines;
-    BookmarkRows bookmarks;
-    ReadTable(text, grid, otherLines, bookmarks);
-    const std::vector<TableKey> distinct = DistinctTableKeys(grid, otherLines);
-    EXPECT_EQ(distinct, KeyIndex(TableKeys(grid, otherLines)).keys());
+    const auto read = [](const std::string &text) {
+        Grid grid;
+        std::string otherLines;
+        BookmarkRows bookmarks;
+        ReadTable(text, grid, otherLines, bookmarks);
+        return std::pair{DistinctTableKeys(grid, otherLines), KeyIndex(TableKeys(grid, otherLines)).keys()};
+    };
+    const auto [distinct, inForce] = read(text);
+    EXPECT_EQ(distinct, inForce);
     std::vector<std::string> bytes;
     for (const TableKey &key : distinct)
         bytes.push_back(key.bytes);
     EXPECT_EQ(bytes, (std::vector<std::string>{"A", "B", "\xFF", "\x81\x40", "ABC", "\x81\x41"}));
+
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"own", text},
+        {"markers", "/FE=<L>\n*FD\n41=A\n*FE=<N>\n/FF\nFF=x\n/FC=<a>\nFC=y\n$FD=[p],1\n"},
+        {"lines and bookmarks", "(10)x\r\n\r\n 41=A\r\n41=\r\n42=B\r8140=y\r\n// c\r\n8140=\r\n$8142=\r\n"},
+        {"carriage returns", "41=A\r8140=x\r/FF\r"},
+    };
+    for (const auto &entry : std::filesystem::directory_iterator(MORVANE_CORPUS_DIR))
+        if (entry.path().extension() == ".tbl") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string file{std::istreambuf_iterator<char>(in), {}};
+            if (file.starts_with(ByteOrderMark))
+                file.erase(0, ByteOrderMark.size());
+            texts.emplace_back(entry.path().filename().string(), file);
+        }
+    EXPECT_GE(texts.size(), 20u);
+    for (const auto &[name, file] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DistinctTableKeys(file), read(file).first);
+    }
 }
 
 // A code page's lead byte has keys on most trail bytes, and a long key runs
