@@ -22,6 +22,7 @@
 #include "text/Unicode.h"
 #include "text/Utf8.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -324,17 +325,27 @@ int check(const Arguments &arguments)
     table::Encoding encoding = table::Encoding::Utf8;
     const std::string_view text = TableText(file, encoding);
     bool faults = false;
-    std::string line;
+    // A table may have a million problems: their lines are gathered and go
+    // out a large block at a time.
+    constexpr std::size_t Block = std::size_t(1) << 20;
+    std::string lines;
+    lines.reserve(Block + 4096);
     table::CheckTable(text, encoding, [&](const table::TableProblem &problem) {
-        line = name;
-        if (problem.line > 0)
-            line += ":" + std::to_string(problem.line);
-        line += problem.isNote() ? ": uwaga: " : ": ";
-        line += problem.message;
-        line += '\n';
-        write(line);
+        lines += name;
+        if (problem.line > 0) {
+            char number[24] = {':'};
+            lines.append(number, std::to_chars(number + 1, number + sizeof number, problem.line).ptr);
+        }
+        lines += problem.isNote() ? ": uwaga: " : ": ";
+        lines += problem.message;
+        lines += '\n';
+        if (lines.size() >= Block) {
+            write(lines);
+            lines.clear();
+        }
         faults = faults || !problem.isNote();
     });
+    write(lines);
     return faults ? ExitProblems : 0;
 }
 

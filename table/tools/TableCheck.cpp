@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <tuple>
 
@@ -117,6 +116,40 @@ struct LineGroup
     }
 };
 
+// Every cell's line in line order with its byte, so that the lost ones (all
+// but the last of each byte) need no sort: 8 bytes a line, in large pieces
+// that are never copied, as a table may have millions.
+class CellLines
+{
+public:
+    void add(std::size_t line, unsigned char byte)
+    {
+        if (m_pieces.empty() || m_pieces.back().size() == Piece) {
+            m_pieces.emplace_back();
+            m_pieces.back().reserve(Piece);
+        }
+        m_pieces.back().push_back(std::uint64_t(line) << 8 | byte);
+    }
+
+    // Calls f(line, byte) for each line up to `last` not yet visited.
+    template <typename F>
+    void visitUpTo(std::size_t last, F &&f)
+    {
+        for (; m_piece < m_pieces.size(); ++m_piece, m_at = 0)
+            for (const std::vector<std::uint64_t> &piece = m_pieces[m_piece]; m_at < piece.size(); ++m_at) {
+                if ((piece[m_at] >> 8) > last)
+                    return;
+                f(std::size_t(piece[m_at] >> 8), static_cast<unsigned char>(piece[m_at]));
+            }
+    }
+
+private:
+    static constexpr std::size_t Piece = std::size_t(1) << 16;
+
+    std::vector<std::vector<std::uint64_t>> m_pieces;
+    std::size_t m_piece = 0, m_at = 0;   // where visitUpTo goes on
+};
+
 // The texts the keys end with: what decoding gives and encoding looks for.
 struct Final
 {
@@ -156,13 +189,6 @@ private:
         std::size_t cell = 0, kept = 0;
         std::string_view cellLine, keptLine;
     };
-    // A cell's key on a line; lost when a later cell's line sets the key
-    // again.
-    struct CellLine
-    {
-        std::size_t line;
-        std::uint32_t key;
-    };
 
     void readLine(std::string_view line, std::size_t number);
     void readMarker(std::string_view line, const TableLine &parsed, std::size_t number);
@@ -178,9 +204,7 @@ private:
     std::vector<KeyLines> m_keys;
     KeySlots m_slots;
     std::string m_key;                      // the key of the line at hand
-    // Every cell's line in line order, so that the lost ones need no sort:
-    // all but the last of each key (a deque: no copy as it grows).
-    std::deque<CellLine> m_cellLines;
+    CellLines m_cellLines;
     LineGroup m_keptAgain;                  // lines whose key a later line sets again, both kept
     std::map<const LineNote *, LineGroup> m_noteLines;
     std::vector<Final> m_finals;   // an empty text is no entry
@@ -196,7 +220,7 @@ void Check::define(std::string_view bytes, std::size_t number, std::string_view 
     }
     KeyLines &key = m_keys[slot];
     if (cell) {
-        m_cellLines.push_back({number, slot});
+        m_cellLines.add(number, static_cast<unsigned char>(bytes[0]));
         key.cell = number;
         key.cellLine = line;
     } else {
@@ -439,18 +463,18 @@ void Check::result(const Out &out)
 {
     // Problems first, then notes; each by line, the table's own last. The
     // lost cells' messages are made as they go out: there may be millions.
-    auto cell = m_cellLines.begin();
     TableProblem lostCell{Kind::KeyTwice};
-    const auto lostUpTo = [&](std::size_t line) {
-        for (; cell != m_cellLines.end() && cell->line <= line; ++cell) {
-            const KeyLines &key = m_keys[cell->key];
-            if (key.cell == cell->line)
-                continue;
-            lostCell.line = cell->line;
+    const auto lostUpTo = [&](std::size_t last) {
+        m_cellLines.visitUpTo(last, [&](std::size_t line, unsigned char byte) {
+            const char bytes[1] = {static_cast<char>(byte)};
+            const KeyLines &key = m_keys[m_slots[{bytes, 1}]];
+            if (key.cell == line)
+                return;
+            lostCell.line = line;
             lostCell.key = key.bytes;
             again(key, true, lostCell.message);
             out(lostCell);
-        }
+        });
     };
     for (const TableProblem &problem : m_problems) {
         lostUpTo(problem.line - 1);
