@@ -20,15 +20,14 @@ std::string_view TableText(const table::MappedFile &file, table::Encoding &encod
 
 std::vector<table::TableKey> tableKeys(const std::string &name, table::Encoding *encoding)
 {
-    // The keys alone, read from the file in place: a command needs no grid,
-    // bookmarks or copy of the other lines, which for a table of millions of
-    // lines cost more than the keys.
-    const table::MappedFile file(name);
+    // The keys alone: a command needs no grid, bookmarks or copy of the
+    // other lines, which for a table of millions of lines cost more than the
+    // keys.
     table::Encoding found = table::Encoding::Utf8;
-    const std::string_view text = TableText(file, found);
+    std::vector<table::TableKey> keys = table::ReadTableKeys(name, found);
     if (encoding)
         *encoding = found;
-    return table::Utf8Keys(table::DistinctTableKeys(text), found);
+    return table::Utf8Keys(std::move(keys), found);
 }
 
 std::string ScriptOut(std::string_view text, table::Encoding encoding)

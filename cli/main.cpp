@@ -24,6 +24,9 @@
 
 #include <charconv>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -484,6 +487,13 @@ const Command Commands[] = {
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // A command makes and drops lists of thousands of keys several times
+    // over: room given back to the system at once would be asked for again,
+    // and a fresh page costs more to touch than the work done in it.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     const CommandLine commandLine(argc, argv);
     const std::vector<std::string_view> words(commandLine.words().begin(), commandLine.words().end());
     if (words.empty()) {

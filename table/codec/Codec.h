@@ -82,6 +82,9 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
 // mark), read in one pass with no grid and no copy of its other lines: a
 // cell's key is what its last line leaves in it.
 std::vector<TableKey> DistinctTableKeys(std::string_view fileText);
+// The same read from the named table file a `piece` of bytes at a time, as
+// a load reads it; `encoding` receives the one its texts are in.
+std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece = std::size_t(1) << 20);
 
 // The keys with their texts in UTF-8, from a table's `encoding`.
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);

@@ -2,12 +2,18 @@
 
 #include "codec/KeySlots.h"
 
+#include "io/FileAccess.h"
+#include "io/TableFile.h"
 #include "model/MultiByte.h"
 #include "model/TableLines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 // The keys a table gives: its cells, its entries and markers, each once.
 
@@ -121,26 +127,49 @@ public:
         std::uint32_t &slot = m_slots[bytes];
         if (slot == KeySlots::None) {
             slot = std::uint32_t(m_places.size());
-            m_places.push_back({cell, line});
+            m_places.push_back({cell, false, line});
+            m_kept.emplace_back();
         } else {
-            m_places[slot] = {cell, line};
+            m_places[slot].cell = cell;
+            m_places[slot].line = line;
         }
+        if (!m_places[slot].fresh) {
+            m_places[slot].fresh = true;
+            m_fresh.push_back(slot);
+        }
+    }
+    // The lines given since the last call are copied: the text they are
+    // in is about to go.
+    void keepLines()
+    {
+        for (const std::uint32_t slot : m_fresh) {
+            Place &place = m_places[slot];
+            m_kept[slot].assign(place.line);
+            place.line = m_kept[slot];
+            place.fresh = false;
+        }
+        m_fresh.clear();
     }
 
     // The key of an other line that is an entry or a control code. Most are
     // entries of two-byte keys, read here in place.
     [[gnu::always_inline]] void givenByLine(std::string_view line)
     {
-        if (line.size() >= 5 && line[4] == '=') {
-            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
-            if ((a | b | c | d) >= 0) {
-                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
-                given({two, 2}, -1, line);
-                return;
-            }
-        }
-        if (OtherLineKey(line, m_key))
+        if (!givenTwoBytes(line) && OtherLineKey(line, m_key))
             given(m_key, -1, line);
+    }
+    // Whether the line is an entry of a two-byte key ("8140="), given. Such
+    // a line is an other line whatever else it holds.
+    [[gnu::always_inline]] bool givenTwoBytes(std::string_view line)
+    {
+        if (line.size() < 5 || line[4] != '=')
+            return false;
+        const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+        if ((a | b | c | d) < 0)
+            return false;
+        const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
+        given({two, 2}, -1, line);
+        return true;
     }
 
     // The other lines' keys, after those of the cells given before them.
@@ -165,12 +194,83 @@ private:
     struct Place
     {
         int cell;
+        bool fresh;   // given since keepLines()
         std::string_view line;
     };
 
     std::vector<Place> m_places;
+    std::deque<std::string> m_kept;       // each place's line, once kept (where it stays as more are added)
+    std::vector<std::uint32_t> m_fresh;   // the places given since keepLines()
     KeySlots m_slots;
     std::string m_key;
+};
+
+// A table file's keys read from its text, which may come in pieces that
+// each end after a LF: each cell's text and marker line as its last line
+// leaves them, the other lines' keys as they come.
+class KeysReader
+{
+public:
+    void read(std::string_view piece, LineEnd lineEnd)
+    {
+        ForEachLine(piece, lineEnd, [this](std::string_view line) __attribute__((always_inline)) { readLine(line); });
+        // What the piece's lines left is copied before the piece goes.
+        for (int word = 0; word < 4; ++word)
+            for (std::uint64_t bits = std::exchange(m_fresh[std::size_t(word)], 0); bits; bits &= bits - 1) {
+                const auto byte = std::size_t(word * 64 + std::countr_zero(bits));
+                m_cells[byte] = m_cellTexts[byte].assign(m_cells[byte]);
+                m_markerLines[byte] = m_markerTexts[byte].assign(m_markerLines[byte]);
+            }
+        m_others.keepLines();
+    }
+
+    std::vector<TableKey> keys()
+    {
+        DistinctKeys distinct;
+        for (int byte = 0; byte < 256; ++byte)
+            if (!m_cells[std::size_t(byte)].empty()) {
+                const char key = static_cast<char>(byte);
+                distinct.given({&key, 1}, byte, {});
+            }
+        distinct.givenAfter(m_others);
+        return distinct.keys([this](int byte) {
+            return cellKey(byte, std::string(m_cells[std::size_t(byte)]), m_markerLines[std::size_t(byte)]);
+        });
+    }
+
+private:
+    [[gnu::always_inline]] void readLine(std::string_view line)
+    {
+        if (m_others.givenTwoBytes(line))
+            return;
+        const TableLine parsed = ParseLine(line);
+        switch (parsed.kind) {
+        case LineKind::Marker:
+            setCell(parsed.byte, parsed.marker == '/' ? EndMarker : LineBreakMarker,
+                    parsed.text.empty() ? std::string_view() : line);
+            break;
+        case LineKind::Entry:
+            setCell(parsed.byte, parsed.text, {});
+            break;
+        case LineKind::Other:
+            m_others.givenByLine(line);
+            break;
+        case LineKind::Bookmark:
+        case LineKind::Blank:
+            break;
+        }
+    }
+    void setCell(int byte, std::string_view text, std::string_view markerLine)
+    {
+        m_cells[std::size_t(byte)] = text;
+        m_markerLines[std::size_t(byte)] = markerLine;
+        m_fresh[std::size_t(byte / 64)] |= std::uint64_t(1) << byte % 64;
+    }
+
+    std::array<std::string_view, 256> m_cells{}, m_markerLines{};
+    std::array<std::string, 256> m_cellTexts, m_markerTexts;   // copies, once a piece is done
+    std::array<std::uint64_t, 4> m_fresh{};                    // the cells set in the piece at hand
+    DistinctKeys m_others;
 };
 
 } // namespace
@@ -202,39 +302,51 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
 
 std::vector<TableKey> DistinctTableKeys(std::string_view fileText)
 {
-    // Each cell's text and marker line as the last line of the cell leaves
-    // them; the other lines' keys as they come.
-    std::array<std::string_view, 256> cells{}, markerLines{};
-    DistinctKeys others;
-    ForEachLine(fileText, LineEndOf(fileText), [&](std::string_view line) {
-        const TableLine parsed = ParseLine(line);
-        switch (parsed.kind) {
-        case LineKind::Marker:
-            cells[std::size_t(parsed.byte)] = parsed.marker == '/' ? EndMarker : LineBreakMarker;
-            markerLines[std::size_t(parsed.byte)] = parsed.text.empty() ? std::string_view() : line;
-            break;
-        case LineKind::Entry:
-            cells[std::size_t(parsed.byte)] = parsed.text;
-            markerLines[std::size_t(parsed.byte)] = {};
-            break;
-        case LineKind::Other:
-            others.givenByLine(line);
-            break;
-        case LineKind::Bookmark:
-        case LineKind::Blank:
-            break;
+    KeysReader reader;
+    reader.read(fileText, LineEndOf(fileText));
+    return reader.keys();
+}
+
+std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece)
+{
+    // Read a piece at a time into the same room, which stays in the cache
+    // while its lines are read, as a load reads; a LF always ends a line.
+    FileReader file(name);
+    std::string buffer(std::max<std::size_t>(1, std::min(piece, file.size() + 1)), '\0');
+    FileLayout layout;
+    KeysReader reader;
+    bool first = true;
+    LineEnd lineEnd = LineEnd::Lf;
+    const auto read = [&](std::string_view text) {
+        if (std::exchange(first, false)) {
+            layout.byteOrderMark = text.starts_with(ByteOrderMark);
+            if (layout.byteOrderMark)
+                text.remove_prefix(ByteOrderMark.size());
+            // A first piece with no LF is the whole file.
+            lineEnd = LineEndOf(text);
         }
-    });
-    DistinctKeys distinct;
-    for (int byte = 0; byte < 256; ++byte)
-        if (!cells[std::size_t(byte)].empty()) {
-            const char key = static_cast<char>(byte);
-            distinct.given({&key, 1}, byte, {});
-        }
-    distinct.givenAfter(others);
-    return distinct.keys([&](int byte) {
-        return cellKey(byte, std::string(cells[std::size_t(byte)]), markerLines[std::size_t(byte)]);
-    });
+        if (!layout.byteOrderMark)
+            layout.utf8.add(text);
+        reader.read(text, lineEnd);
+    };
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() * 2);   // a line longer than the room
+        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
+        if (n == 0)
+            break;
+        used += n;
+        const std::size_t lastLf = std::string_view(buffer.data(), used).rfind('\n');
+        if (lastLf == std::string_view::npos)
+            continue;
+        read({buffer.data(), lastLf + 1});
+        used -= lastLf + 1;
+        std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
+    }
+    read({buffer.data(), used});
+    encoding = layout.encoding();
+    return reader.keys();
 }
 
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)

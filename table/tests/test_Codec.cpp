@@ -395,10 +395,24 @@ TEST(Codec, DistinctKeysAreTheKeysInForce)
             texts.emplace_back(entry.path().filename().string(), file);
         }
     EXPECT_GE(texts.size(), 20u);
+    const std::string path = (std::filesystem::temp_directory_path() / "morvane-keys.tbl").string();
     for (const auto &[name, file] : texts) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(DistinctTableKeys(file), read(file).first);
+        const std::vector<TableKey> expected = read(file).first;
+        EXPECT_EQ(DistinctTableKeys(file), expected);
+        // From the file, whole and in pieces of a few bytes, with the mark.
+        std::ofstream(path, std::ios::binary) << ByteOrderMark << file;
+        for (const std::size_t piece : {std::size_t(1) << 20, std::size_t(7)}) {
+            Encoding encoding = Encoding::Windows1250;
+            EXPECT_EQ(ReadTableKeys(path, encoding, piece), expected) << piece;
+            EXPECT_EQ(encoding, Encoding::Utf8);
+        }
     }
+    std::ofstream(path, std::ios::binary) << "41=\xB9\r\n8140=\xC4\x85\r\n";
+    Encoding encoding = Encoding::Utf8;
+    EXPECT_EQ(ReadTableKeys(path, encoding, 4).size(), 2u);
+    EXPECT_EQ(encoding, Encoding::Windows1250);   // not UTF-8 as a whole
+    std::filesystem::remove(path);
 }
 
 // A code page's lead byte has keys on most trail bytes, and a long key runs
