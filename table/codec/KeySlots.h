@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/HexDigits.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,6 +40,21 @@ private:
     std::vector<std::uint32_t> m_two;
     std::unordered_map<std::string, std::uint32_t> m_longer;
 };
+
+// The bytes of a line that is an entry of a two-byte key ("8140="), the
+// most lines of a large table, read in place into `key`; false for any
+// other line. Such a line is an other line, whatever else it holds.
+[[gnu::always_inline]] inline bool TwoByteEntryKey(std::string_view line, char (&key)[2])
+{
+    if (line.size() < 5 || line[4] != '=')
+        return false;
+    const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
+    if ((a | b | c | d) < 0)
+        return false;
+    key[0] = static_cast<char>(a * 16 + b);
+    key[1] = static_cast<char>(c * 16 + d);
+    return true;
+}
 
 // The bytes of the key of an other line that is a multi-byte entry or a
 // control code, into `key`; false, leaving it empty, for any other line.

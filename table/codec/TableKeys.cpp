@@ -162,12 +162,9 @@ public:
     // a line is an other line whatever else it holds.
     [[gnu::always_inline]] bool givenTwoBytes(std::string_view line)
     {
-        if (line.size() < 5 || line[4] != '=')
+        char two[2];
+        if (!TwoByteEntryKey(line, two))
             return false;
-        const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
-        if ((a | b | c | d) < 0)
-            return false;
-        const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
         given({two, 2}, -1, line);
         return true;
     }

@@ -265,6 +265,9 @@ void Check::readLines(std::string_view fileText)
 
 void Check::readLine(std::string_view line, std::size_t number)
 {
+    // Most lines of a large table: no need to ask what else they are.
+    if (char two[2]; TwoByteEntryKey(line, two))
+        return define({two, 2}, number, line, false);
     const TableLine parsed = ParseLine(line);
     switch (parsed.kind) {
     case LineKind::Marker:
