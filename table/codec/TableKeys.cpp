@@ -124,17 +124,20 @@ class DistinctKeys
 public:
     [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
     {
-        std::uint32_t &slot = m_slots[bytes];
-        if (slot == KeySlots::None) {
-            slot = std::uint32_t(m_places.size());
+        std::uint32_t &found = m_slots[bytes];
+        if (found == KeySlots::None) {
+            found = std::uint32_t(m_places.size());
             m_places.push_back({cell, false, line});
             m_kept.emplace_back();
-        } else {
-            m_places[slot].cell = cell;
-            m_places[slot].line = line;
         }
-        if (!m_places[slot].fresh) {
-            m_places[slot].fresh = true;
+        // Read once: the stores to the place below could be to it, as far
+        // as the compiler knows.
+        const std::uint32_t slot = found;
+        Place &place = m_places[slot];
+        place.cell = cell;
+        place.line = line;
+        if (!place.fresh) {
+            place.fresh = true;
             m_fresh.push_back(slot);
         }
     }
