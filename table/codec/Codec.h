@@ -78,12 +78,10 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 // the lines that makes a key only for each distinct bytes, for a table of
 // millions of lines over a few thousand keys.
 std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines);
-// The same keys straight from a table file's text (after any byte order
-// mark), read in one pass with no grid and no copy of its other lines: a
-// cell's key is what its last line leaves in it.
-std::vector<TableKey> DistinctTableKeys(std::string_view fileText);
-// The same read from the named table file a `piece` of bytes at a time, as
-// a load reads it; `encoding` receives the one its texts are in.
+// The same keys read from the named table file in one pass, a `piece` of
+// bytes at a time as a load reads it, with no grid and no copy of its other
+// lines: a cell's key is what its last line leaves in it. `encoding`
+// receives the one its texts are in.
 std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece = std::size_t(1) << 20);
 
 // The keys with their texts in UTF-8, from a table's `encoding`.

@@ -300,13 +300,6 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
     });
 }
 
-std::vector<TableKey> DistinctTableKeys(std::string_view fileText)
-{
-    KeysReader reader;
-    reader.read(fileText, LineEndOf(fileText));
-    return reader.keys();
-}
-
 std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece)
 {
     // Read a piece at a time into the same room, which stays in the cache

@@ -361,7 +361,7 @@ TEST(Codec, TwoListsWorkAsOne)
 // The keys made in one pass over a table's lines are those a KeyIndex keeps
 // of all its lines: each bytes once, where first given, with the last key
 // given with them, a control code on a cell's byte winning over the cell.
-// Read from the file's text alone they are the same as from the table read.
+// Read from the file alone they are the same as from the table read.
 TEST(Codec, DistinctKeysAreTheKeysInForce)
 {
     const std::string text = "41=A\n8140=x\n$42=[b],1\n42=B\n8140=y\n414243=abc\n/FF=<E>\n8141=\n"
@@ -399,7 +399,6 @@ TEST(Codec, DistinctKeysAreTheKeysInForce)
     for (const auto &[name, file] : texts) {
         SCOPED_TRACE(name);
         const std::vector<TableKey> expected = read(file).first;
-        EXPECT_EQ(DistinctTableKeys(file), expected);
         // From the file, whole and in pieces of a few bytes, with the mark.
         std::ofstream(path, std::ios::binary) << ByteOrderMark << file;
         for (const std::size_t piece : {std::size_t(1) << 20, std::size_t(7)}) {
