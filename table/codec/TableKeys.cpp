@@ -124,7 +124,11 @@ class DistinctKeys
 public:
     [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
     {
-        std::uint32_t &found = m_slots[bytes];
+        givenIn(m_slots[bytes], cell, line);
+    }
+    // The same, with the key's slot found.
+    [[gnu::always_inline]] void givenIn(std::uint32_t &found, int cell, std::string_view line)
+    {
         if (found == KeySlots::None) {
             found = std::uint32_t(m_places.size());
             m_places.push_back({cell, false, line});
@@ -165,10 +169,10 @@ public:
     // a line is an other line whatever else it holds.
     [[gnu::always_inline]] bool givenTwoBytes(std::string_view line)
     {
-        char two[2];
-        if (!TwoByteEntryKey(line, two))
+        const int key = TwoByteEntryKey(line);
+        if (key < 0)
             return false;
-        given({two, 2}, -1, line);
+        givenIn(m_slots.pair(unsigned(key)), -1, line);
         return true;
     }
 

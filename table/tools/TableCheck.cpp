@@ -194,6 +194,9 @@ private:
     void readMarker(std::string_view line, const TableLine &parsed, std::size_t number);
     void readOtherLine(std::string_view line, std::size_t number);
     void define(std::string_view bytes, std::size_t number, std::string_view line, bool cell);
+    // The same, with the key's slot found; `bytes` makes a new key's bytes.
+    template <typename Bytes>
+    void defineIn(std::uint32_t &slot, Bytes &&bytes, std::size_t number, std::string_view line, bool cell);
     std::string again(const KeyLines &key, bool lost) const;
     void again(const KeyLines &key, bool lost, std::string &message) const;
     std::string shown(std::string_view text) const;
@@ -213,14 +216,20 @@ private:
 
 void Check::define(std::string_view bytes, std::size_t number, std::string_view line, bool cell)
 {
-    std::uint32_t &slot = m_slots[bytes];
-    if (slot == KeySlots::None) {
-        slot = std::uint32_t(m_keys.size());
-        m_keys.push_back({std::string(bytes), 0, 0, {}, {}});
+    defineIn(m_slots[bytes], [bytes] { return std::string(bytes); }, number, line, cell);
+}
+
+template <typename Bytes>
+void Check::defineIn(std::uint32_t &found, Bytes &&bytes, std::size_t number, std::string_view line, bool cell)
+{
+    if (found == KeySlots::None) {
+        found = std::uint32_t(m_keys.size());
+        m_keys.push_back({bytes(), 0, 0, {}, {}});
     }
+    const std::uint32_t slot = found;
     KeyLines &key = m_keys[slot];
     if (cell) {
-        m_cellLines.add(number, static_cast<unsigned char>(bytes[0]));
+        m_cellLines.add(number, static_cast<unsigned char>(key.bytes[0]));
         key.cell = number;
         key.cellLine = line;
     } else {
@@ -266,8 +275,8 @@ void Check::readLines(std::string_view fileText)
 void Check::readLine(std::string_view line, std::size_t number)
 {
     // Most lines of a large table: no need to ask what else they are.
-    if (char two[2]; TwoByteEntryKey(line, two))
-        return define({two, 2}, number, line, false);
+    if (const int two = TwoByteEntryKey(line); two >= 0)
+        return defineIn(m_slots.pair(unsigned(two)), [two] { return TwoBytes(two); }, number, line, false);
     const TableLine parsed = ParseLine(line);
     switch (parsed.kind) {
     case LineKind::Marker:
