@@ -172,15 +172,19 @@ std::size_t writeStep(const Codec &codec, std::string_view text, std::size_t at,
 
 // The first place from `from` on that no step from before it runs past:
 // every way of covering the text passes there, so the fewest bytes before
-// it are found apart from those after it.
+// it are found apart from those after it. The text's end where none comes
+// soon: a text whose steps overlap throughout is walked once, not twice.
 std::size_t cutAfter(const Codec &codec, std::string_view text, std::size_t from)
 {
+    constexpr std::size_t Farthest = 1024;
     const bool hasEnd = codec.lowestEndKey() != nullptr;
     std::vector<Codec::TextMatch> matches;
     std::size_t reach = from;
     for (std::size_t at = from; at < text.size(); ++at) {
         if (at > from && reach <= at)
             return at;
+        if (at - from > Farthest)
+            return text.size();
         const std::string_view rest = text.substr(at);
         codec.textMatches(rest, matches);
         for (const Codec::TextMatch &match : matches)
