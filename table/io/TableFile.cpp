@@ -323,10 +323,20 @@ private:
 
 } // namespace
 
+void FileLayout::reserveRuns(std::size_t scale)
+{
+    const std::size_t runs = m_runs.size() * scale;
+    m_runs.reserve(runs + runs / 8);
+    AdviseHugePages(m_runs.data() + m_runs.size(), (m_runs.capacity() - m_runs.size()) * sizeof m_runs[0]);
+}
+
 std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::size_t> &places) const
 {
     std::vector<std::size_t> lines;
     lines.reserve(places.size());
+    // Hundreds of thousands of hidden lines in a large table: fresh memory,
+    // whose small pages would cost a fault each.
+    AdviseHugePages(lines.data(), places.size() * sizeof(std::size_t));
     auto run = m_runs.begin();
     for (const std::size_t place : places) {
         while (run != m_runs.end() && std::next(run) != m_runs.end() && std::next(run)->first <= place)
@@ -416,6 +426,16 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
             bookmarks.reserve(rows + rows / 8, bytes + bytes / 8);
             for (const auto &[data, size] : {bookmarks.spareRows(), bookmarks.spareText()})
                 AdviseHugePages(data, size);
+            // So do the layout's notes of the other lines, which would
+            // otherwise grow in small fresh pages, copied at each doubling.
+            if (layout) {
+                layout->reserveRuns(scale);
+                if (layout->entries) {
+                    layout->entries->reserveOtherThanEntries(scale);
+                    for (const auto &[data, size] : layout->entries->spareRoom())
+                        AdviseHugePages(data, size);
+                }
+            }
         }
     }
     reader.read(std::string_view(buffer.data(), used));
