@@ -29,7 +29,7 @@ GameFileView::GameFileView(QWidget *parent) : QAbstractScrollArea(parent)
     setObjectName(QStringLiteral("Widok"));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
     measureFont();
@@ -86,7 +86,51 @@ void GameFileView::setTopRow(std::size_t row)
     QScrollBar *bar = verticalScrollBar();
     const QSignalBlocker quiet(bar);
     bar->setValue(m_topRow == lastTopRow() ? bar->maximum() : int(m_topRow / rowsPerStep()));
+    fitWidth();
     viewport()->update();
+}
+
+QRect GameFileView::textColumn() const
+{
+    int width = m_bytesPerRow * m_charWidth;
+    for (const Row &row : shownRows())
+        if (!row.pieces.empty())
+            width = std::max(width, row.pieces.back().x + row.pieces.back().width - textX());
+    return {textX(), 0, width, viewport()->height()};
+}
+
+int GameFileView::across() const
+{
+    return horizontalScrollBar()->value();
+}
+
+void GameFileView::fitWidth()
+{
+    // Not blocked: the scroll area shows the bar, or hides it, on the
+    // change of its range.
+    QScrollBar *bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    bar->setRange(0, std::max(0, textColumn().right() + 1 + m_charWidth / 2 - width));
+    bar->setPageStep(std::max(1, width));
+    bar->setSingleStep(m_charWidth);
+}
+
+void GameFileView::showAcross(std::size_t offset)
+{
+    int left = hexX() + int(offset % std::size_t(m_bytesPerRow)) * 3 * m_charWidth - m_charWidth / 2;
+    int right = left + 3 * m_charWidth;
+    if (m_typesText)
+        for (const Row &row : shownRows())
+            for (const Piece &piece : row.pieces)
+                if (offset >= piece.offset && offset < piece.offset + piece.size) {
+                    left = piece.x;
+                    right = piece.x + piece.width;
+                }
+    QScrollBar *bar = horizontalScrollBar();
+    if (left < bar->value())
+        bar->setValue(left);
+    else if (right > bar->value() + viewport()->width())
+        bar->setValue(right - viewport()->width());
 }
 
 int GameFileView::visibleRows() const
@@ -210,6 +254,7 @@ void GameFileView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), colours.base());
     if (!m_file)
         return;
+    painter.translate(-across(), 0);
     const std::size_t first = selectionStart(), last = first + selectionSize();
     const auto selected = [&](std::size_t offset) { return offset >= first && offset < last; };
     const int ascent = QFontMetrics(font()).ascent();
@@ -265,11 +310,13 @@ void GameFileView::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
-void GameFileView::scrollContentsBy(int, int)
+void GameFileView::scrollContentsBy(int, int dy)
 {
-    // The scroll bar moved by the user.
+    // A scroll bar moved by the user; rows of other widths may come in.
     const QScrollBar *bar = verticalScrollBar();
     m_topRow = bar->value() == bar->maximum() ? lastTopRow() : std::size_t(bar->value()) * rowsPerStep();
+    if (dy != 0)
+        fitWidth();
     viewport()->update();
 }
 
@@ -305,6 +352,7 @@ void GameFileView::moveCursor(std::size_t offset, bool extend)
     m_cursor = offset;
     m_highDigit.reset();
     scrollTo(offset);
+    showAcross(offset);
     viewport()->update();
     emit cursorMoved();
 }
@@ -388,8 +436,9 @@ void GameFileView::keyPressEvent(QKeyEvent *event)
     moveCursor(at + 1, false);
 }
 
-std::optional<std::size_t> GameFileView::byteAt(const QPoint &point) const
+std::optional<std::size_t> GameFileView::byteAt(const QPoint &shown) const
 {
+    const QPoint point = shown + QPoint(across(), 0);
     if (!m_file || point.y() < 0)
         return std::nullopt;
     const std::size_t rowIndex = std::size_t(point.y() / m_lineHeight);
@@ -413,7 +462,7 @@ void GameFileView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    m_typesText = event->position().x() >= textX() - m_charWidth;
+    m_typesText = event->position().x() + across() >= textX() - m_charWidth;
     if (const auto at = byteAt(event->position().toPoint()))
         moveCursor(*at, event->modifiers() & Qt::ShiftModifier);
 }
