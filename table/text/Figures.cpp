@@ -12,7 +12,7 @@ std::string GroupedNumber(std::uint64_t n)
     std::string text;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += "\u00A0";
+            text += "\xC2\xA0";   // U+00A0 in UTF-8
         text += digits[i];
     }
     return text;
