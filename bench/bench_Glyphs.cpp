@@ -8,8 +8,9 @@
 // marked "tuning" are the ones the matcher's constants were set on; the
 // others are held apart. For ASCII, l/1/I/|, O/0 and '/` count as one.
 //
-// Usage: bench_Glyphs [--quick] [--only SET] [--speed]
-//   --quick: one font a set; --only: that set's fonts; --speed: the speed alone
+// Usage: bench_Glyphs [--quick] [--only SET] [--misses] [--speed]
+//   --quick: one font a set; --only: that set's fonts; --misses: each font's
+//   misreadings with their candidates; --speed: the speed alone
 
 #include "BitmapFonts.h"
 #include "glyphs/CandidateSets.h"
@@ -98,15 +99,17 @@ struct Score
     int top1 = 0, top3 = 0, shapeTop1 = 0, count = 0;
 };
 
-// Adds the proposals' hits to `score`; the misses in order go to `confused`
-// ("expected→read").
+// Adds the proposals' hits to `score` (to its shape count where `byShape`);
+// the misses go to `confused` ("expected→read").
 void count(const std::vector<GlyphProposal> &proposals, const std::u32string &expected, bool ascii, Score &score,
-           std::map<std::string, int> *confused)
+           std::map<std::string, int> &confused, bool byShape, bool misses = false)
 {
     for (std::size_t i = 0; i < proposals.size(); ++i) {
         const GlyphProposal &p = proposals[i];
         const bool first = same(p.text, expected[i], ascii);
-        if (!confused) {
+        if (!first)
+            ++confused[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
+        if (byShape) {
             score.shapeTop1 += first;
             continue;
         }
@@ -116,8 +119,15 @@ void count(const std::vector<GlyphProposal> &proposals, const std::u32string &ex
         score.top1 += first;
         score.top3 += three;
         score.count += 1;
-        if (!first)
-            ++(*confused)[utf8(expected[i]) + "→" + (p.text.empty() ? "∅" : p.text)];
+        if (first)
+            continue;
+        if (misses) {
+            std::printf("  %s→%s %.3f%s", utf8(expected[i]).c_str(), p.text.c_str(), p.score, p.unsure ? "?" : "");
+            for (std::size_t a = 0; a < p.alternatives.size(); ++a)
+                if (a < 3 || same(p.alternatives[a].text, expected[i], ascii))
+                    std::printf(" %s%s %.3f", a < 3 ? "" : "… ", p.alternatives[a].text.c_str(), p.alternatives[a].score);
+            std::printf("\n");
+        }
     }
 }
 
@@ -147,11 +157,25 @@ bool drawsFrom(const GlyphRecognizer &recognizer, const Config &config)
     return false;
 }
 
-int accuracy(bool quick, const std::string &only)
+void printConfusions(const std::map<std::string, std::map<std::string, int>> &confusions, const char *how)
+{
+    for (const auto &[set, confused] : confusions) {
+        std::vector<std::pair<int, std::string>> ranked;
+        for (const auto &[pair, n] : confused)
+            ranked.emplace_back(n, pair);
+        std::ranges::sort(ranked, std::greater<>());
+        std::printf("%s, commonest misreadings (%s):", set.c_str(), how);
+        for (std::size_t i = 0; i < std::min<std::size_t>(12, ranked.size()); ++i)
+            std::printf(" %s×%d", ranked[i].second.c_str(), ranked[i].first);
+        std::printf("\n");
+    }
+}
+
+int accuracy(bool quick, const std::string &only, bool misses)
 {
     std::printf("%-6s %-13s %-6s %-5s %-7s %6s %6s %6s %7s %s\n", "set", "font", "format", "cell", "order", "glyphs",
                 "top-1", "top-3", "shape", "");
-    std::map<std::string, std::map<std::string, int>> confusions;
+    std::map<std::string, std::map<std::string, int>> confusions, byShapeConfusions;
     std::map<std::string, bool> done;
     for (const Config &config : configs()) {
         if ((quick && done[config.set]) || (!only.empty() && only != config.set))
@@ -162,6 +186,7 @@ int accuracy(bool quick, const std::string &only)
         const std::vector<GlyphBitmap> glyphs = glyphsOf(config, set, shown);
         RecognitionOptions options;
         options.candidates = set;
+        options.alternatives = misses ? 9 : 3;
         GlyphRecognizer recognizer(options);
         if (drawsFrom(recognizer, config)) {
             std::printf("the candidates were drawn from the measured font: %s\n", config.font.file.c_str());
@@ -169,10 +194,10 @@ int accuracy(bool quick, const std::string &only)
         }
         Score score;
         const bool ascii = std::string(config.set) == "ascii";
-        count(recognizer.recognise(glyphs), shown, ascii, score, &confusions[config.set]);
+        count(recognizer.recognise(glyphs), shown, ascii, score, confusions[config.set], false, misses);
         options.inOrder = false;
         GlyphRecognizer byShape(options);
-        count(byShape.recognise(glyphs), shown, ascii, score, nullptr);
+        count(byShape.recognise(glyphs), shown, ascii, score, byShapeConfusions[config.set], true);
         const std::string cell = std::to_string(config.layout.width) + "x" + std::to_string(config.layout.height);
         std::printf("%-6s %-13s %-6s %-5s %-7s %6d %5.1f%% %5.1f%% %6.1f%% %s%s\n", config.set, config.font.name.c_str(),
                     std::string(TileFormatOf(config.layout.format).name).c_str(), cell.c_str(),
@@ -181,16 +206,8 @@ int accuracy(bool quick, const std::string &only)
                     percent(score.shapeTop1, score.count), config.tuning ? "tuning" : "held apart",
                     config.shadow ? ", shadowed" : "");
     }
-    for (const auto &[set, confused] : confusions) {
-        std::vector<std::pair<int, std::string>> ranked;
-        for (const auto &[pair, n] : confused)
-            ranked.emplace_back(n, pair);
-        std::ranges::sort(ranked, std::greater<>());
-        std::printf("%s, commonest misreadings (in order):", set.c_str());
-        for (std::size_t i = 0; i < std::min<std::size_t>(12, ranked.size()); ++i)
-            std::printf(" %s×%d", ranked[i].second.c_str(), ranked[i].first);
-        std::printf("\n");
-    }
+    printConfusions(confusions, "in order");
+    printConfusions(byShapeConfusions, "by shape alone");
     return 0;
 }
 
@@ -242,7 +259,7 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto has = [&](const char *word) { return std::ranges::find(args, word) != args.end(); };
     const auto only = std::ranges::find(args, "--only");
-    if (!has("--speed") && accuracy(has("--quick"), only != args.end() && only + 1 != args.end() ? *(only + 1) : "") != 0)
+    if (!has("--speed") && accuracy(has("--quick"), only != args.end() && only + 1 != args.end() ? *(only + 1) : "", has("--misses")) != 0)
         return 1;
     if (only != args.end())
         return 0;

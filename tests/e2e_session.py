@@ -395,17 +395,21 @@ def run(session, workdir, corpus):
     font_file = os.path.join(workdir, "font.bin")
     with open(font_file, "wb") as f:
         f.write(b"\x12\x34\x56" + FONT_TILES)
-    tiles = session.open_dialog("alt+n", "k")
-    if session.title(tiles) != "Kafelki":
-        raise Failure(f"Alt+N, K opened {session.title(tiles)!r}")
-    session.choose_file(font_file, "alt+p", window=tiles)
-    session.keys("alt+a", "ctrl+a", window=tiles)
-    session.type("3", window=tiles)
-    session.keys("Return", "alt+k", "ctrl+a", window=tiles)
-    session.type("10", window=tiles)
-    session.keys("Return", "alt+r", window=tiles)
+    # Then the same font tied to two-byte keys from 8140: the proposals
+    # become two-byte entries, after the one-byte lines.
     capitals = {0x10 + i: bytes([0x41 + i]) for i in range(5)}
-    apply_then_undo(session, tiles, name + ".tbl", entries({**cells, **capitals}), typed)
+    two_byte = b"".join(b"%04X=" % (0x8140 + i) + bytes([0x41 + i]) + b"\r\n" for i in range(5))
+    for first, applied in (("10", entries({**cells, **capitals})), ("8140", typed + two_byte)):
+        tiles = session.open_dialog("alt+n", "k")
+        if session.title(tiles) != "Kafelki":
+            raise Failure(f"Alt+N, K opened {session.title(tiles)!r}")
+        session.choose_file(font_file, "alt+p", window=tiles)
+        session.keys("alt+a", "ctrl+a", window=tiles)
+        session.type("3", window=tiles)
+        session.keys("Return", "alt+k", "ctrl+a", window=tiles)
+        session.type(first, window=tiles)
+        session.keys("Return", "alt+r", window=tiles)
+        apply_then_undo(session, tiles, name + ".tbl", applied, typed)
 
     # A game file in its window: hex typed at an offset, a text typed over
     # three bytes selected, then saved in place.

@@ -33,6 +33,8 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList Sizes = {QStringLiteral("8x8"), QStringLiteral("8x16"), QStringLiteral("16x16"),
@@ -477,6 +479,9 @@ void TForm10::ZastosujClick()
         else
             entries.emplace_back(*key, *bytes);
     }
+    // New entries join the list in their keys' order, as the font keeps
+    // them, not in the list's order of likeness.
+    std::ranges::sort(entries);
     if (!cells.empty())
         m_run([&] { m_document->writeCells(cells); });
     else if (!entries.empty())

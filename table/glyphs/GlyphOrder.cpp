@@ -1,11 +1,34 @@
 #include "glyphs/GlyphOrder.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace table {
 
 namespace {
+
+// The distances, candidate less position, that enough of the chosen
+// glyphs share to be the font's order rather than chance.
+using Shifts = std::vector<long long>;
+
+Shifts shiftsOf(const std::vector<OrderedGlyph> &glyphs, const std::vector<std::size_t> &chosen)
+{
+    std::map<long long, std::size_t> counts;
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        ++counts[(long long)chosen[i] - (long long)glyphs[i].position];
+    const std::size_t enough = std::max<std::size_t>(8, glyphs.size() / 8);
+    Shifts shifts;
+    for (const auto &[shift, count] : counts)
+        if (count >= enough)
+            shifts.push_back(shift);
+    return shifts;
+}
+
+bool anchored(const OrderedGlyph &glyph, std::size_t candidate, const Shifts &shifts)
+{
+    return std::ranges::find(shifts, (long long)candidate - (long long)glyph.position) != shifts.end();
+}
 
 struct State
 {
@@ -37,7 +60,8 @@ std::optional<std::size_t> carried(const std::vector<OrderedGlyph> &glyphs, std:
 // three and their last choice put at its place, where the shape is not far
 // worse than its best.
 std::vector<std::size_t> statesOf(const std::vector<OrderedGlyph> &glyphs, std::size_t i, std::size_t candidates,
-                                  const std::vector<std::size_t> &chosen, const OrderScore &score, float reach)
+                                  const std::vector<std::size_t> &chosen, const Shifts &shifts,
+                                  const OrderScore &score, float reach)
 {
     std::vector<std::size_t> states;
     // The surer the shape, the less the order may move it.
@@ -59,6 +83,10 @@ std::vector<std::size_t> statesOf(const std::vector<OrderedGlyph> &glyphs, std::
         if (!chosen.empty())
             add(neighbour, chosen[neighbour]);
     }
+    for (const long long shift : shifts)
+        if (const long long at = (long long)glyphs[i].position + shift; at >= 0 && at < (long long)candidates
+            && score(i, std::size_t(at)) >= floor)
+            states.push_back(std::size_t(at));
     std::ranges::sort(states);
     states.erase(std::unique(states.begin(), states.end()), states.end());
     return states;
@@ -68,10 +96,11 @@ std::vector<std::size_t> bestPath(const std::vector<OrderedGlyph> &glyphs, std::
                                   const std::vector<std::size_t> &chosenBefore, const OrderScore &score,
                                   const OrderWeights &weights)
 {
+    const Shifts shifts = shiftsOf(glyphs, chosenBefore);
     std::vector<std::vector<State>> states(glyphs.size());
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        for (std::size_t candidate : statesOf(glyphs, i, candidates, chosenBefore, score, weights.reach)) {
-            State state{candidate, score(i, candidate)};
+        for (std::size_t candidate : statesOf(glyphs, i, candidates, chosenBefore, shifts, score, weights.reach)) {
+            State state{candidate, score(i, candidate) + (anchored(glyphs[i], candidate, shifts) ? weights.anchor : 0)};
             if (i > 0) {
                 float best = -1;
                 for (std::size_t p = 0; p < states[i - 1].size(); ++p) {

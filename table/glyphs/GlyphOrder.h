@@ -21,6 +21,7 @@ struct OrderWeights
 {
     float bonus = 0;   // what a glyph following its previous one in order is worth, in likeness
     float reach = 0;   // how much worse than its best shape a candidate the order proposes may be
+    float anchor = 0;  // what a glyph where the font's long runs put it is worth, in likeness
 };
 
 // The candidate for each glyph that, over the whole sequence, gives the
@@ -30,7 +31,12 @@ struct OrderWeights
 // those its neighbours (their best three, and what was chosen for them on
 // the pass before) put at its place in their order, where their shape,
 // `score(glyph, candidate)`, is within the reach of its best: the shapes
-// have the last word. `candidates` bounds the candidate numbers.
+// have the last word. Where many glyphs agree on one distance between
+// their position and their candidate (a font that keeps its character set's
+// order, with a few glyphs of its own in between), every glyph weighs the
+// candidate at that distance too and gains `anchor` by it, so that a weak
+// shape at the end of a run still reads as its place says.
+// `candidates` bounds the candidate numbers.
 std::vector<std::size_t> FollowOrder(const std::vector<OrderedGlyph> &glyphs, std::size_t candidates,
                                      const OrderScore &score, const OrderWeights &weights);
 

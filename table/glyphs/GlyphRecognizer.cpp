@@ -24,6 +24,7 @@ constexpr std::size_t Ranked = 10;
 // (a shape at 0.95 lets the order go down to 0.80; one at 0.99, to 0.96).
 constexpr float OrderBonus = 0.3f;
 constexpr float OrderReach = 3;
+constexpr float OrderAnchor = 0.15f;
 // Below this likeness a proposal is unsure whatever its order.
 constexpr float SureLikeness = 0.6f;
 constexpr float SureMargin = 0.03f;
@@ -34,6 +35,9 @@ constexpr float SureMargin = 0.03f;
 // tells a dot from a comma.
 constexpr float HeightCost = 0.3f;
 constexpr float WidthCost = 0.15f;
+// A candidate moved up or down onto the glyph's ink pays this much of the
+// height cost a pixel moved.
+constexpr float ShiftCost = 1.0f;
 
 float excess(float difference, float slack)
 {
@@ -47,7 +51,9 @@ std::vector<std::string> defaultFamilies(const std::u32string &candidates)
     const auto wide = std::ranges::count_if(candidates, cjk);
     if (wide * 2 > std::ptrdiff_t(candidates.size()))
         return {"Noto Sans CJK JP", "Noto Serif CJK JP"};
-    return {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+    // A typewriter face beside them: pixel fonts draw their dashes and
+    // signs cell-wide, as it does, where DejaVu draws them short.
+    return {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "FreeMono"};
 }
 
 std::string utf8(char32_t c)
@@ -124,10 +130,25 @@ public:
             if (m_shapes[f][c].empty())
                 continue;
             const PlacedBox &box = m_placed[f][c];
-            const float cost = (HeightCost * (excess(box.top - glyph.top, 0.5f) + excess(box.bottom - glyph.bottom, 0.5f))
-                                + WidthCost * excess(box.width - float(glyph.right - glyph.left), 1.0f))
-                               / m_height;
-            best = std::max(best, Likeness(m_glyphs[g].data(), m_shapes[f][c].data(), m_grid.size()) - cost);
+            const float widthCost = WidthCost * excess(box.width - float(glyph.right - glyph.left), 1.0f);
+            const auto cost = [&](float shift) {
+                return (HeightCost * (excess(box.top + shift - glyph.top, 0.5f)
+                                      + excess(box.bottom + shift - glyph.bottom, 0.5f) + ShiftCost * std::abs(shift))
+                        + widthCost)
+                       / m_height;
+            };
+            const float *shape = m_glyphs[g].data(), *candidate = m_shapes[f][c].data();
+            best = std::max(best, Likeness(shape, candidate, m_grid.size()) - cost(0));
+            // Fonts disagree on where some signs sit (a tilde at the top or
+            // in the middle): the candidate moved onto the glyph's ink too,
+            // for about half what being that far off costs in the cell.
+            const int steps = int(std::lround(((glyph.top + glyph.bottom) - (box.top + box.bottom)) * ShapeScale / 2.0f));
+            if (steps == 0 || std::abs(steps) >= m_grid.height)
+                continue;
+            const std::size_t skip = std::size_t(std::abs(steps)) * std::size_t(m_grid.width);
+            const float moved = steps > 0 ? Likeness(shape + skip, candidate, m_grid.size() - skip)
+                                          : Likeness(shape, candidate + skip, m_grid.size() - skip);
+            best = std::max(best, moved - cost(float(steps) / ShapeScale));
         }
         return best;
     }
@@ -295,7 +316,7 @@ std::vector<GlyphProposal> GlyphRecognizer::recognise(const std::vector<GlyphBit
     std::vector<std::size_t> chosen;
     if (m_options.inOrder) {
         const auto score = [&](std::size_t i, std::size_t c) { return matcher.score(index[i], c); };
-        chosen = FollowOrder(shown, m_options.candidates.size(), score, {OrderBonus, OrderReach});
+        chosen = FollowOrder(shown, m_options.candidates.size(), score, {OrderBonus, OrderReach, OrderAnchor});
     } else {
         for (const OrderedGlyph &glyph : shown)
             chosen.push_back(glyph.ranked.front().first);

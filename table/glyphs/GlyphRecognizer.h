@@ -28,7 +28,7 @@ struct GlyphProposal
 struct RecognitionOptions
 {
     std::u32string candidates;            // see CandidateSet
-    std::vector<std::string> families;    // empty: sans, serif and monospaced faces for the candidates' script
+    std::vector<std::string> families;    // empty: sans, serif and monospaced faces (a typewriter's too, for Latin) for the candidates' script
     std::vector<int> inkColours;          // empty: found from the glyphs
     bool inOrder = true;                  // lean on the order fonts keep
     int alternatives = 3;
@@ -43,7 +43,8 @@ struct RecognitionOptions
 // top, baseline and width are laid over the drawn characters' own, so a
 // glyph is compared where it sits in its cell. Glyphs that follow one another
 // in the candidates' order, as a game's font follows its character set,
-// support each other: a run proposes its neighbours and a proposal out of
+// support each other: a run proposes its neighbours, the distance most
+// glyphs keep from their candidate places the rest, and a proposal out of
 // order is marked unsure, but a neighbour's proposal is taken only where its
 // shape is nearly as good as the best one.
 class GlyphRecognizer

@@ -140,9 +140,9 @@ std::vector<float> CandidateShape(const DrawnCharacter &drawn, const Placement &
     const float weight = sx * sy / 255.0f;
     for (int y = 0; y < drawn.height; ++y) {
         const float gy = placement.glyphBottom * ShapeScale + (drawn.top + y + 0.5f - placement.fontBottom) * sy;
-        const int row = int(std::floor(gy));
-        if (row < 0 || row >= grid.height)
-            continue;
+        // Ink past the cell's top or bottom (an underscore below a short
+        // cell) lies on its edge, where a game's font keeps it.
+        const int row = std::clamp(int(std::floor(gy)), 0, grid.height - 1);
         for (int x = 0; x < drawn.width; ++x) {
             const std::uint8_t c = drawn.coverage[std::size_t(y) * drawn.width + x];
             const int column = int(std::floor(grid.width / 2.0f + (drawn.left + x + 0.5f - centre) * sx));

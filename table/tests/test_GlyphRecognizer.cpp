@@ -41,7 +41,13 @@ const std::vector<HandGlyph> HandFont = {
     {"p", 5, {"####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}},
     {".", 8, {".##..", ".##.."}},
     {",", 8, {".##..", ".##..", "..#..", ".#..."}},
+    {"_", 11, {"#####"}},
+    {"-", 6, {"#####"}},
 };
+
+// A tilde at the top of the cell, where terminal fonts keep it; the
+// machine's fonts draw it in the middle.
+const HandGlyph HighTilde = {"~", 3, {".##.#", "#..#."}};
 
 // The glyph in colour `ink` on colour 0, with a shadow of colour `shadow`
 // one pixel down and right where there is paper (0: no shadow).
@@ -76,9 +82,10 @@ std::vector<std::string> handTexts()
 }
 
 // The hand font's glyphs read by shape alone: the cell tells o from O, p
-// from P and . from , (an ink box alone would not); a blank glyph gets
-// nothing. A shadow in a second colour does not change the reading: the
-// ink is found to be colour 1 alone.
+// from P and . from , (an ink box alone would not), and a full-width dash
+// is no tilde; a blank glyph gets nothing. A shadow in a second colour does
+// not change the reading: the ink is found to be colour 1 alone. A sign that
+// sits higher than the machine's fonts put it is still a near candidate.
 TEST(Glyphs, AHandDrawnFontIsReadInItsCellWithOrWithoutAShadow)
 {
     for (const int shadow : {0, 2}) {
@@ -91,10 +98,15 @@ TEST(Glyphs, AHandDrawnFontIsReadInItsCellWithOrWithoutAShadow)
         for (const HandGlyph &hand : HandFont)
             glyphs.push_back(draw(hand, 1, shadow));
         glyphs.push_back(GlyphBitmap{8, 16, std::vector<std::uint8_t>(8 * 16)});
-        const std::vector<GlyphProposal> proposals = recognizer.recognise(glyphs);
+        glyphs.push_back(draw(HighTilde, 1, shadow));
+        std::vector<GlyphProposal> proposals = recognizer.recognise(glyphs);
+        const GlyphProposal tilde = proposals.back();
+        proposals.pop_back();
         std::vector<std::string> expected = handTexts();
         expected.push_back("");
         EXPECT_EQ(texts(proposals), expected);
+        const GlyphGuess second = tilde.alternatives.at(0);
+        EXPECT_TRUE(tilde.text == "~" || (second.text == "~" && second.score > 0.8f)) << tilde.text;
         EXPECT_TRUE(proposals.back().alternatives.empty());
         EXPECT_TRUE(recognizer.inkColours()[1]);
         EXPECT_EQ(recognizer.inkColours()[2], false);
@@ -193,6 +205,56 @@ TEST(Glyphs, OrderTakesANeighboursCandidateOnlyWhenItsShapeIsClose)
         EXPECT_EQ(InOrder(glyphs, chosen, 2), c.expected == 12);
         EXPECT_TRUE(InOrder(glyphs, chosen, 3) == (c.expected == 12));
     }
+}
+
+// A font in its set's order whose run is broken by a glyph that reads as a
+// look-alike out of order (glyph 9), and whose last two glyphs are poor
+// shapes that read best as a pair of their own (50, 51): the distance most
+// glyphs keep between place and candidate puts them back at 20 and 21.
+TEST(Glyphs, TheFontsLongRunPlacesAWeakGlyphAfterABreak)
+{
+    std::map<std::pair<std::size_t, std::size_t>, float> scores = {
+        {{9, 60}, 0.95f}, {{9, 19}, 0.6f}, {{10, 50}, 0.7f}, {{10, 20}, 0.65f}, {{11, 51}, 0.72f}, {{11, 21}, 0.6f}};
+    std::vector<OrderedGlyph> glyphs;
+    for (std::size_t g = 0; g < 9; ++g) {
+        scores[{g, g + 10}] = 0.9f;
+        glyphs.push_back({g, {{g + 10, 0.9f}}});
+    }
+    glyphs.push_back({9, {{60, 0.95f}, {19, 0.6f}}});
+    glyphs.push_back({10, {{50, 0.7f}, {20, 0.65f}}});
+    glyphs.push_back({11, {{51, 0.72f}, {21, 0.6f}}});
+    const auto score = [&](std::size_t g, std::size_t candidate) {
+        const auto found = scores.find({g, candidate});
+        return found == scores.end() ? 0.1f : found->second;
+    };
+    struct Case
+    {
+        const char *name;
+        float anchor;
+        std::size_t last[2];
+    } cases[] = {{"neighbours alone", 0, {50, 51}}, {"with the font's run", 0.15f, {20, 21}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::size_t> chosen = FollowOrder(glyphs, 100, score, {0.3f, 3, c.anchor});
+        EXPECT_EQ(chosen[9], 60u);   // its shape is too sure for the order to move it
+        EXPECT_EQ(chosen[10], c.last[0]);
+        EXPECT_EQ(chosen[11], c.last[1]);
+    }
+}
+
+// A drawn character below a short cell (an underscore under an 8x8 glyph's
+// baseline) lies on the cell's last row rather than vanishing.
+TEST(Glyphs, InkBelowTheCellLiesOnItsLastRow)
+{
+    DrawnCharacter underscore{U'_', 0, 20, 30, 4, std::vector<std::uint8_t>(120, 255)};
+    const Placement placement{1, 7, 5, -60, 0, 40};   // caps 60 high drawn, 6 in the glyphs
+    const ShapeGrid grid{16, 16};
+    const std::vector<float> shape = CandidateShape(underscore, placement, grid);
+    float bottom = 0, rest = 0;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        (i >= std::size_t(grid.width) * 14 ? bottom : rest) += shape[i];
+    EXPECT_GT(bottom, 0);
+    EXPECT_GT(bottom, 2 * rest);
 }
 
 TEST(Glyphs, AnUnknownFamilyStillDrawsWithTheMachinesFonts)
