@@ -86,17 +86,26 @@ void GameFileView::setTopRow(std::size_t row)
     QScrollBar *bar = verticalScrollBar();
     const QSignalBlocker quiet(bar);
     bar->setValue(m_topRow == lastTopRow() ? bar->maximum() : int(m_topRow / rowsPerStep()));
-    fitWidth();
     viewport()->update();
+}
+
+int GameFileView::textWidth(const std::vector<Row> &rows) const
+{
+    int width = m_bytesPerRow * m_charWidth;
+    for (const Row &row : rows)
+        if (!row.pieces.empty())
+            width = std::max(width, row.pieces.back().x + row.pieces.back().width - textX());
+    return width;
 }
 
 QRect GameFileView::textColumn() const
 {
-    int width = m_bytesPerRow * m_charWidth;
-    for (const Row &row : shownRows())
-        if (!row.pieces.empty())
-            width = std::max(width, row.pieces.back().x + row.pieces.back().width - textX());
-    return {textX(), 0, width, viewport()->height()};
+    return {textX(), 0, textWidth(shownRows()), viewport()->height()};
+}
+
+int GameFileView::widthToScroll(const std::vector<Row> &rows) const
+{
+    return std::max(0, textX() + textWidth(rows) + m_charWidth / 2 - viewport()->width());
 }
 
 int GameFileView::across() const
@@ -104,14 +113,13 @@ int GameFileView::across() const
     return horizontalScrollBar()->value();
 }
 
-void GameFileView::fitWidth()
+void GameFileView::fitWidth(const std::vector<Row> &rows)
 {
     // Not blocked: the scroll area shows the bar, or hides it, on the
     // change of its range.
     QScrollBar *bar = horizontalScrollBar();
-    const int width = viewport()->width();
-    bar->setRange(0, std::max(0, textColumn().right() + 1 + m_charWidth / 2 - width));
-    bar->setPageStep(std::max(1, width));
+    bar->setRange(0, widthToScroll(rows));
+    bar->setPageStep(std::max(1, viewport()->width()));
     bar->setSingleStep(m_charWidth);
 }
 
@@ -119,13 +127,15 @@ void GameFileView::showAcross(std::size_t offset)
 {
     int left = hexX() + int(offset % std::size_t(m_bytesPerRow)) * 3 * m_charWidth - m_charWidth / 2;
     int right = left + 3 * m_charWidth;
+    const std::vector<Row> rows = m_typesText ? shownRows() : std::vector<Row>{};
     if (m_typesText)
-        for (const Row &row : shownRows())
-            for (const Piece &piece : row.pieces)
-                if (offset >= piece.offset && offset < piece.offset + piece.size) {
-                    left = piece.x;
-                    right = piece.x + piece.width;
-                }
+        fitWidth(rows);
+    for (const Row &row : rows)
+        for (const Piece &piece : row.pieces)
+            if (offset >= piece.offset && offset < piece.offset + piece.size) {
+                left = piece.x;
+                right = piece.x + piece.width;
+            }
     QScrollBar *bar = horizontalScrollBar();
     if (left < bar->value())
         bar->setValue(left);
@@ -254,11 +264,15 @@ void GameFileView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), colours.base());
     if (!m_file)
         return;
+    const std::vector<Row> rows = shownRows();
+    // The rows on screen are laid out here anyway; the range across follows
+    // them once the paint is done, and only when they are wider or narrower.
+    if (widthToScroll(rows) != horizontalScrollBar()->maximum())
+        QMetaObject::invokeMethod(this, [this] { fitWidth(shownRows()); }, Qt::QueuedConnection);
     painter.translate(-across(), 0);
     const std::size_t first = selectionStart(), last = first + selectionSize();
     const auto selected = [&](std::size_t offset) { return offset >= first && offset < last; };
     const int ascent = QFontMetrics(font()).ascent();
-    const std::vector<Row> rows = shownRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         const int y = int(i) * m_lineHeight;
@@ -310,13 +324,11 @@ void GameFileView::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
-void GameFileView::scrollContentsBy(int, int dy)
+void GameFileView::scrollContentsBy(int, int)
 {
-    // A scroll bar moved by the user; rows of other widths may come in.
+    // A scroll bar moved by the user.
     const QScrollBar *bar = verticalScrollBar();
     m_topRow = bar->value() == bar->maximum() ? lastTopRow() : std::size_t(bar->value()) * rowsPerStep();
-    if (dy != 0)
-        fitWidth();
     viewport()->update();
 }
 

@@ -122,9 +122,11 @@ private:
     void moveCursor(std::size_t offset, bool extend);
     void scrollTo(std::size_t offset);
     void centreOn(std::size_t offset);
-    // The scroll across reaches the widest row on screen; the cursor's cell
-    // (its label, after a click in the text column) is brought into view.
-    void fitWidth();
+    // The scroll across reaches the widest of `rows`; the cursor's cell (its
+    // label, after a click in the text column) is brought into view.
+    int textWidth(const std::vector<Row> &rows) const;
+    int widthToScroll(const std::vector<Row> &rows) const;
+    void fitWidth(const std::vector<Row> &rows);
     void showAcross(std::size_t offset);
     int across() const;
 
