@@ -1,19 +1,33 @@
 #include "CommandTable.h"
 
+#include "io/FileAccess.h"
 #include "io/TableFile.h"
 #include "text/Unicode.h"
 #include "text/Utf8.h"
 
+std::string_view TableText(const table::MappedFile &file, table::Encoding &encoding)
+{
+    std::string_view text = file.bytes();
+    table::FileLayout layout;
+    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
+    if (layout.byteOrderMark)
+        text.remove_prefix(table::ByteOrderMark.size());
+    else
+        layout.utf8.add(text);
+    encoding = layout.encoding();
+    return text;
+}
+
 std::vector<table::TableKey> tableKeys(const std::string &name, table::Encoding *encoding)
 {
-    table::Grid grid;
-    std::string otherLines;
-    table::BookmarkRows bookmarks;
-    table::FileLayout layout;
-    table::LoadTable(name, grid, otherLines, bookmarks, &layout);
+    // The keys alone: a command needs no grid, bookmarks or copy of the
+    // other lines, which for a table of millions of lines cost more than the
+    // keys.
+    table::Encoding found = table::Encoding::Utf8;
+    std::vector<table::TableKey> keys = table::ReadTableKeys(name, found);
     if (encoding)
-        *encoding = layout.encoding();
-    return table::Utf8Keys(table::DistinctTableKeys(grid, otherLines), layout.encoding());
+        *encoding = found;
+    return table::Utf8Keys(std::move(keys), found);
 }
 
 std::string ScriptOut(std::string_view text, table::Encoding encoding)

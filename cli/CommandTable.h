@@ -1,13 +1,18 @@
 #pragma once
 
 #include "codec/Codec.h"
+#include "io/FileAccess.h"
 #include "text/Unicode.h"
 
 #include <string>
 #include <vector>
 
+// A table file's text after any byte order mark, and the encoding its
+// texts are in.
+std::string_view TableText(const table::MappedFile &file, table::Encoding &encoding);
+
 // A table's keys as the codec takes them, each once, with their texts in
-// UTF-8: read as a save would read the file, but with no document around it.
+// UTF-8: read from the file as a load reads it, but with nothing else kept.
 // `encoding`, when given, receives the table's.
 std::vector<table::TableKey> tableKeys(const std::string &name, table::Encoding *encoding = nullptr);
 

@@ -23,7 +23,11 @@
 #include "text/Unicode.h"
 #include "text/Utf8.h"
 
+#include <charconv>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -323,25 +327,30 @@ int check(const Arguments &arguments)
     expectPositional(arguments, 1, 1, CheckUsage);
     const std::string &name = arguments.positional[0];
     const table::MappedFile file(name);
-    std::string_view text = file.bytes();
-    table::FileLayout layout;
-    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
-    if (layout.byteOrderMark)
-        text.remove_prefix(table::ByteOrderMark.size());
-    else
-        layout.utf8.add(text);
+    table::Encoding encoding = table::Encoding::Utf8;
+    const std::string_view text = TableText(file, encoding);
     bool faults = false;
-    std::string line;
-    table::CheckTable(text, layout.encoding(), [&](const table::TableProblem &problem) {
-        line = name;
-        if (problem.line > 0)
-            line += ":" + std::to_string(problem.line);
-        line += problem.isNote() ? ": uwaga: " : ": ";
-        line += problem.message;
-        line += '\n';
-        write(line);
+    // A table may have a million problems: their lines are gathered and go
+    // out a large block at a time.
+    constexpr std::size_t Block = std::size_t(1) << 20;
+    std::string lines;
+    lines.reserve(Block + 4096);
+    table::CheckTable(text, encoding, [&](const table::TableProblem &problem) {
+        lines += name;
+        if (problem.line > 0) {
+            char number[24] = {':'};
+            lines.append(number, std::to_chars(number + 1, number + sizeof number, problem.line).ptr);
+        }
+        lines += problem.isNote() ? ": uwaga: " : ": ";
+        lines += problem.message;
+        lines += '\n';
+        if (lines.size() >= Block) {
+            write(lines);
+            lines.clear();
+        }
         faults = faults || !problem.isNote();
     });
+    write(lines);
     return faults ? ExitProblems : 0;
 }
 
@@ -481,6 +490,13 @@ const Command Commands[] = {
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // A command makes and drops lists of thousands of keys several times
+    // over: room given back to the system at once would be asked for again,
+    // and a fresh page costs more to touch than the work done in it.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     const CommandLine commandLine(argc, argv);
     const std::vector<std::string_view> words(commandLine.words().begin(), commandLine.words().end());
     if (words.empty()) {

@@ -172,16 +172,14 @@ public:
             std::memcpy(to, text.data(), text.size());
         m_size += text.size();
     }
-    // A text with at least Slack readable bytes from its start.
-    void add16(const char *text, std::size_t size)
+    // Room for `size` bytes and Slack more, to be written from the pointer
+    // returned; `written` says where the writing ended.
+    char *ahead(std::size_t size)
     {
         room(size);
-        if (size <= Slack)
-            std::memcpy(m_text.data() + m_size, text, Slack);
-        else
-            std::memcpy(m_text.data() + m_size, text, size);
-        m_size += size;
+        return m_text.data() + m_size;
     }
+    void written(const char *end) { m_size = std::size_t(end - m_text.data()); }
 
 private:
     void room(std::size_t size)
@@ -220,14 +218,13 @@ Codec::Codec(std::vector<TableKey> first, std::shared_ptr<const KeyIndex> later)
         keys.key = keys.later ? m_later->m_single[byte] : m_first.m_single[byte];
         keys.longer = m_first.m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None
                       || m_later->m_multi.next(PrefixTree::Root, static_cast<unsigned char>(byte)) != PrefixTree::None;
-        if (const Found key = found(keys.later, keys.key); key && !IsEndKey(*key) && key->parameters == 0) {
-            keys.plain = true;
-            keys.textAt = std::uint32_t(m_byteTexts.size());
-            keys.textSize = std::uint32_t(key.text().size());
-            m_byteTexts += key.text();
+        const Found key = found(keys.later, keys.key);
+        if (key && !keys.longer && !IsEndKey(*key) && key->parameters == 0 && key.text().size() < sizeof(PlainByte)) {
+            PlainByte &plain = m_plain[byte];
+            std::memcpy(plain.text, key.text().data(), key.text().size());
+            plain.size = std::uint8_t(key.text().size());
         }
     }
-    m_byteTexts.append(TextOut::Slack, '\0');
 }
 
 Codec::Found Codec::endKey() const
@@ -346,6 +343,31 @@ const TableKey *Codec::match(std::string_view bytes) const
     return found ? &*found : nullptr;
 }
 
+std::size_t Codec::decodePlain(std::string_view bytes, std::size_t at, std::size_t end, TextOut &text) const
+{
+    // Room is made for a stretch of bytes at a time, so that the loop over
+    // them holds its pointers in registers and asks for no room.
+    constexpr std::size_t Stretch = 4096;
+    const auto *from = reinterpret_cast<const unsigned char *>(bytes.data());
+    while (at < end) {
+        const std::size_t stop = std::min(end, at + Stretch);
+        char *to = text.ahead((stop - at) * sizeof(PlainByte));
+        std::size_t i = at;
+        for (; i < stop; ++i) {
+            const PlainByte &plain = m_plain[from[i]];
+            if (plain.size == 0)
+                break;
+            std::memcpy(to, &plain, sizeof(PlainByte));
+            to += plain.size;
+        }
+        text.written(to);
+        if (i < stop)
+            return i;
+        at = i;
+    }
+    return at;
+}
+
 Decoded Codec::decode(std::string_view bytes, const DecodeOptions &options) const
 {
     Decoded result;
@@ -362,10 +384,9 @@ void Codec::decode(std::string_view bytes, const DecodeOptions &options, Decoded
     const std::size_t pause = std::min(options.pauseAfter, bytes.size());
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const ByteKeys &keys = m_bytes[static_cast<unsigned char>(bytes[at])];
-        if (keys.plain && !keys.longer) {
-            text.add16(m_byteTexts.data() + keys.textAt, keys.textSize);
-            if (++at >= pause)
+        if (m_plain[static_cast<unsigned char>(bytes[at])].size != 0) {
+            at = decodePlain(bytes, at, pause, text);
+            if (at >= pause)
                 break;
             continue;
         }

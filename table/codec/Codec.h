@@ -78,6 +78,11 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines);
 // the lines that makes a key only for each distinct bytes, for a table of
 // millions of lines over a few thousand keys.
 std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view otherLines);
+// The same keys read from the named table file in one pass, a `piece` of
+// bytes at a time as a load reads it, with no grid and no copy of its other
+// lines: a cell's key is what its last line leaves in it. `encoding`
+// receives the one its texts are in.
+std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece = std::size_t(1) << 20);
 
 // The keys with their texts in UTF-8, from a table's `encoding`.
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding);
@@ -289,6 +294,9 @@ private:
     };
 
     Found matchKey(std::string_view bytes) const;
+    // Decodes the plain bytes from `at` on, up to `end` or the first byte
+    // that is not; returns where it stopped.
+    std::size_t decodePlain(std::string_view bytes, std::size_t at, std::size_t end, TextOut &text) const;
     Found found(bool later, std::uint32_t key) const
     {
         return key == KeyIndex::None ? Found{} : Found{later ? m_later.get() : &m_first, key};
@@ -312,21 +320,26 @@ private:
 
     // What decoding does at a byte: the one-byte key there, if any (of the
     // later list when `later`), and whether a longer key starts with it.
-    // `plain`: a key that only gives its text (no end, no parameters), whose
-    // text is kept in m_byteTexts, so that most bytes cost one look-up.
     struct ByteKeys
     {
         std::uint32_t key = KeyIndex::None;
         bool later = false;
         bool longer = false;
-        bool plain = false;
-        std::uint32_t textAt = 0, textSize = 0;
+    };
+    // A byte whose key only gives its text (no end, no parameters, no longer
+    // key starting with it), a text of at most 15 bytes: decoding copies all
+    // 16 bytes of the entry and moves on by `size`, one look-up a byte. A
+    // `size` of 0 sends the byte the long way.
+    struct PlainByte
+    {
+        char text[15] = {};
+        std::uint8_t size = 0;
     };
 
     KeyIndex m_first;
     std::shared_ptr<const KeyIndex> m_later;
     std::array<ByteKeys, 256> m_bytes;
-    std::string m_byteTexts;   // the plain keys' texts, one after another, and room to copy 16 bytes at once
+    std::array<PlainByte, 256> m_plain;
     EncodingWay m_way = EncodingWay::Shortest;
 };
 

@@ -2,12 +2,18 @@
 
 #include "codec/KeySlots.h"
 
+#include "io/FileAccess.h"
+#include "io/TableFile.h"
 #include "model/MultiByte.h"
 #include "model/TableLines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 // The keys a table gives: its cells, its entries and markers, each once.
 
@@ -102,12 +108,12 @@ std::vector<TableKey> TableKeys(const Grid &grid, std::string_view otherLines)
 
 namespace {
 
-// The key of a cell with text, as TableKeys makes it.
-TableKey cellKey(const Grid &grid, int byte)
+// The key of a cell with text, as TableKeys makes it; `markerLine` the line
+// a marker was last read from.
+TableKey cellKey(int byte, const std::string &text, std::string_view markerLine)
 {
-    const std::string &text = grid.Cells(Grid::colOf(byte), Grid::rowOf(byte));
     if (text == EndMarker || text == LineBreakMarker)
-        return MarkerKey(static_cast<unsigned char>(byte), text, grid.markerLine(byte));
+        return MarkerKey(static_cast<unsigned char>(byte), text, markerLine);
     return {std::string(1, static_cast<char>(byte)), text};
 }
 
@@ -118,22 +124,73 @@ class DistinctKeys
 public:
     [[gnu::always_inline]] void given(std::string_view bytes, int cell, std::string_view line)
     {
-        std::uint32_t &slot = m_slots[bytes];
-        if (slot == KeySlots::None) {
-            slot = std::uint32_t(m_places.size());
-            m_places.push_back({cell, line});
-        } else {
-            m_places[slot] = {cell, line};
+        givenIn(m_slots[bytes], cell, line);
+    }
+    // The same, with the key's slot found.
+    [[gnu::always_inline]] void givenIn(std::uint32_t &found, int cell, std::string_view line)
+    {
+        if (found == KeySlots::None) {
+            found = std::uint32_t(m_places.size());
+            m_places.push_back({cell, false, line});
+            m_kept.emplace_back();
+        }
+        // Read once: the stores to the place below could be to it, as far
+        // as the compiler knows.
+        const std::uint32_t slot = found;
+        Place &place = m_places[slot];
+        place.cell = cell;
+        place.line = line;
+        if (!place.fresh) {
+            place.fresh = true;
+            m_fresh.push_back(slot);
         }
     }
+    // The lines given since the last call are copied: the text they are
+    // in is about to go.
+    void keepLines()
+    {
+        for (const std::uint32_t slot : m_fresh) {
+            Place &place = m_places[slot];
+            m_kept[slot].assign(place.line);
+            place.line = m_kept[slot];
+            place.fresh = false;
+        }
+        m_fresh.clear();
+    }
 
-    std::vector<TableKey> keys(const Grid &grid) const
+    // The key of an other line that is an entry or a control code. Most are
+    // entries of two-byte keys, read here in place.
+    [[gnu::always_inline]] void givenByLine(std::string_view line)
+    {
+        if (!givenTwoBytes(line) && OtherLineKey(line, m_key))
+            given(m_key, -1, line);
+    }
+    // Whether the line is an entry of a two-byte key ("8140="), given. Such
+    // a line is an other line whatever else it holds.
+    [[gnu::always_inline]] bool givenTwoBytes(std::string_view line)
+    {
+        const int key = TwoByteEntryKey(line);
+        if (key < 0)
+            return false;
+        givenIn(m_slots.pair(unsigned(key)), -1, line);
+        return true;
+    }
+
+    // The other lines' keys, after those of the cells given before them.
+    void givenAfter(const DistinctKeys &others)
+    {
+        for (const Place &place : others.m_places)
+            givenByLine(place.line);
+    }
+
+    // `cellKey(byte)` makes a cell's key.
+    template <typename CellKey>
+    std::vector<TableKey> keys(CellKey &&cellKey) const
     {
         std::vector<TableKey> keys;
         keys.reserve(m_places.size());
         for (const Place &place : m_places)
-            keys.push_back(place.line.empty() ? cellKey(grid, place.cell)
-                                              : EntryKey(*ParseMultiByteLine(place.line)));
+            keys.push_back(place.line.empty() ? cellKey(place.cell) : EntryKey(*ParseMultiByteLine(place.line)));
         return keys;
     }
 
@@ -141,11 +198,83 @@ private:
     struct Place
     {
         int cell;
+        bool fresh;   // given since keepLines()
         std::string_view line;
     };
 
     std::vector<Place> m_places;
+    std::deque<std::string> m_kept;       // each place's line, once kept (where it stays as more are added)
+    std::vector<std::uint32_t> m_fresh;   // the places given since keepLines()
     KeySlots m_slots;
+    std::string m_key;
+};
+
+// A table file's keys read from its text, which may come in pieces that
+// each end after a LF: each cell's text and marker line as its last line
+// leaves them, the other lines' keys as they come.
+class KeysReader
+{
+public:
+    void read(std::string_view piece, LineEnd lineEnd)
+    {
+        ForEachLine(piece, lineEnd, [this](std::string_view line) __attribute__((always_inline)) { readLine(line); });
+        // What the piece's lines left is copied before the piece goes.
+        for (int word = 0; word < 4; ++word)
+            for (std::uint64_t bits = std::exchange(m_fresh[std::size_t(word)], 0); bits; bits &= bits - 1) {
+                const auto byte = std::size_t(word * 64 + std::countr_zero(bits));
+                m_cells[byte] = m_cellTexts[byte].assign(m_cells[byte]);
+                m_markerLines[byte] = m_markerTexts[byte].assign(m_markerLines[byte]);
+            }
+        m_others.keepLines();
+    }
+
+    std::vector<TableKey> keys()
+    {
+        DistinctKeys distinct;
+        for (int byte = 0; byte < 256; ++byte)
+            if (!m_cells[std::size_t(byte)].empty()) {
+                const char key = static_cast<char>(byte);
+                distinct.given({&key, 1}, byte, {});
+            }
+        distinct.givenAfter(m_others);
+        return distinct.keys([this](int byte) {
+            return cellKey(byte, std::string(m_cells[std::size_t(byte)]), m_markerLines[std::size_t(byte)]);
+        });
+    }
+
+private:
+    [[gnu::always_inline]] void readLine(std::string_view line)
+    {
+        if (m_others.givenTwoBytes(line))
+            return;
+        const TableLine parsed = ParseLine(line);
+        switch (parsed.kind) {
+        case LineKind::Marker:
+            setCell(parsed.byte, parsed.marker == '/' ? EndMarker : LineBreakMarker,
+                    parsed.text.empty() ? std::string_view() : line);
+            break;
+        case LineKind::Entry:
+            setCell(parsed.byte, parsed.text, {});
+            break;
+        case LineKind::Other:
+            m_others.givenByLine(line);
+            break;
+        case LineKind::Bookmark:
+        case LineKind::Blank:
+            break;
+        }
+    }
+    void setCell(int byte, std::string_view text, std::string_view markerLine)
+    {
+        m_cells[std::size_t(byte)] = text;
+        m_markerLines[std::size_t(byte)] = markerLine;
+        m_fresh[std::size_t(byte / 64)] |= std::uint64_t(1) << byte % 64;
+    }
+
+    std::array<std::string_view, 256> m_cells{}, m_markerLines{};
+    std::array<std::string, 256> m_cellTexts, m_markerTexts;   // copies, once a piece is done
+    std::array<std::uint64_t, 4> m_fresh{};                    // the cells set in the piece at hand
+    DistinctKeys m_others;
 };
 
 } // namespace
@@ -168,23 +297,53 @@ std::vector<TableKey> DistinctTableKeys(const Grid &grid, std::string_view other
             const char key = static_cast<char>(byte);
             distinct.given({&key, 1}, byte, {});
         }
-    // The other lines each end in CR LF: found 64 bytes at a time, as the
-    // reader finds them. Most are entries of two-byte keys, read here in
-    // place.
-    std::string key;
-    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) {
-        if (line.size() >= 5 && line[4] == '=') {
-            const int a = HexDigitOf(line[0]), b = HexDigitOf(line[1]), c = HexDigitOf(line[2]), d = HexDigitOf(line[3]);
-            if ((a | b | c | d) >= 0) {
-                const char two[2] = {static_cast<char>(a * 16 + b), static_cast<char>(c * 16 + d)};
-                distinct.given({two, 2}, -1, line);
-                return;
-            }
-        }
-        if (OtherLineKey(line, key))
-            distinct.given(key, -1, line);
+    // The other lines each end in CR LF.
+    ForEachLine(otherLines, LineEnd::Lf, [&](std::string_view line) { distinct.givenByLine(line); });
+    return distinct.keys([&grid](int byte) {
+        return cellKey(byte, grid.Cells(Grid::colOf(byte), Grid::rowOf(byte)), grid.markerLine(byte));
     });
-    return distinct.keys(grid);
+}
+
+std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding, std::size_t piece)
+{
+    // Read a piece at a time into the same room, which stays in the cache
+    // while its lines are read, as a load reads; a LF always ends a line.
+    FileReader file(name);
+    std::string buffer(std::max<std::size_t>(1, std::min(piece, file.size() + 1)), '\0');
+    FileLayout layout;
+    KeysReader reader;
+    bool first = true;
+    LineEnd lineEnd = LineEnd::Lf;
+    const auto read = [&](std::string_view text) {
+        if (std::exchange(first, false)) {
+            layout.byteOrderMark = text.starts_with(ByteOrderMark);
+            if (layout.byteOrderMark)
+                text.remove_prefix(ByteOrderMark.size());
+            // A first piece with no LF is the whole file.
+            lineEnd = LineEndOf(text);
+        }
+        if (!layout.byteOrderMark)
+            layout.utf8.add(text);
+        reader.read(text, lineEnd);
+    };
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() * 2);   // a line longer than the room
+        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
+        if (n == 0)
+            break;
+        used += n;
+        const std::size_t lastLf = std::string_view(buffer.data(), used).rfind('\n');
+        if (lastLf == std::string_view::npos)
+            continue;
+        read({buffer.data(), lastLf + 1});
+        used -= lastLf + 1;
+        std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
+    }
+    read({buffer.data(), used});
+    encoding = layout.encoding();
+    return reader.keys();
 }
 
 std::vector<TableKey> Utf8Keys(std::vector<TableKey> keys, Encoding encoding)

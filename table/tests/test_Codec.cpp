@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -358,20 +361,57 @@ TEST(Codec, TwoListsWorkAsOne)
 // The keys made in one pass over a table's lines are those a KeyIndex keeps
 // of all its lines: each bytes once, where first given, with the last key
 // given with them, a control code on a cell's byte winning over the cell.
+// Read from the file alone they are the same as from the table read.
 TEST(Codec, DistinctKeysAreTheKeysInForce)
 {
     const std::string text = "41=A\n8140=x\n$42=[b],1\n42=B\n8140=y\n414243=abc\n/FF=<E>\n8141=\n"
                              "$8140=[c]\n8141=z\n41=a\n7F=\n414243=ABC\n";
-    Grid grid;
-    std::string otherLines;
-    BookmarkRows bookmarks;
-    ReadTable(text, grid, otherLines, bookmarks);
-    const std::vector<TableKey> distinct = DistinctTableKeys(grid, otherLines);
-    EXPECT_EQ(distinct, KeyIndex(TableKeys(grid, otherLines)).keys());
+    const auto read = [](const std::string &text) {
+        Grid grid;
+        std::string otherLines;
+        BookmarkRows bookmarks;
+        ReadTable(text, grid, otherLines, bookmarks);
+        return std::pair{DistinctTableKeys(grid, otherLines), KeyIndex(TableKeys(grid, otherLines)).keys()};
+    };
+    const auto [distinct, inForce] = read(text);
+    EXPECT_EQ(distinct, inForce);
     std::vector<std::string> bytes;
     for (const TableKey &key : distinct)
         bytes.push_back(key.bytes);
     EXPECT_EQ(bytes, (std::vector<std::string>{"A", "B", "\xFF", "\x81\x40", "ABC", "\x81\x41"}));
+
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"own", text},
+        {"markers", "/FE=<L>\n*FD\n41=A\n*FE=<N>\n/FF\nFF=x\n/FC=<a>\nFC=y\n$FD=[p],1\n"},
+        {"lines and bookmarks", "(10)x\r\n\r\n 41=A\r\n41=\r\n42=B\r8140=y\r\n// c\r\n8140=\r\n$8142=\r\n"},
+        {"carriage returns", "41=A\r8140=x\r/FF\r"},
+    };
+    for (const auto &entry : std::filesystem::directory_iterator(MORVANE_CORPUS_DIR))
+        if (entry.path().extension() == ".tbl") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string file{std::istreambuf_iterator<char>(in), {}};
+            if (file.starts_with(ByteOrderMark))
+                file.erase(0, ByteOrderMark.size());
+            texts.emplace_back(entry.path().filename().string(), file);
+        }
+    EXPECT_GE(texts.size(), 20u);
+    const std::string path = (std::filesystem::temp_directory_path() / "morvane-keys.tbl").string();
+    for (const auto &[name, file] : texts) {
+        SCOPED_TRACE(name);
+        const std::vector<TableKey> expected = read(file).first;
+        // From the file, whole and in pieces of a few bytes, with the mark.
+        std::ofstream(path, std::ios::binary) << ByteOrderMark << file;
+        for (const std::size_t piece : {std::size_t(1) << 20, std::size_t(7)}) {
+            Encoding encoding = Encoding::Windows1250;
+            EXPECT_EQ(ReadTableKeys(path, encoding, piece), expected) << piece;
+            EXPECT_EQ(encoding, Encoding::Utf8);
+        }
+    }
+    std::ofstream(path, std::ios::binary) << "41=\xB9\r\n8140=\xC4\x85\r\n";
+    Encoding encoding = Encoding::Utf8;
+    EXPECT_EQ(ReadTableKeys(path, encoding, 4).size(), 2u);
+    EXPECT_EQ(encoding, Encoding::Windows1250);   // not UTF-8 as a whole
+    std::filesystem::remove(path);
 }
 
 // A code page's lead byte has keys on most trail bytes, and a long key runs
@@ -417,6 +457,46 @@ TEST(Codec, DecodingPausesAndGoesOn)
             EXPECT_EQ(at, all.consumed);
         }
     }
+}
+
+// Bytes whose one-byte keys give only a text are decoded by a path of their
+// own: texts around its 16-byte copy, runs longer than the room it makes at
+// a time, and the bytes that leave it (a longer key, an end, no key).
+TEST(Codec, DecodesLongRunsOfOneByteKeys)
+{
+    std::vector<TableKey> list;
+    std::array<std::string, 256> texts;
+    for (int byte = 0; byte < 0xF0; ++byte) {
+        texts[byte] = std::string(std::size_t(byte % 20 + 1), char('a' + byte % 26));
+        list.push_back({std::string(1, char(byte)), texts[byte]});
+    }
+    list.push_back({"\xF0\x01", "[long]"});
+    list.push_back({"\xF0", "f"});
+    list.push_back({"\xFF", "{/}"});
+    const Codec codec(list);
+    std::mt19937 random(7);
+    std::string bytes, expected;
+    for (int i = 0; i < 20000; ++i) {
+        const auto byte = static_cast<unsigned char>(random() % 0xF0);
+        bytes += char(byte);
+        expected += texts[byte];
+        if (i % 5000 == 4999) {
+            bytes += "\xF0\x01\xF0\xF7"s;
+            expected += "[long]f<$F7>";
+        }
+    }
+    for (const std::size_t pause : {std::size_t(-1), std::size_t(4097), std::size_t(1)}) {
+        std::string text;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const Decoded piece = codec.decode(std::string_view(bytes).substr(at), {.stopAtEnd = true, .unmapped = {}, .pauseAfter = pause});
+            text += piece.text;
+            at += piece.consumed;
+        }
+        EXPECT_EQ(text, expected) << pause;
+    }
+    const Decoded ended = codec.decode(bytes.substr(0, 9000) + "\xFF" + bytes);
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.consumed, 9001u);
 }
 
 // Every text that starts a text, shortest first, each with the key encoding

@@ -56,6 +56,11 @@ TEST(TableCheck, FindsEachKindOfProblemOnItsLine)
         {"41=A\n41=B\n41=C\n/FF", {{Kind::KeyTwice, 1, "A"}, {Kind::KeyTwice, 2, "A"}}},
         {"41=A\n41=\n/FF", {{Kind::KeyTwice, 1, "A"}}},                               // emptied: no text left
         {"41=A\n61=A\n/FF\n", {{Kind::SharedText, 1, "A"}}},
+        // Texts on several keys are one note, on the first such line.
+        {"42=B\n41=A\n62=B\n61=A\n63=A\n/FF\n", {{Kind::SharedText, 1, "B", 2}}},
+        // Lost cells among the other problems, in line order.
+        {"42=B\n41=A\nA=1\n41=C\n42=D\n41=E\n/FF", {{Kind::KeyTwice, 1, "B"}, {Kind::KeyTwice, 2, "A"},
+                                                    {Kind::NotWholeBytes, 3, ""}, {Kind::KeyTwice, 4, "A"}}},
         // Keys one after another that read as a longer one: once for each longer key.
         {"81=B\n40=@\n8140=x\n/FF\n", {{Kind::SplitKey, 3, "\x81\x40", 1}}},
         {"81=B\n40=@\n814040=y\n8140=x\n/FF\n", {{Kind::SplitKey, 3, "\x81\x40\x40", 2}}},
@@ -111,6 +116,8 @@ TEST(TableCheck, MessagesNameTheLinesKeysAndTexts)
               " — takich wierszy: 6 (1, 2, 3, 6, 7, …)");
     EXPECT_EQ(messageOf("41=\xB9\n61=\xB9\n/FF"),
               "tekst „ą” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41");
+    EXPECT_EQ(messageOf("41=A\n61=A\n42=B\n62=B\n/FF"),
+              "tekst „A” ma klucze 41 (wiersz 1), 61 (wiersz 2); kodowanie weźmie 41 — takich tekstów: 2 (1, 3)");
     EXPECT_EQ(messageOf("41=\xC4\x85\n8140=\xC4\x85\n/FF", Encoding::Utf8),
               "tekst „ą” ma klucze 41 (wiersz 1), 8140 (wiersz 2); kodowanie weźmie 41");
     EXPECT_EQ(messageOf("41=t\n42=th\n/FF"),

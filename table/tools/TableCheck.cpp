@@ -8,6 +8,7 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -104,15 +105,49 @@ struct LineGroup
 
     // The message of the note on the first line, with the count and the
     // first lines when there are more.
-    std::string message(std::string message) const
+    std::string message(std::string message, std::string_view what = "wierszy") const
     {
         if (count == 1)
             return message;
-        message += " — takich wierszy: " + std::to_string(count) + " (";
+        message += " — takich " + std::string(what) + ": " + std::to_string(count) + " (";
         for (std::size_t i = 0; i < first.size(); ++i)
             message += (i ? ", " : "") + std::to_string(first[i].number);
         return message + (count > first.size() ? ", …)" : ")");
     }
+};
+
+// Every cell's line in line order with its byte, so that the lost ones (all
+// but the last of each byte) need no sort: 8 bytes a line, in large pieces
+// that are never copied, as a table may have millions.
+class CellLines
+{
+public:
+    void add(std::size_t line, unsigned char byte)
+    {
+        if (m_pieces.empty() || m_pieces.back().size() == Piece) {
+            m_pieces.emplace_back();
+            m_pieces.back().reserve(Piece);
+        }
+        m_pieces.back().push_back(std::uint64_t(line) << 8 | byte);
+    }
+
+    // Calls f(line, byte) for each line up to `last` not yet visited.
+    template <typename F>
+    void visitUpTo(std::size_t last, F &&f)
+    {
+        for (; m_piece < m_pieces.size(); ++m_piece, m_at = 0)
+            for (const std::vector<std::uint64_t> &piece = m_pieces[m_piece]; m_at < piece.size(); ++m_at) {
+                if ((piece[m_at] >> 8) > last)
+                    return;
+                f(std::size_t(piece[m_at] >> 8), static_cast<unsigned char>(piece[m_at]));
+            }
+    }
+
+private:
+    static constexpr std::size_t Piece = std::size_t(1) << 16;
+
+    std::vector<std::vector<std::uint64_t>> m_pieces;
+    std::size_t m_piece = 0, m_at = 0;   // where visitUpTo goes on
 };
 
 // The texts the keys end with: what decoding gives and encoding looks for.
@@ -154,18 +189,16 @@ private:
         std::size_t cell = 0, kept = 0;
         std::string_view cellLine, keptLine;
     };
-    // A cell's key on a line that a later cell's line overrides.
-    struct LostCell
-    {
-        std::size_t line;
-        std::uint32_t key;
-    };
 
     void readLine(std::string_view line, std::size_t number);
     void readMarker(std::string_view line, const TableLine &parsed, std::size_t number);
     void readOtherLine(std::string_view line, std::size_t number);
     void define(std::string_view bytes, std::size_t number, std::string_view line, bool cell);
+    // The same, with the key's slot found; `bytes` makes a new key's bytes.
+    template <typename Bytes>
+    void defineIn(std::uint32_t &slot, Bytes &&bytes, std::size_t number, std::string_view line, bool cell);
     std::string again(const KeyLines &key, bool lost) const;
+    void again(const KeyLines &key, bool lost, std::string &message) const;
     std::string shown(std::string_view text) const;
 
     Encoding m_encoding;
@@ -174,7 +207,7 @@ private:
     std::vector<KeyLines> m_keys;
     KeySlots m_slots;
     std::string m_key;                      // the key of the line at hand
-    std::vector<LostCell> m_lostCells;
+    CellLines m_cellLines;
     LineGroup m_keptAgain;                  // lines whose key a later line sets again, both kept
     std::map<const LineNote *, LineGroup> m_noteLines;
     std::vector<Final> m_finals;   // an empty text is no entry
@@ -183,15 +216,20 @@ private:
 
 void Check::define(std::string_view bytes, std::size_t number, std::string_view line, bool cell)
 {
-    std::uint32_t &slot = m_slots[bytes];
-    if (slot == KeySlots::None) {
-        slot = std::uint32_t(m_keys.size());
-        m_keys.push_back({std::string(bytes), 0, 0, {}, {}});
+    defineIn(m_slots[bytes], [bytes] { return std::string(bytes); }, number, line, cell);
+}
+
+template <typename Bytes>
+void Check::defineIn(std::uint32_t &found, Bytes &&bytes, std::size_t number, std::string_view line, bool cell)
+{
+    if (found == KeySlots::None) {
+        found = std::uint32_t(m_keys.size());
+        m_keys.push_back({bytes(), 0, 0, {}, {}});
     }
+    const std::uint32_t slot = found;
     KeyLines &key = m_keys[slot];
     if (cell) {
-        if (key.cell != 0)
-            m_lostCells.push_back({key.cell, slot});
+        m_cellLines.add(number, static_cast<unsigned char>(key.bytes[0]));
         key.cell = number;
         key.cellLine = line;
     } else {
@@ -204,9 +242,21 @@ void Check::define(std::string_view bytes, std::size_t number, std::string_view 
 
 std::string Check::again(const KeyLines &key, bool lost) const
 {
-    return "klucz " + HexBytes(key.bytes) + " jest wpisany jeszcze raz w wierszu "
-           + std::to_string(lost ? key.cell : key.kept)
-           + (lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie" : "; obowiązuje późniejszy");
+    std::string message;
+    again(key, lost, message);
+    return message;
+}
+
+// Into a message's own room: there may be millions of them.
+void Check::again(const KeyLines &key, bool lost, std::string &message) const
+{
+    message.assign("klucz ");
+    message += HexBytes(key.bytes);
+    message += " jest wpisany jeszcze raz w wierszu ";
+    char number[24];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, lost ? key.cell : key.kept);
+    message.append(number, end);
+    message += lost ? "; komórka mieści jeden tekst, więc ten zginie przy zapisie" : "; obowiązuje późniejszy";
 }
 
 std::string Check::shown(std::string_view text) const
@@ -224,6 +274,9 @@ void Check::readLines(std::string_view fileText)
 
 void Check::readLine(std::string_view line, std::size_t number)
 {
+    // Most lines of a large table: no need to ask what else they are.
+    if (const int two = TwoByteEntryKey(line); two >= 0)
+        return defineIn(m_slots.pair(unsigned(two)), [two] { return TwoBytes(two); }, number, line, false);
     const TableLine parsed = ParseLine(line);
     switch (parsed.kind) {
     case LineKind::Marker:
@@ -319,21 +372,31 @@ void Check::settleKeys()
 void Check::findSharedTexts()
 {
     // One text on several keys: they sort side by side, lowest key first.
-    for (std::size_t i = 0; i < m_finals.size();) {
+    // A code page's table may have thousands: one note for all, on the
+    // first one's line, as other notes that come again are.
+    const auto firstLine = [this](std::size_t begin, std::size_t end) {
+        return std::min_element(m_finals.begin() + std::ptrdiff_t(begin), m_finals.begin() + std::ptrdiff_t(end),
+                                [](const Final &a, const Final &b) { return a.line < b.line; });
+    };
+    const auto sameText = [this](std::size_t i) {
         std::size_t end = i + 1;
         while (end < m_finals.size() && m_finals[end].text == m_finals[i].text)
             ++end;
-        if (end - i > 1) {
-            std::string message = "tekst " + shown(m_finals[i].text) + " ma klucze";
-            for (std::size_t k = i; k < end; ++k)
-                message += (k == i ? " " : ", ") + HexBytes(m_finals[k].key) + " (" + lineOf(m_finals[k].line) + ")";
-            message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
-            const auto first = std::min_element(m_finals.begin() + i, m_finals.begin() + end,
-                                                [](const Final &a, const Final &b) { return a.line < b.line; });
-            m_notes.push_back({Kind::SharedText, first->line, first->key, message});
-        }
-        i = end;
-    }
+        return end;
+    };
+    LineGroup shared;
+    for (std::size_t i = 0; i < m_finals.size(); i = sameText(i))
+        if (const std::size_t end = sameText(i); end - i > 1)
+            shared.add(firstLine(i, end)->line, std::uint32_t(i));
+    if (shared.count == 0)
+        return;
+    const std::size_t i = shared.first.front().key, end = sameText(i);
+    std::string message = "tekst " + shown(m_finals[i].text) + " ma klucze";
+    for (std::size_t k = i; k < end; ++k)
+        message += (k == i ? " " : ", ") + HexBytes(m_finals[k].key) + " (" + lineOf(m_finals[k].line) + ")";
+    message += "; kodowanie weźmie " + HexBytes(m_finals[i].key);
+    const auto first = firstLine(i, end);
+    m_notes.push_back({Kind::SharedText, first->line, first->key, shared.message(message, "tekstów"), shared.count});
 }
 
 void Check::findPrefixTexts()
@@ -412,13 +475,18 @@ void Check::result(const Out &out)
 {
     // Problems first, then notes; each by line, the table's own last. The
     // lost cells' messages are made as they go out: there may be millions.
-    std::ranges::stable_sort(m_lostCells, {}, &LostCell::line);
-    auto lost = m_lostCells.begin();
-    const auto lostUpTo = [&](std::size_t line) {
-        for (; lost != m_lostCells.end() && lost->line <= line; ++lost) {
-            const KeyLines &key = m_keys[lost->key];
-            out({Kind::KeyTwice, lost->line, key.bytes, again(key, true)});
-        }
+    TableProblem lostCell{Kind::KeyTwice};
+    const auto lostUpTo = [&](std::size_t last) {
+        m_cellLines.visitUpTo(last, [&](std::size_t line, unsigned char byte) {
+            const char bytes[1] = {static_cast<char>(byte)};
+            const KeyLines &key = m_keys[m_slots[{bytes, 1}]];
+            if (key.cell == line)
+                return;
+            lostCell.line = line;
+            lostCell.key = key.bytes;
+            again(key, true, lostCell.message);
+            out(lostCell);
+        });
     };
     for (const TableProblem &problem : m_problems) {
         lostUpTo(problem.line - 1);
