@@ -154,6 +154,9 @@ private:
             return true;
         case LineKind::Entry:
             setCell(parsed.byte, parsed.text);
+            // The cell was last read from an entry line, whatever read it
+            // from a marker line earlier in this piece.
+            m_marked[std::size_t(parsed.byte) / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             return true;
         case LineKind::Blank:
             return true;
