@@ -167,8 +167,9 @@ int Glyphs(const Arguments &arguments)
         throw CommandError(ExitUsage, std::string(arguments.positional.empty() ? "za mało" : "za dużo")
                                           + " argumentów\n" + std::string(GlyphsUsage));
     const table::GlyphLayout layout = layoutOf(arguments);
-    const std::uint64_t offset = ParseCount(required(arguments, "--offset"), "--offset");
-    const std::uint64_t count = ParseCount(required(arguments, "--count"), "--count");
+    const std::string offsetWritten = required(arguments, "--offset"), countWritten = required(arguments, "--count");
+    const std::uint64_t offset = ParseCount(offsetWritten, "--offset");
+    const std::uint64_t count = ParseCount(countWritten, "--count");
     const auto [first, digits] = firstKey(arguments);
     if (digits < 16 && first + count > (std::uint64_t(1) << (4 * digits)))
         throw CommandError(ExitUsage, "klucze od " + table::HexNumber(first, digits) + " nie starczą dla "
@@ -176,8 +177,8 @@ int Glyphs(const Arguments &arguments)
     const table::MappedFile file(arguments.positional[0]);
     const std::size_t available = table::GlyphCount(file.bytes().size(), offset, layout);
     if (count > available)
-        throw CommandError(ExitUsage, "--count " + std::to_string(count) + " sięga poza koniec pliku (od "
-                                          + std::to_string(offset) + " mieści się glifów: "
+        throw CommandError(ExitUsage, "--count " + countWritten + " sięga poza koniec pliku (od "
+                                          + offsetWritten + " mieści się glifów: "
                                           + std::to_string(available) + ")");
     const std::vector<table::GlyphBitmap> glyphs = table::DecodeGlyphs(file.bytes(), offset, count, layout);
 

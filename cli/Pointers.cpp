@@ -6,6 +6,7 @@
 #include "PointerOptions.h"
 #include "model/TableError.h"
 #include "pointers/PointerSearch.h"
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 #include "tools/PointerScript.h"
 #include "tools/Script.h"

@@ -13,6 +13,7 @@
 #include "Glyphs.h"
 #include "codec/Codec.h"
 #include "io/FileAccess.h"
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 #include "tools/RelativeSearch.h"
 #include "tools/Script.h"
@@ -232,14 +233,15 @@ void expectPositional(const Arguments &arguments, std::size_t least, std::size_t
 }
 
 // An offset option's value, `absent` when it is not given; it must lie
-// within a file of `size` bytes (its end included).
+// within a file of `size` bytes (its end included). A refusal names the
+// number as the user wrote it.
 std::uint64_t offsetOption(const Arguments &arguments, std::string_view name, std::uint64_t absent,
                            std::size_t size)
 {
     const auto value = arguments.option(name);
     const std::uint64_t offset = value ? ParseCount(*value, name) : absent;
     if (offset > size)
-        throw CommandError(ExitUsage, std::string(name) + " " + std::to_string(offset) + " leży poza plikiem ("
+        throw CommandError(ExitUsage, std::string(name) + " " + *value + " leży poza plikiem ("
                                           + table::ByteCount(size) + ")");
     return offset;
 }
@@ -257,8 +259,8 @@ int decode(const Arguments &arguments)
     if (length) {
         const std::uint64_t n = ParseCount(*length, "--length");
         if (n > rest.size())
-            throw CommandError(ExitUsage, "--length " + std::to_string(n) + " sięga poza koniec pliku (od "
-                                              + std::to_string(offset) + " zostaje "
+            throw CommandError(ExitUsage, "--length " + *length + " sięga poza koniec pliku (od "
+                                              + arguments.option("--offset").value_or("0") + " zostaje "
                                               + table::ByteCount(rest.size()) + ")");
         rest = rest.substr(0, n);
     }
@@ -379,7 +381,8 @@ int dump(const Arguments &arguments)
     const std::uint64_t offset = offsetOption(arguments, "--offset", 0, size);
     const std::uint64_t end = offsetOption(arguments, "--end", size, size);
     if (end < offset)
-        throw CommandError(ExitUsage, "--end " + std::to_string(end) + " leży przed --offset " + std::to_string(offset));
+        throw CommandError(ExitUsage, "--end " + *arguments.option("--end") + " leży przed --offset "
+                                          + *arguments.option("--offset"));
     try {
         const auto out = [&](std::string_view text) { write(ScriptOut(text, encoding)); };
         if (const auto rooms = arguments.option("--rooms"))

@@ -311,6 +311,12 @@ def cases(d, corpus):
         (["decode", cp, data, "--length", "99"], None, 2, "", "--length"),
         (["decode", cp, data, "--bogus", "1"], None, 2, "", "--bogus"),
         (["decode", cp, data, "--offset"], None, 2, "", "wymaga wartości"),
+        # A number refused is named as it was written, never re-worked.
+        (["decode", cp, data, "--offset", "0x1G"], None, 2, "", "--offset: „0x1G”"),
+        (["decode", cp, data, "--offset", "0x0F"], None, 2, "", "--offset 0x0F leży poza plikiem (14 bajtów)"),
+        (["decode", cp, data, "--offset", "0xA", "--length", "0x05"], None, 2, "",
+         "--length 0x05 sięga poza koniec pliku (od 0xA zostaje 4 bajty)"),
+        (["dump", cp, data, "--offset", "0xC", "--end", "010"], None, 2, "", "--end 010 leży przed --offset 0xC"),
         (["decode", cp], None, 2, "", "za mało"),
         (["encode", cp, "a", "b"], None, 2, "", "za dużo"),
         (["frobnicate"], None, 2, "", "frobnicate"),
@@ -344,7 +350,7 @@ def cases(d, corpus):
          "#JMP($0008,$000C)\n\n#WRITE(Ptr,$0000)\n#WRITE(Ptr,$0004)\n// $0008\n//BA<END>\nBA<END>\n\n"
          "#WRITE(Ptr,$0002)\n// $000B\n//C<$EE>\nC<$EE>\n\n", ""),
         (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0", "--count", "4"], None, 1, "",
-         "wskaźnik 1 ($0000, wartość $8008) nie wskazuje miejsca w pliku"),
+         "wskaźnik 1 ($00000000, wartość $8008) nie wskazuje miejsca w pliku"),
         (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0"], None, 2, "", "--count"),
         (["dump", cp, os.path.join(d, "pointed.bin"), "--pointers", "0", "--count", "1", "--map", "snes"], None, 2,
          "", "--map"),
@@ -378,18 +384,18 @@ def cases(d, corpus):
         (["dump", missing, data], None, 2, "", missing),
         # insert: every string that cannot go is named by its line; nothing is written.
         (["insert", cp, data, os.path.join(d, "room.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
-         "room.txt:2: tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), a miejsce $000A-$000C ma 3 bajty"),
+         "room.txt:2: tekst potrzebuje 5 bajtów (w tym znacznik końca: 1 bajt), a miejsce $0000000A-$0000000C ma 3 bajty"),
         (["insert", cp, data, os.path.join(d, "bad.txt"), "--output", os.path.join(d, "never.bin")], None, 1, "",
-         "bad.txt:2: tekst potrzebuje 4 bajty, a w miejscu $000A-$000C z wiersza 1 wolne: 3 bajty (brak: 1 bajt)"),
+         "bad.txt:2: tekst potrzebuje 4 bajty, a w miejscu $0000000A-$0000000C z wiersza 1 wolne: 3 bajty (brak: 1 bajt)"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:4: znak 1 („ż”) nie ma wpisu w tablicy"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
-         "bad.txt:6: zapis od $0020 (2 bajty) sięga poza plik (plik ma 14 bajtów)"),
+         "bad.txt:6: zapis od $00000020 (2 bajty) sięga poza plik (plik ma 14 bajtów)"),
         (["insert", cp, data, os.path.join(d, "bad.txt")], None, 1, "",
          "bad.txt:7: polecenie „#STRTYPE(\"PASCAL\")” nie jest obsługiwane"),
         # A text that fills its room leaves its end token no room.
         (["insert", cp, data, os.path.join(d, "fit.txt")], None, 1, "",
-         "fit.txt:2: tekst potrzebuje 4 bajty (w tym znacznik końca: 1 bajt), a miejsce $000A-$000C ma 3 bajty"),
+         "fit.txt:2: tekst potrzebuje 4 bajty (w tym znacznik końca: 1 bajt), a miejsce $0000000A-$0000000C ma 3 bajty"),
         # A parameter typed as its format says; bytes that would read back as
         # another text are refused before anything is written.
         (["insert", com, comdata, os.path.join(d, "param.txt")], None, 1, "",
@@ -411,7 +417,7 @@ def cases(d, corpus):
         (["encode", dte, "there", "--greedy"], None, 0, b"\x80\x72\x65", ""),
         (["insert", dte, dtedata, dtescript, "--output", os.path.join(d, "dte-out.bin")], None, 0, "", ""),
         (["insert", dte, dtedata, dtescript, "--greedy", "--output", os.path.join(d, "never.bin")], None, 1, "",
-         "tekst potrzebuje 3 bajty, a miejsce $0000-$0001 ma 2 bajty"),
+         "tekst potrzebuje 3 bajty, a miejsce $00000000-$00000001 ma 2 bajty"),
         (["insert", cp, data], None, 2, "", "za mało"),
         (["patch", data, data], None, 2, "", "--ips"),
         (["patch", data, data, "--ips", "a", "--bps", "b"], None, 2, "", "jedno z"),

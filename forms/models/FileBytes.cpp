@@ -1,5 +1,7 @@
 #include "models/FileBytes.h"
 
+#include "text/TextCodec.h"
+
 #include <QFileInfo>
 
 QString FileBytes::open(const QString &name)
@@ -33,5 +35,6 @@ void FileBytes::close()
 
 QString FileBytes::caption() const
 {
-    return QStringLiteral("%1 (%2 B)").arg(QFileInfo(m_name).fileName()).arg(m_bytes.size());
+    return QStringLiteral("%1 (%2)").arg(QFileInfo(m_name).fileName(),
+                                         TextCodec::byteCount(std::uint64_t(m_bytes.size())));
 }

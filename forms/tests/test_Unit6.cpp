@@ -131,7 +131,7 @@ private slots:
 
         QCOMPARE(p->PlikHex->toPlainText(), QStringLiteral("00000000  00 41 42 FF 42 41 FE 41\n"));
         QCOMPARE(p->PlikTekst->toPlainText(), QStringLiteral("<$00>AB{/}\nBA\nA"));
-        QVERIFY(p->NazwaPliku->text().startsWith(QStringLiteral("game.bin")));
+        QCOMPARE(p->NazwaPliku->text(), QStringLiteral("game.bin (8 bajtów)"));
 
         QTest::mouseClick(p->Naprzod, Qt::LeftButton);
         QTest::mouseClick(p->Naprzod, Qt::LeftButton);

@@ -49,7 +49,7 @@ private slots:
         QTest::keyClick(s->Slowo, Qt::Key_Return);
         QCOMPARE(s->Trafienia->topLevelItemCount(), 1);
         const QTreeWidgetItem *hit = s->Trafienia->topLevelItem(0);
-        QCOMPARE(hit->text(0), QStringLiteral("00000020"));
+        QCOMPARE(hit->text(0), QStringLiteral("$00000020"));
         QCOMPARE(hit->text(1), QStringLiteral("80"));
         QCOMPARE(hit->text(2), QString());
         QVERIFY2(hit->text(3).contains(QStringLiteral(".HELLO.")), qPrintable(hit->text(3)));

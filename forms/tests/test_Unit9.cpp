@@ -135,11 +135,11 @@ private slots:
         {
             QString typed, told;
         } refused[] = {
-            {QStringLiteral("10000"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65536 bajtów).")},
+            {QStringLiteral("10000"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65\u00A0536 bajtów).")},
             {QStringLiteral("x1"), QStringLiteral("„x1” nie jest adresem szesnastkowym (na przykład $1F00, albo +10 czy -10 "
                                                   "od kursora).")},
-            {QStringLiteral("-1235"), QStringLiteral("Ten adres leży poza plikiem (plik ma 65536 bajtów).")},
-            {QStringLiteral("+EDCC"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65536 bajtów).")},
+            {QStringLiteral("-1235"), QStringLiteral("Ten adres leży poza plikiem (plik ma 65\u00A0536 bajtów).")},
+            {QStringLiteral("+EDCC"), QStringLiteral("Adres $00010000 leży poza plikiem (plik ma 65\u00A0536 bajtów).")},
         };
         for (const auto &r : refused) {
             g->Adres->setText(r.typed);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QScrollBar>
 
 // The game file's view as an editor: text typed in its text column, finding
 // and going by keys, the place shown in the middle, the status line.
@@ -138,6 +139,43 @@ private slots:
         TForm9 other(f->form().document(), &f->form());
         other.show();
         QVERIFY(!other.file());
+    }
+
+    void labelsLongerThanTheTextColumnAreShownWhole()
+    {
+        // A row of control codes whose label is far wider than a byte's
+        // place: the row runs past the view's right edge.
+        const QString label = QStringLiteral("[kolor tekstu dialogu]");
+        f->form().document()->setOtherLines("$F0=[kolor tekstu dialogu],%2X\r\n");
+        std::string bytes;
+        for (int i = 0; i < 8; ++i)
+            bytes += "\xF0\x07";
+        bytes.resize(64, 'A');
+        const QString name = f->path(QStringLiteral("labels.bin"));
+        FormsFixture::writeFile(name, bytes);
+        open(name);
+        QVERIFY(g->Widok->rowText(0).endsWith(QString(label + QStringLiteral("<$07>")).repeated(8)));
+        const int rowWidth = g->Widok->fontMetrics().horizontalAdvance(QString(label + QStringLiteral("<$07>")).repeated(8));
+        QVERIFY(g->Widok->textColumn().width() >= rowWidth);
+        QScrollBar *across = g->Widok->horizontalScrollBar();
+        QTRY_VERIFY(across->isVisible());
+        QVERIFY(across->maximum() + g->Widok->viewport()->width() > g->Widok->textColumn().right());
+
+        // Scrolled right to the end, the last label is under the view's right
+        // edge, and a click there takes its bytes.
+        across->setValue(across->maximum());
+        const int lastRow = g->Widok->fontMetrics().height() / 2;
+        QTest::mouseClick(g->Widok->viewport(), Qt::LeftButton, {}, {g->Widok->viewport()->width() - 10, lastRow});
+        QVERIFY(g->Widok->typesText());
+        QCOMPARE(g->Widok->cursor(), std::size_t(14));
+        // Back to the row's start, its first label comes into view.
+        QTest::keyClick(g->Widok, Qt::Key_Home);
+        QCOMPARE(g->Widok->cursor(), std::size_t(0));
+        QVERIFY(across->value() <= g->Widok->textColumn().left());
+        // Rows of plain letters fit: nothing to scroll across.
+        FormsFixture::writeFile(name, std::string(64, 'A'));
+        open(name);
+        QTRY_VERIFY(!across->isVisible());
     }
 
     void theStatusLineTellsTheCursorTheSelectionAndTheRoom()

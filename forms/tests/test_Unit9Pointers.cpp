@@ -77,8 +77,8 @@ private slots:
         open(gameWith({{0x30, "\x04\x00"}, {0x3C, "\x04\x00"}, {0x38, "\x04\x80"}}));
         chooseFormat(QStringLiteral("LINEAR"), QStringLiteral("2 bajty"), QStringLiteral("little-endian"));
         findPointersAt(4);
-        QCOMPARE(rows(), (QStringList{QStringLiteral("$00000030  → $00000004  (LINEAR, 2 B, little-endian)"),
-                                      QStringLiteral("$0000003C  → $00000004  (LINEAR, 2 B, little-endian)")}));
+        QCOMPARE(rows(), (QStringList{QStringLiteral("$00000030  → $00000004  (LINEAR, 2 bajty, little-endian)"),
+                                      QStringLiteral("$0000003C  → $00000004  (LINEAR, 2 bajty, little-endian)")}));
         QCOMPARE(g->Uwagi->text(), QStringLiteral("Wskaźniki do $00000004: 2."));
         QCOMPARE(p->NowyTekst->text(), QStringLiteral("CAB{/}"));
         // A pointer chosen is shown where it lies.
@@ -89,7 +89,7 @@ private slots:
         // A NES bank seen at $8000.
         p->Przesuniecie->setText(QStringLiteral("-0x8000"));
         findPointersAt(4);
-        QCOMPARE(rows(), QStringList{QStringLiteral("$00000038  → $00000004  (LINEAR, 2 B, little-endian)")});
+        QCOMPARE(rows(), QStringList{QStringLiteral("$00000038  → $00000004  (LINEAR, 2 bajty, little-endian)")});
         findPointersAt(0);
         QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie znaleziono wskaźników do $00000000."));
         QCOMPARE(p->ListaWskaznikow->count(), 0);
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(g->file()->read(0x10, 8), std::string("CABBA\xFF\0\0", 8));
         QCOMPARE(g->file()->read(0x30, 2), std::string("\x10\x00", 2));
         QCOMPARE(g->file()->read(0x3C, 2), std::string("\x10\x00", 2));
-        QCOMPARE(rows().front(), QStringLiteral("$00000030  → $00000010  (LINEAR, 2 B, little-endian)"));
+        QCOMPARE(rows().front(), QStringLiteral("$00000030  → $00000010  (LINEAR, 2 bajty, little-endian)"));
         QCOMPARE(g->undoStack()->count(), 1);
         QVERIFY(g->isWindowModified());
 
@@ -235,7 +235,7 @@ private slots:
         patchNames.push_back(f->path(QStringLiteral("big.ips")));
         QTest::mouseClick(g->ZapiszLatke, Qt::LeftButton);
         QCOMPARE(g->Uwagi->text(), QStringLiteral("Nie zapisano łatki %1: IPS sięga tylko 16 MiB, a plik zmienia się od "
-                                                  "$1000010 dalej: użyj BPS.")
+                                                  "$01000010 dalej: użyj BPS.")
                                        .arg(f->path(QStringLiteral("big.ips"))));
         QVERIFY(!QFile::exists(f->path(QStringLiteral("big.ips"))));
         patchNames.push_back(f->path(QStringLiteral("big.bps")));

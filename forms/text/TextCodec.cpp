@@ -1,5 +1,6 @@
 #include "text/TextCodec.h"
 
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 #include "text/Unicode.h"
 
@@ -112,6 +113,16 @@ QString hexByte(std::uint8_t byte)
 QString hexOffset(std::uint64_t offset)
 {
     return QString::fromStdString(table::HexNumber(offset, 8));
+}
+
+QString offsetText(std::uint64_t offset)
+{
+    return QString::fromStdString(table::OffsetText(offset));
+}
+
+QString byteCount(std::uint64_t n)
+{
+    return QString::fromStdString(table::ByteCount(n));
 }
 
 QString oneLine(const std::string &utf8)

@@ -35,8 +35,12 @@ bool isEditable(std::string_view bytes, table::Encoding encoding);
 QString hexBytes(std::string_view bytes);
 // One byte in hexadecimal, "C4".
 QString hexByte(std::uint8_t byte);
-// A file offset in hexadecimal, eight digits or more: "0001F4A0".
+// A row's offset in a hex dump's margin, eight digits or more: "0001F4A0".
 QString hexOffset(std::uint64_t offset);
+// The figures of windows and messages, in the form the core gives them:
+// "$0001F4A0", "65 536 bajtów".
+QString offsetText(std::uint64_t offset);
+QString byteCount(std::uint64_t n);
 
 // Text in UTF-8 for a one-line view: a line break shows as "↵".
 QString oneLine(const std::string &utf8);

@@ -29,7 +29,7 @@ GameFileView::GameFileView(QWidget *parent) : QAbstractScrollArea(parent)
     setObjectName(QStringLiteral("Widok"));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
     measureFont();
@@ -87,6 +87,60 @@ void GameFileView::setTopRow(std::size_t row)
     const QSignalBlocker quiet(bar);
     bar->setValue(m_topRow == lastTopRow() ? bar->maximum() : int(m_topRow / rowsPerStep()));
     viewport()->update();
+}
+
+int GameFileView::textWidth(const std::vector<Row> &rows) const
+{
+    int width = m_bytesPerRow * m_charWidth;
+    for (const Row &row : rows)
+        if (!row.pieces.empty())
+            width = std::max(width, row.pieces.back().x + row.pieces.back().width - textX());
+    return width;
+}
+
+QRect GameFileView::textColumn() const
+{
+    return {textX(), 0, textWidth(shownRows()), viewport()->height()};
+}
+
+int GameFileView::widthToScroll(const std::vector<Row> &rows) const
+{
+    return std::max(0, textX() + textWidth(rows) + m_charWidth / 2 - viewport()->width());
+}
+
+int GameFileView::across() const
+{
+    return horizontalScrollBar()->value();
+}
+
+void GameFileView::fitWidth(const std::vector<Row> &rows)
+{
+    // Not blocked: the scroll area shows the bar, or hides it, on the
+    // change of its range.
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setRange(0, widthToScroll(rows));
+    bar->setPageStep(std::max(1, viewport()->width()));
+    bar->setSingleStep(m_charWidth);
+}
+
+void GameFileView::showAcross(std::size_t offset)
+{
+    int left = hexX() + int(offset % std::size_t(m_bytesPerRow)) * 3 * m_charWidth - m_charWidth / 2;
+    int right = left + 3 * m_charWidth;
+    const std::vector<Row> rows = m_typesText ? shownRows() : std::vector<Row>{};
+    if (m_typesText)
+        fitWidth(rows);
+    for (const Row &row : rows)
+        for (const Piece &piece : row.pieces)
+            if (offset >= piece.offset && offset < piece.offset + piece.size) {
+                left = piece.x;
+                right = piece.x + piece.width;
+            }
+    QScrollBar *bar = horizontalScrollBar();
+    if (left < bar->value())
+        bar->setValue(left);
+    else if (right > bar->value() + viewport()->width())
+        bar->setValue(right - viewport()->width());
 }
 
 int GameFileView::visibleRows() const
@@ -210,10 +264,15 @@ void GameFileView::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), colours.base());
     if (!m_file)
         return;
+    const std::vector<Row> rows = shownRows();
+    // The rows on screen are laid out here anyway; the range across follows
+    // them once the paint is done, and only when they are wider or narrower.
+    if (widthToScroll(rows) != horizontalScrollBar()->maximum())
+        QMetaObject::invokeMethod(this, [this] { fitWidth(shownRows()); }, Qt::QueuedConnection);
+    painter.translate(-across(), 0);
     const std::size_t first = selectionStart(), last = first + selectionSize();
     const auto selected = [&](std::size_t offset) { return offset >= first && offset < last; };
     const int ascent = QFontMetrics(font()).ascent();
-    const std::vector<Row> rows = shownRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         const int y = int(i) * m_lineHeight;
@@ -267,7 +326,7 @@ void GameFileView::resizeEvent(QResizeEvent *event)
 
 void GameFileView::scrollContentsBy(int, int)
 {
-    // The scroll bar moved by the user.
+    // A scroll bar moved by the user.
     const QScrollBar *bar = verticalScrollBar();
     m_topRow = bar->value() == bar->maximum() ? lastTopRow() : std::size_t(bar->value()) * rowsPerStep();
     viewport()->update();
@@ -305,6 +364,7 @@ void GameFileView::moveCursor(std::size_t offset, bool extend)
     m_cursor = offset;
     m_highDigit.reset();
     scrollTo(offset);
+    showAcross(offset);
     viewport()->update();
     emit cursorMoved();
 }
@@ -388,8 +448,9 @@ void GameFileView::keyPressEvent(QKeyEvent *event)
     moveCursor(at + 1, false);
 }
 
-std::optional<std::size_t> GameFileView::byteAt(const QPoint &point) const
+std::optional<std::size_t> GameFileView::byteAt(const QPoint &shown) const
 {
+    const QPoint point = shown + QPoint(across(), 0);
     if (!m_file || point.y() < 0)
         return std::nullopt;
     const std::size_t rowIndex = std::size_t(point.y() / m_lineHeight);
@@ -413,7 +474,7 @@ void GameFileView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    m_typesText = event->position().x() >= textX() - m_charWidth;
+    m_typesText = event->position().x() + across() >= textX() - m_charWidth;
     if (const auto at = byteAt(event->position().toPoint()))
         moveCursor(*at, event->modifiers() & Qt::ShiftModifier);
 }

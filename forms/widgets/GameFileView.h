@@ -17,6 +17,8 @@ class GameFile;
 // A file's bytes as a hex editor shows them: the offset of each row, its
 // bytes in hex and the text they decode to through the table, side by side.
 // Rows hold 16 bytes, or a multiple of 16 where the view is wide enough.
+// Labels are drawn whole: the text column is as wide as the widest row on
+// screen, and the view scrolls across when that is wider than it.
 // Only the rows on screen are ever read, so a file of any size scrolls as
 // lightly as a small one. Bytes changed and not saved are marked; typing hex
 // digits writes bytes where the cursor is, through bytesTyped().
@@ -64,6 +66,9 @@ public:
     // A row on screen as text, the columns two spaces apart: "00000010  41
     // 42 FF ...  AB[end]...". For a reader of the view, such as a test.
     QString rowText(int row) const;
+    // Where the text column lies across the view's content, as if it were
+    // not scrolled across, and how wide its widest row on screen is.
+    QRect textColumn() const;
 
 signals:
     void cursorMoved();
@@ -117,6 +122,13 @@ private:
     void moveCursor(std::size_t offset, bool extend);
     void scrollTo(std::size_t offset);
     void centreOn(std::size_t offset);
+    // The scroll across reaches the widest of `rows`; the cursor's cell (its
+    // label, after a click in the text column) is brought into view.
+    int textWidth(const std::vector<Row> &rows) const;
+    int widthToScroll(const std::vector<Row> &rows) const;
+    void fitWidth(const std::vector<Row> &rows);
+    void showAcross(std::size_t offset);
+    int across() const;
 
     std::shared_ptr<const table::GameFile> m_file;
     CodecSource m_codec;

@@ -266,7 +266,8 @@ bool TForm10::openFile(const QString &name)
         return false;
     }
     m_fileName = QFileInfo(name).absoluteFilePath();
-    NazwaPliku->setText(QStringLiteral("%1 (%2 B)").arg(QFileInfo(name).fileName()).arg(m_file->bytes().size()));
+    NazwaPliku->setText(
+        QStringLiteral("%1 (%2)").arg(QFileInfo(name).fileName(), TextCodec::byteCount(m_file->bytes().size())));
     Uwagi->clear();
     Widok->setFile(m_file.get());
     loadSettings();

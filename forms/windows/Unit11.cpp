@@ -139,8 +139,8 @@ void TForm11::showProposals()
     Rozmiar->setText(m_dictionary.bytesBefore == 0
                          ? QString()
                          : QStringLiteral("Skrypt: %1 przed, %2 po.")
-                               .arg(QString::fromStdString(table::ByteCount(m_dictionary.bytesBefore)),
-                                    QString::fromStdString(table::ByteCount(m_dictionary.bytesAfter))));
+                               .arg(TextCodec::byteCount(m_dictionary.bytesBefore),
+                                    TextCodec::byteCount(m_dictionary.bytesAfter)));
 }
 
 void TForm11::ZastosujClick()

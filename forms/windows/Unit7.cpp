@@ -137,7 +137,7 @@ void TForm7::SzukajClick()
         QList<QTreeWidgetItem *> items;
         for (const table::RelativeHit &hit : m_hits) {
             const std::string context = table::HitContext(m_fileRow->bytes(), hit, relative.size(), keys);
-            items.append(new QTreeWidgetItem({TextCodec::hexOffset(hit.offset),
+            items.append(new QTreeWidgetItem({TextCodec::offsetText(hit.offset),
                                               hexByte(hit.capitalA), hexByte(hit.smallA), TextCodec::oneLine(context)}));
         }
         Trafienia->addTopLevelItems(items);

@@ -31,6 +31,8 @@
 
 #include <utility>
 
+using TextCodec::byteCount;
+
 QString TForm9::nameOf(const table::GameFile &file)
 {
     return decodeName(file.name());
@@ -56,16 +58,6 @@ QString TForm9::reasonOf(const table::TableError &error)
         break;
     }
     return QStringLiteral("błąd wejścia-wyjścia %1").arg(error.systemCode());
-}
-
-QString TForm9::address(std::size_t offset)
-{
-    return QLatin1Char('$') + TextCodec::hexOffset(offset);
-}
-
-QString TForm9::bytesText(std::size_t n)
-{
-    return QString::fromStdString(table::ByteCount(n));
 }
 
 // One change of the file's bytes, as the undo stack keeps it.
@@ -325,7 +317,7 @@ void TForm9::showTitle()
 void TForm9::showFileName()
 {
     m_fileName = QFileInfo(nameOf(*m_file)).fileName();
-    NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(m_fileName, bytesText(m_file->size())));
+    NazwaPliku->setText(QStringLiteral("%1 (%2)").arg(m_fileName, byteCount(m_file->size())));
 }
 
 void TForm9::changeEvent(QEvent *event)
@@ -432,7 +424,7 @@ std::size_t TForm9::writeTyped(std::size_t offset, const QString &text)
     }
     if (encoded.bytes.size() > m_file->size() - offset) {
         note(QStringLiteral("„%1” potrzebuje %2, a do końca pliku zostaje %3. Nic nie zapisano.")
-                 .arg(text, bytesText(encoded.bytes.size()), bytesText(m_file->size() - offset)));
+                 .arg(text, byteCount(encoded.bytes.size()), byteCount(m_file->size() - offset)));
         return 0;
     }
     note({});

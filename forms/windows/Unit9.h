@@ -136,9 +136,6 @@ private:
     static QString nameOf(const table::GameFile &file);
     // This window's words for why a file cannot be read or written.
     static QString reasonOf(const table::TableError &error);
-    // "$0000102F", and "65 536 bajtów", as every figure of the window reads.
-    static QString address(std::size_t offset);
-    static QString bytesText(std::size_t n);
     void makeControls();
     void makeActions();
     void layOutControls();

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+using TextCodec::byteCount;
+using TextCodec::offsetText;
+
 // The game file window's ways to a place: an address, absolute or from the
 // cursor, and every place of a text or of bytes, one after another.
 
@@ -56,9 +59,9 @@ void TForm9::IdzClick()
     }
     if (*offset >= m_file->size()) {
         note(*offset == std::size_t(-1)
-                 ? QStringLiteral("Ten adres leży poza plikiem (plik ma %1).").arg(bytesText(m_file->size()))
+                 ? QStringLiteral("Ten adres leży poza plikiem (plik ma %1).").arg(byteCount(m_file->size()))
                  : QStringLiteral("Adres %1 leży poza plikiem (plik ma %2).")
-                       .arg(address(*offset), bytesText(m_file->size())));
+                       .arg(offsetText(*offset), byteCount(m_file->size())));
         return;
     }
     note({});
@@ -147,7 +150,7 @@ void TForm9::showHits(std::vector<std::pair<std::size_t, std::size_t>> hits)
     for (const auto &[hit, size] : hits) {
         m_hits.push_back(hit);
         m_hitSizes.push_back(size);
-        rows.append(address(hit) + QStringLiteral("  ")
+        rows.append(offsetText(hit) + QStringLiteral("  ")
                     + TextCodec::oneLine(m_document.codec().decode(m_file->read(hit, size + 24), table::Continuing).text));
     }
     const QSignalBlocker quiet(Trafienia);

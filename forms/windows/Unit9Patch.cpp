@@ -3,6 +3,7 @@
 #include "io/FileAccess.h"
 #include "model/TableError.h"
 #include "text/FileNames.h"
+#include "text/TextCodec.h"
 #include "tools/GameFile.h"
 #include "tools/GamePatch.h"
 #include "widgets/ToolControls.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+using TextCodec::byteCount;
 
 // The game file window's pointers and its patch: what it adds beside the
 // bytes and their text.
@@ -89,7 +92,7 @@ void TForm9::ZapiszLatkeClick()
         out.write(patch);
         out.commit();
         Uwagi->setText(QStringLiteral("Zapisano łatkę %1 (%2, %3).")
-                           .arg(name, kind, QString::fromStdString(table::ByteCount(patch.size()))));
+                           .arg(name, kind, byteCount(patch.size())));
     } catch (const table::TableError &error) {
         Uwagi->setText(QStringLiteral("Nie zapisano łatki %1: %2.").arg(name, reasonOf(error)));
     }

@@ -25,12 +25,10 @@
 
 #include <optional>
 
-namespace {
+using TextCodec::byteCount;
+using TextCodec::offsetText;
 
-QString address(std::uint64_t offset)
-{
-    return QLatin1Char('$') + TextCodec::hexOffset(std::size_t(offset));
-}
+namespace {
 
 // "16", "$10", "0x10", "-0x8000": a number that may be below zero.
 std::optional<std::int64_t> numberOf(QString text)
@@ -56,10 +54,9 @@ std::optional<std::int64_t> numberOf(QString text)
 
 QString formatText(const table::PointerFormat &format)
 {
-    return QStringLiteral("%1, %2 B, %3")
-        .arg(QString::fromLatin1(table::AddressMapName(format.map)))
-        .arg(format.bytes())
-        .arg(format.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"));
+    return QStringLiteral("%1, %2, %3")
+        .arg(QString::fromLatin1(table::AddressMapName(format.map)), byteCount(format.bytes()),
+             format.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"));
 }
 
 } // namespace
@@ -188,17 +185,17 @@ void GamePointers::SzukajWskaznikowClick()
     m_found = true;
     NowyTekst->setText(TextCodec::oneLine(m_window.document().codec().decode(m_stringBytes, table::Continuing).text));
     showPointers();
-    note(m_pointers.empty() ? QStringLiteral("Nie znaleziono wskaźników do %1.").arg(address(m_target))
+    note(m_pointers.empty() ? QStringLiteral("Nie znaleziono wskaźników do %1.").arg(offsetText(m_target))
          : m_pointers.size() == MaxPointers
-             ? QStringLiteral("Wskaźniki do %1: pierwsze %2.").arg(address(m_target)).arg(MaxPointers)
-             : QStringLiteral("Wskaźniki do %1: %2.").arg(address(m_target)).arg(m_pointers.size()));
+             ? QStringLiteral("Wskaźniki do %1: pierwsze %2.").arg(offsetText(m_target)).arg(MaxPointers)
+             : QStringLiteral("Wskaźniki do %1: %2.").arg(offsetText(m_target)).arg(m_pointers.size()));
 }
 
 void GamePointers::showPointers()
 {
     QStringList rows;
     for (const table::PointerHit &hit : m_pointers)
-        rows.append(QStringLiteral("%1  → %2  (%3)").arg(address(hit.at), address(hit.to), formatText(hit.format)));
+        rows.append(QStringLiteral("%1  → %2  (%3)").arg(offsetText(hit.at), offsetText(hit.to), formatText(hit.format)));
     const QSignalBlocker quiet(ListaWskaznikow);
     ListaWskaznikow->clear();
     ListaWskaznikow->addItems(rows);
@@ -249,7 +246,7 @@ void GamePointers::PrzeniesClick()
     m_stringBytes = placement.bytes;
     showPointers();
     note(QStringLiteral("Tekst (%1) przeniesiono do %2; przepisane wskaźniki: %3.")
-             .arg(QString::fromStdString(table::ByteCount(placement.bytes.size())), address(to))
+             .arg(byteCount(placement.bytes.size()), offsetText(to))
              .arg(m_pointers.size()));
 }
 

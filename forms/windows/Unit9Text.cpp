@@ -12,6 +12,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+using TextCodec::byteCount;
+using TextCodec::offsetText;
+
 // The game file window's text: a string's or a selection's, typed over in
 // the table's words and written in the room it had.
 
@@ -36,12 +39,12 @@ void TForm9::showState()
         Stan->clear();
         return;
     }
-    const QString selection = Widok->hasSelection() ? QStringLiteral("od %1, %2").arg(address(Widok->selectionStart()),
-                                                                                       bytesText(Widok->selectionSize()))
+    const QString selection = Widok->hasSelection() ? QStringLiteral("od %1, %2").arg(offsetText(Widok->selectionStart()),
+                                                                                       byteCount(Widok->selectionSize()))
                                                     : QStringLiteral("brak");
     const table::FileString where = room();
     Stan->setText(QStringLiteral("Kursor: %1   Zaznaczenie: %2   Miejsce tekstu: od %3, %4")
-                      .arg(address(Widok->cursor()), selection, address(where.start), bytesText(where.size)));
+                      .arg(offsetText(Widok->cursor()), selection, offsetText(where.start), byteCount(where.size)));
 }
 
 QString TForm9::lineBreakText() const
@@ -87,12 +90,12 @@ void TForm9::textEdited()
         Licznik->setText(plan.refusal);
     else if (!placement.fits())
         Licznik->setText(QStringLiteral("Tekst potrzebuje %1, miejsce ma %2: o %3 za dużo.")
-                             .arg(QString::fromStdString(table::NeededBytes(placement)), bytesText(placement.room),
-                                  bytesText(placement.needed - placement.room)));
+                             .arg(QString::fromStdString(table::NeededBytes(placement)), byteCount(placement.room),
+                                  byteCount(placement.needed - placement.room)));
     else
         Licznik->setText(QStringLiteral("Tekst zajmuje %1, miejsce ma %2, zostaje %3.")
-                             .arg(bytesText(placement.needed), bytesText(placement.room),
-                                  bytesText(placement.room - placement.needed)));
+                             .arg(byteCount(placement.needed), byteCount(placement.room),
+                                  byteCount(placement.room - placement.needed)));
     Odczyt->setText(placement.unmapped.empty()
                         ? QStringLiteral("Odczyt: „%1”")
                               .arg(TextCodec::oneLine(m_document.codec().decode(plan.bytes, table::Continuing).text))
@@ -137,8 +140,8 @@ TForm9::PlannedText TForm9::planText() const
         plan.refusal = problems.join(QLatin1Char(' '));
     } else if (!placement.fits()) {
         plan.refusal = QStringLiteral("Tekst potrzebuje %1, a miejsce od %2 ma %3.")
-                           .arg(QString::fromStdString(table::NeededBytes(placement)), address(start),
-                                bytesText(placement.room));
+                           .arg(QString::fromStdString(table::NeededBytes(placement)), offsetText(start),
+                                byteCount(placement.room));
     } else if (placement.decodedBack) {
         // Written, it would read as another text: what the user sees after
         // is what the game shows.
@@ -155,7 +158,7 @@ TForm9::PlannedText TForm9::planText() const
     if (!space.ok() || space.bytes.size() != 1) {
         plan.refusal = QStringLiteral("Tekst nie wypełnia zaznaczenia, a tablica nie ma jednobajtowej spacji, "
                                       "którą można by dopełnić resztę (%1).")
-                           .arg(bytesText(plan.fill));
+                           .arg(byteCount(plan.fill));
         return plan;
     }
     plan.bytes.append(plan.fill, space.bytes.front());
@@ -175,9 +178,9 @@ void TForm9::WpiszClick()
         keepRoom(plan.start, plan.placement.room);
     writeBytes(plan.start, plan.bytes, QStringLiteral("Wpisanie tekstu"));
     QString said = QStringLiteral("Tekst zajmuje %1, miejsce ma %2.")
-                       .arg(bytesText(plan.placement.needed), bytesText(plan.placement.room));
+                       .arg(byteCount(plan.placement.needed), byteCount(plan.placement.room));
     if (plan.fill > 0)
-        said += QStringLiteral(" Resztę zaznaczenia (%1) wypełniono spacjami.").arg(bytesText(plan.fill));
+        said += QStringLiteral(" Resztę zaznaczenia (%1) wypełniono spacjami.").arg(byteCount(plan.fill));
     note(said);
 }
 

@@ -154,6 +154,9 @@ private:
             return true;
         case LineKind::Entry:
             setCell(parsed.byte, parsed.text);
+            // The cell was last read from an entry line, whatever read it
+            // from a marker line earlier in this piece.
+            m_marked[std::size_t(parsed.byte) / 64] &= ~(std::uint64_t(1) << parsed.byte % 64);
             return true;
         case LineKind::Blank:
             return true;
@@ -321,12 +324,46 @@ private:
     std::size_t m_used = 0;
 };
 
+// Bookmarks may run to millions too, and so may the layout's notes of the
+// other lines. After the first piece of a large file, room is made for
+// `scale` times what it held (the rest of the file at the same rate) and
+// advised for large pages; a guess, but one that spares most of the copying
+// and the small fresh pages, and a file that holds more only grows the lists
+// as it would have anyway.
+void reserveForTheRest(std::size_t scale, BookmarkRows &bookmarks, std::size_t rowsBefore,
+                       std::size_t textBefore, FileLayout *layout)
+{
+    const std::size_t rows = (bookmarks.size() - rowsBefore) * scale;
+    const std::size_t bytes = (bookmarks.textSize() - textBefore) * scale;
+    bookmarks.reserve(rows + rows / 8, bytes + bytes / 8);
+    for (const auto &[data, size] : {bookmarks.spareRows(), bookmarks.spareText()})
+        AdviseHugePages(data, size);
+    if (!layout)
+        return;
+    layout->reserveRuns(scale);
+    if (layout->entries) {
+        layout->entries->reserveOtherThanEntries(scale);
+        for (const auto &[data, size] : layout->entries->spareRoom())
+            AdviseHugePages(data, size);
+    }
+}
+
 } // namespace
+
+void FileLayout::reserveRuns(std::size_t scale)
+{
+    const std::size_t runs = m_runs.size() * scale;
+    m_runs.reserve(runs + runs / 8);
+    AdviseHugePages(m_runs.data() + m_runs.size(), (m_runs.capacity() - m_runs.size()) * sizeof m_runs[0]);
+}
 
 std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::size_t> &places) const
 {
     std::vector<std::size_t> lines;
     lines.reserve(places.size());
+    // Hundreds of thousands of hidden lines in a large table: fresh memory,
+    // whose small pages would cost a fault each.
+    AdviseHugePages(lines.data(), places.size() * sizeof(std::size_t));
     auto run = m_runs.begin();
     for (const std::size_t place : places) {
         while (run != m_runs.end() && std::next(run) != m_runs.end() && std::next(run)->first <= place)
@@ -405,18 +442,8 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
         used -= lastLf + 1;
         std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
 
-        // Bookmarks may run to millions too. After the first chunk, room is
-        // made for as many as the rest of the file would hold at the same
-        // rate; a guess, but one that spares most of the copying, and a file
-        // that holds more only grows the list as it would have anyway.
-        if (std::exchange(firstChunk, false) && fileSize > chunk) {
-            const std::size_t scale = fileSize / (lastLf + 1);
-            const std::size_t rows = (bookmarks.size() - bookmarksBefore) * scale;
-            const std::size_t bytes = (bookmarks.textSize() - bookmarkTextBefore) * scale;
-            bookmarks.reserve(rows + rows / 8, bytes + bytes / 8);
-            for (const auto &[data, size] : {bookmarks.spareRows(), bookmarks.spareText()})
-                AdviseHugePages(data, size);
-        }
+        if (std::exchange(firstChunk, false) && fileSize > chunk)
+            reserveForTheRest(fileSize / (lastLf + 1), bookmarks, bookmarksBefore, bookmarkTextBefore, layout);
     }
     reader.read(std::string_view(buffer.data(), used));
 }

@@ -62,6 +62,10 @@ public:
     }
     // A run starts: the other line at `place` (from 0) is line `line`.
     void runStarts(std::size_t place, std::size_t line) { m_runs.emplace_back(place, line); }
+    // Room for `scale` times the runs noted so far, and an eighth more: what
+    // a large read expects after its first piece, so that the runs are not
+    // copied as they grow.
+    void reserveRuns(std::size_t scale);
 
 private:
     std::size_t m_lines = 0;

@@ -105,6 +105,21 @@ void MultiByteList::reserveForText(std::size_t size)
     m_marks.reserve(m_marks.size() + size / MarkEvery + 1);
 }
 
+void MultiByteList::reserveOtherThanEntries(std::size_t scale)
+{
+    const std::size_t lines = m_otherThanEntries.size() * scale;
+    m_otherThanEntries.reserve(lines + lines / 8);
+}
+
+std::array<std::pair<const void *, std::size_t>, 2> MultiByteList::spareRoom() const
+{
+    const auto spare = [](const auto &list) {
+        return std::pair<const void *, std::size_t>(list.data() + list.size(),
+                                                    (list.capacity() - list.size()) * sizeof list[0]);
+    };
+    return {spare(m_marks), spare(m_otherThanEntries)};
+}
+
 std::size_t MultiByteList::readEntryOf(std::size_t row) const
 {
     // Before the i-th removed entry stand m_removed[i] - i rows, a count

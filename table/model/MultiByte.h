@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -215,6 +216,12 @@ public:
     // so that the list is not copied as it grows (address space only: what
     // is never used is never touched).
     void reserveForText(std::size_t size);
+    // Room for `scale` times the lines other than entries listed so far, and
+    // an eighth more: what a large read expects after its first piece.
+    void reserveOtherThanEntries(std::size_t scale);
+    // The spare room of the list's marks and of those lines, as addresses,
+    // for advice on the memory behind them.
+    std::array<std::pair<const void *, std::size_t>, 2> spareRoom() const;
 
     std::size_t size() const { return m_read - m_removed.size() + m_added.size(); }
     bool changed() const { return m_changed; }

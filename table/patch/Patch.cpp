@@ -1,6 +1,7 @@
 #include "patch/Patch.h"
 
 #include "model/TableError.h"
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 
 #include <algorithm>
@@ -88,8 +89,8 @@ void ipsRegions(std::string &out, std::string_view original, std::string_view ch
                 end = i + 1;
         }
         if (base + end > IpsLimit)
-            throw TableError("IPS sięga tylko 16 MiB, a plik zmienia się od $"
-                             + HexNumber(std::max<std::uint64_t>(base + at, IpsLimit), 6) + " dalej: użyj BPS");
+            throw TableError("IPS sięga tylko 16 MiB, a plik zmienia się od "
+                             + OffsetText(std::max<std::uint64_t>(base + at, IpsLimit)) + " dalej: użyj BPS");
         ipsRecords(out, changed, base, at, end);
         at = end;
     }
@@ -227,8 +228,8 @@ std::uint32_t Crc32(std::string_view bytes, std::uint32_t previous)
 std::string MakeIps(std::string_view original, std::string_view changed)
 {
     if (changed.size() < original.size())
-        throw TableError("IPS nie umie skrócić pliku (z " + std::to_string(original.size()) + " do "
-                         + std::to_string(changed.size()) + " bajtów): użyj BPS");
+        throw TableError("IPS nie umie skrócić pliku (z " + GroupedNumber(original.size()) + " do "
+                         + GroupedNumber(changed.size()) + " bajtów): użyj BPS");
     std::string out = "PATCH";
     ipsRegions(out, original, changed, 0, 0, changed.size());
     return out + "EOF";

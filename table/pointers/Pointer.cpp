@@ -1,6 +1,7 @@
 #include "pointers/Pointer.h"
 
 #include "text/HexDigits.h"
+#include "text/Figures.h"
 
 namespace table {
 
@@ -112,15 +113,15 @@ std::optional<std::uint64_t> MachineAddress(AddressMap map, std::uint64_t offset
 PointerValue PointerTo(const PointerFormat &format, std::uint64_t fileOffset)
 {
     if (fileOffset < format.header)
-        return {0, "adres " + hex(fileOffset) + " leży w nagłówku pliku (" + hex(format.header) + " bajtów)"};
+        return {0, "adres " + OffsetText(fileOffset) + " leży w nagłówku pliku (" + ByteCount(format.header) + ")"};
     const auto address = MachineAddress(format.map, fileOffset - format.header);
     if (!address)
-        return {0, "adresu " + hex(fileOffset) + " nie da się wyrazić w mapie " + std::string(AddressMapName(format.map))};
+        return {0, "adresu " + OffsetText(fileOffset) + " nie da się wyrazić w mapie " + std::string(AddressMapName(format.map))};
     const bool withinBank = format.map != AddressMap::Linear && format.bits <= 16;
     const std::int64_t part = std::int64_t(withinBank ? *address & 0xFFFF : *address) - format.offsetting;
     const std::uint64_t mask = format.bits >= 32 ? 0xFFFFFFFFu : (std::uint64_t(1) << format.bits) - 1;
     if (part < 0 || std::uint64_t(part) > mask)
-        return {0, "wartość wskaźnika do " + hex(fileOffset) + " (" + (part < 0 ? "-" + hex(std::uint64_t(-part)) : hex(std::uint64_t(part)))
+        return {0, "wartość wskaźnika do " + OffsetText(fileOffset) + " (" + (part < 0 ? "-" + hex(std::uint64_t(-part)) : hex(std::uint64_t(part)))
                        + ") nie mieści się w " + std::to_string(format.bits) + " bitach"};
     return {std::uint32_t((std::int64_t(*address) - format.offsetting) & std::int64_t(mask)), {}};
 }

@@ -382,7 +382,7 @@ TEST(Codec, DistinctKeysAreTheKeysInForce)
 
     std::vector<std::pair<std::string, std::string>> texts = {
         {"own", text},
-        {"markers", "/FE=<L>\n*FD\n41=A\n*FE=<N>\n/FF\nFF=x\n/FC=<a>\nFC=y\n$FD=[p],1\n"},
+        {"markers", "/FE=<L>\n*FD\n41=A\n*FE=<N>\n/FF\nFF=x\n/FC=<a>\nFC=y\n$FD=[p],1\n/FB=<b>\nFB=x\nFB={/}\n"},
         {"lines and bookmarks", "(10)x\r\n\r\n 41=A\r\n41=\r\n42=B\r8140=y\r\n// c\r\n8140=\r\n$8142=\r\n"},
         {"carriage returns", "41=A\r8140=x\r/FF\r"},
     };

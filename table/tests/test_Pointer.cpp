@@ -69,10 +69,10 @@ TEST(Pointer, RefusesWhatTheMapOrTheSizeCannotHold)
     };
     using enum AddressMap;
     const Case cases[] = {
-        {"linear past 16 bits", format(Linear, 16), 0x10000, "wartość wskaźnika do $010000 ($010000) nie mieści się w 16 bitach"},
+        {"linear past 16 bits", format(Linear, 16), 0x10000, "wartość wskaźnika do $00010000 ($010000) nie mieści się w 16 bitach"},
         {"linear past 8 bits", format(Linear, 8), 0x100, "nie mieści się w 8 bitach"},
         {"below the offsetting", format(Linear, 16, 0x100), 0xFF, "(-$01) nie mieści się"},
-        {"in the header", format(LoRom00, 24, 0, 0x200), 0x1FF, "adres $01FF leży w nagłówku pliku ($0200 bajtów)"},
+        {"in the header", format(LoRom00, 24, 0, 0x200), 0x1FF, "adres $000001FF leży w nagłówku pliku (512 bajtów)"},
         {"LoROM past bank $7F", format(LoRom00, 24), 0x400000, "nie da się wyrazić w mapie LOROM00"},
         {"LOROM80 past bank $FF", format(LoRom80, 32), 0x400000, "w mapie LOROM80"},
         {"HiROM past $FFFFFF", format(HiRom, 24), 0x400000, "w mapie HIROM"},

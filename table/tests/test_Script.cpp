@@ -229,12 +229,12 @@ TEST(Script, RefusesTheWholeInsertForAnyStringThatDoesNotGo)
     EXPECT_TRUE(plan.writes.empty());
     const std::vector<ScriptProblem> expected = {
         {3, "znak 3 („ż”) nie ma wpisu w tablicy"},
-        {5, "tekst potrzebuje 6 bajtów (w tym znacznik końca: 1 bajt), a miejsce $0003-$0006 ma 4 bajty"},
-        {6, "miejsce $0008-$0009 sięga poza plik (plik ma 9 bajtów)"},
-        {8, "koniec miejsca $0005 leży przed jego początkiem $0006"},
-        {10, "adres $0009 leży poza plikiem (plik ma 9 bajtów)"},
-        {12, "miejsce $0001-$0003 zachodzi na miejsce z wiersza 1 ($0000-$0002)"},
-        {12, "miejsce $0001-$0003 zachodzi na miejsce z wiersza 4 ($0003-$0006)"},
+        {5, "tekst potrzebuje 6 bajtów (w tym znacznik końca: 1 bajt), a miejsce $00000003-$00000006 ma 4 bajty"},
+        {6, "miejsce $00000008-$00000009 sięga poza plik (plik ma 9 bajtów)"},
+        {8, "koniec miejsca $00000005 leży przed jego początkiem $00000006"},
+        {10, "adres $00000009 leży poza plikiem (plik ma 9 bajtów)"},
+        {12, "miejsce $00000001-$00000003 zachodzi na miejsce z wiersza 1 ($00000000-$00000002)"},
+        {12, "miejsce $00000001-$00000003 zachodzi na miejsce z wiersza 4 ($00000003-$00000006)"},
     };
     EXPECT_EQ(plan.problems, expected);
 }
@@ -284,15 +284,6 @@ TEST(Script, GivesEachStringALineOfItsOwn)
     EXPECT_EQ(StringsText(sample(), "AB\xFF" "C\xFF\xFF" "BA"), "AB{/}\nC{/}\n{/}\nBA");
     // A labelled end marker ends its string with the label alone.
     EXPECT_EQ(StringsText(codecOf({"41=A", "/FF=<end>"}), "A\xFF" "A"), "A<end>\nA");
-}
-
-TEST(Script, CountsBytesInPolish)
-{
-    const std::pair<std::size_t, const char *> cases[] = {{0, "0 bajtów"}, {1, "1 bajt"}, {2, "2 bajty"},
-                                                          {4, "4 bajty"},  {5, "5 bajtów"}, {12, "12 bajtów"},
-                                                          {22, "22 bajty"}, {112, "112 bajtów"}, {1024, "1024 bajty"}};
-    for (const auto &[n, text] : cases)
-        EXPECT_EQ(ByteCount(n), text);
 }
 
 TEST(StringLength, EndsWhereDecodingEnds)

@@ -136,12 +136,12 @@ TEST(ScriptRun, RefusesEveryStringOrPointerThatCannotGoAndWritesNothing)
     };
     const Case cases[] = {
         {"a text past its bound", "#JMP($0, $3)\nAB<END>\nABC<END>\n", 3,
-         "tekst potrzebuje 3 bajty, a w miejscu $0000-$0003 z wiersza 4 wolne: 2 bajty (brak: 1 bajt)"},
-        {"a text past the file", "#JMP($80FE)\nAA<END>\n", 2, "zapis od $80FE (3 bajty) sięga poza plik"},
+         "tekst potrzebuje 3 bajty, a w miejscu $00000000-$00000003 z wiersza 4 wolne: 2 bajty (brak: 1 bajt)"},
+        {"a text past the file", "#JMP($80FE)\nAA<END>\n", 2, "zapis od $000080FE (3 bajty) sięga poza plik"},
         {"a pointer too big for its size", "#VAR(P, CUSTOMPOINTER)\n#CREATEPTR(P, \"LINEAR\", 0, 8)\n#JMP($100)\n#WRITE(P, 0)\nA\n",
          4, "nie mieści się w 8 bitach"},
         {"a string over a LoROM bank's edge", "#SMA(\"LOROM00\")\n#JMP($7FFF)\n#W16($0)\nAB<END>\n", 3,
-         "napis $7FFF-$8000 przechodzi przez granicę banku mapy LOROM00"},
+         "napis $00007FFF-$00008000 przechodzi przez granicę banku mapy LOROM00"},
         {"an address LoROM has not", "#SMA(\"LOROM00\")\n#JMP($100)\n#HDR($200)\n#W24($0)\n", 4, "leży w nagłówku"},
         {"a command Atlas has but we do not", "#STRTYPE(\"PASCAL\")\n", 1, "polecenie „#STRTYPE(\"PASCAL\")” nie jest obsługiwane"},
         {"a variable never declared", "#WRITE(Nothing, $0)\n", 1, "zmienna „Nothing” nie została zadeklarowana (#VAR)"},

@@ -101,12 +101,12 @@ TEST(ReadTable, MarkerLineGoesBackOnlyWhileItsCellHoldsTheMarker)
 {
     // The last line for a cell decides, also when the lines come in pieces.
     const std::string labelled = "/FF=<END>\n";
-    for (const std::string &later : {"/FF\n"s, "FF=x\n"s, "*FF=<LINE>\n"s}) {
+    for (const std::string &later : {"/FF\n"s, "FF=x\n"s, "*FF=<LINE>\n"s, "FF={/}\n"s, "FF=x\nFF={/}\n"s}) {
         Table whole = readText(labelled + later);
         Table pieces;
         ReadTable(labelled, pieces.grid, pieces.otherLines, pieces.bookmarks);
         ReadTable(later, pieces.grid, pieces.otherLines, pieces.bookmarks);
-        const std::string expected = later == "/FF\n" ? "/=FF\r\n" : later == "FF=x\n" ? "FF=x\r\n" : "*FF=<LINE>\r\n";
+        const std::string expected = later == "FF=x\n" ? "FF=x\r\n" : later == "*FF=<LINE>\n" ? "*FF=<LINE>\r\n" : "/=FF\r\n";
         EXPECT_EQ(whole.text(), expected) << later;
         EXPECT_EQ(pieces.text(), expected) << later;
     }

@@ -1,6 +1,7 @@
 #include "tools/GameFile.h"
 
 #include "model/TableError.h"
+#include "text/Figures.h"
 
 #include <algorithm>
 #include <cstring>

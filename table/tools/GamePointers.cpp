@@ -1,6 +1,7 @@
 #include "tools/GamePointers.h"
 
 #include "text/HexDigits.h"
+#include "text/Figures.h"
 #include "tools/GameFile.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr std::size_t RoomChunk = 64u << 10;
 // piece is read this much longer than the step.
 constexpr std::size_t LongestPointer = 4;
 
-std::string address(std::uint64_t offset)
-{
-    return "$" + HexNumber(offset, 8);
-}
-
 // Why the room is not free, or nothing.
 std::string roomProblem(const GameFile &file, std::span<const PointerHit> pointers, std::uint64_t to,
                         std::size_t room)
@@ -29,13 +25,13 @@ std::string roomProblem(const GameFile &file, std::span<const PointerHit> pointe
         return "zaznaczenie sięga poza koniec pliku";
     for (const PointerHit &hit : pointers)
         if (hit.at < to + room && to < hit.at + hit.format.bytes())
-            return "w zaznaczeniu leży wskaźnik do tego tekstu (pod " + address(hit.at) + ")";
+            return "w zaznaczeniu leży wskaźnik do tego tekstu (pod " + OffsetText(hit.at) + ")";
     const char fill = file.read(to, 1).front();
     for (std::uint64_t at = to; at < to + room; at += RoomChunk) {
         const std::string bytes = file.read(at, std::min<std::uint64_t>(RoomChunk, to + room - at));
         const auto other = std::ranges::find_if(bytes, [fill](char byte) { return byte != fill; });
         if (other != bytes.end())
-            return "zaznaczenie nie jest wolne: bajt pod " + address(at + std::uint64_t(other - bytes.begin())) + " ("
+            return "zaznaczenie nie jest wolne: bajt pod " + OffsetText(at + std::uint64_t(other - bytes.begin())) + " ("
                    + HexNumber(static_cast<unsigned char>(*other), 2) + ") różni się od wypełnienia ("
                    + HexNumber(static_cast<unsigned char>(fill), 2) + ")";
     }
@@ -89,8 +85,8 @@ TextMove PlanMove(const GameFile &file, std::span<const PointerHit> pointers, st
         if (value && PointedOffset(hit.format, value.value, hit.at) != to)
             problem = "ten adres leży w innym banku niż wskaźnik";
         if (!problem.empty()) {
-            move.problem = "wskaźnik pod " + address(hit.at) + " (" + std::string(AddressMapName(hit.format.map)) + ", "
-                           + std::to_string(hit.format.bits) + " bitów) nie wskaże " + address(to) + ": " + problem;
+            move.problem = "wskaźnik pod " + OffsetText(hit.at) + " (" + std::string(AddressMapName(hit.format.map)) + ", "
+                           + std::to_string(hit.format.bits) + " bitów) nie wskaże " + OffsetText(to) + ": " + problem;
             move.writes.clear();
             return move;
         }

@@ -1,6 +1,7 @@
 #include "tools/PointerScript.h"
 
 #include "model/TableError.h"
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 #include "tools/Script.h"
 #include "tools/ScriptRun.h"
@@ -23,11 +24,11 @@ Targets targetsOf(std::string_view file, const PointerTableAt &table)
     for (std::size_t i = 0; i < table.count; ++i) {
         const std::uint64_t at = table.offset + i * table.stride;
         if (at + size > file.size())
-            throw TableError("wskaźnik " + std::to_string(i + 1) + " (" + ScriptAddress(at) + ") leży poza plikiem");
+            throw TableError("wskaźnik " + std::to_string(i + 1) + " (" + OffsetText(at) + ") leży poza plikiem");
         const std::uint32_t value = PointerRead(table.format, file.substr(at, size));
         const auto to = PointedOffset(table.format, value, at);
         if (!to || *to >= file.size())
-            throw TableError("wskaźnik " + std::to_string(i + 1) + " (" + ScriptAddress(at) + ", wartość $"
+            throw TableError("wskaźnik " + std::to_string(i + 1) + " (" + OffsetText(at) + ", wartość $"
                              + HexNumber(value, int(size * 2)) + ") nie wskazuje miejsca w pliku");
         targets[*to].push_back(at);
     }
@@ -78,8 +79,8 @@ void DumpThroughPointers(std::string_view file, const PointerTableAt &table, con
     const std::uint64_t last = strings.back().first + strings.back().second - 1;
     const std::uint64_t tableEnd = table.offset + (table.count - 1) * table.stride + table.format.bytes();
     if (table.offset <= last && first < tableEnd)
-        throw TableError("tablica wskaźników " + ScriptAddress(table.offset) + "-" + ScriptAddress(tableEnd - 1)
-                         + " leży w tekście, na który wskazuje (" + ScriptAddress(first) + "-" + ScriptAddress(last) + ")");
+        throw TableError("tablica wskaźników " + OffsetText(table.offset) + "-" + OffsetText(tableEnd - 1)
+                         + " leży w tekście, na który wskazuje (" + OffsetText(first) + "-" + OffsetText(last) + ")");
 
     out(ScriptHeader(tableName) + pointerLines(table.format) + "#JMP(" + ScriptAddress(first) + ","
         + ScriptAddress(last) + ")\n\n");

@@ -329,13 +329,6 @@ std::string StringsText(const Codec &codec, std::string_view bytes)
     return text;
 }
 
-std::string ByteCount(std::size_t n)
-{
-    const std::size_t tens = n % 100, ones = n % 10;
-    const char *word = n == 1 ? "bajt" : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "bajty" : "bajtów";
-    return std::to_string(n) + " " + word;
-}
-
 std::size_t StringLength(const Codec &codec, std::string_view bytes)
 {
     // As decoding reads the bytes, without making their text.

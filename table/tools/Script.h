@@ -158,7 +158,4 @@ InsertPlan PlanInsert(std::string_view script, std::string_view file, const Code
 // codec's keys are.
 std::string StringsText(const Codec &codec, std::string_view bytes);
 
-// "1 bajt", "2 bajty", "5 bajtów".
-std::string ByteCount(std::size_t n);
-
 } // namespace table

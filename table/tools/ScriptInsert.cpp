@@ -1,5 +1,6 @@
 #include "tools/Script.h"
 
+#include "text/Figures.h"
 #include "text/Unicode.h"
 #include "tools/ScriptRun.h"
 #include "tools/ScriptText.h"
@@ -16,7 +17,7 @@ constexpr std::size_t None = std::string_view::npos;
 
 std::string roomText(std::size_t start, std::size_t size)
 {
-    return ScriptAddress(start) + "-" + ScriptAddress(start + size - 1);
+    return OffsetText(start) + "-" + OffsetText(start + size - 1);
 }
 
 
@@ -218,19 +219,19 @@ std::optional<Room> roomOf(const ScriptString &string, std::string_view file, co
                            std::vector<ScriptProblem> &problems)
 {
     if (string.start >= file.size()) {
-        problems.push_back({string.line, "adres " + ScriptAddress(string.start) + " leży poza plikiem (plik ma "
+        problems.push_back({string.line, "adres " + OffsetText(string.start) + " leży poza plikiem (plik ma "
                                              + ByteCount(file.size()) + ")"});
         return std::nullopt;
     }
     if (!string.last)
         return Room{string.start, StringLength(codec, file.substr(string.start)), string.line};
     if (*string.last < string.start) {
-        problems.push_back({string.line, "koniec miejsca " + ScriptAddress(*string.last)
-                                             + " leży przed jego początkiem " + ScriptAddress(string.start)});
+        problems.push_back({string.line, "koniec miejsca " + OffsetText(*string.last)
+                                             + " leży przed jego początkiem " + OffsetText(string.start)});
         return std::nullopt;
     }
     if (*string.last >= file.size()) {
-        problems.push_back({string.line, "miejsce " + ScriptAddress(string.start) + "-" + ScriptAddress(*string.last)
+        problems.push_back({string.line, "miejsce " + OffsetText(string.start) + "-" + OffsetText(*string.last)
                                              + " sięga poza plik (plik ma " + ByteCount(file.size()) + ")"});
         return std::nullopt;
     }

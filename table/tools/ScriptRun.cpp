@@ -1,6 +1,7 @@
 #include "tools/ScriptRun.h"
 
 #include "pointers/Pointer.h"
+#include "text/Figures.h"
 #include "text/HexDigits.h"
 #include "tools/Script.h"
 #include "tools/ScriptLines.h"
@@ -49,11 +50,6 @@ bool UsesScriptCommands(std::string_view script)
 namespace {
 
 using Kind = ScriptArgument::Kind;
-
-std::string hex(std::uint64_t n)
-{
-    return "$" + HexNumber(n, 4);
-}
 
 // A pointer table of "#PTRTBL": where its next pointer goes.
 struct PointerTable
@@ -126,10 +122,10 @@ private:
     void writeBytes(std::size_t line, std::uint64_t offset, std::string bytes);
     void writePointer(std::size_t line, const PointerFormat &format, std::uint64_t at, std::uint64_t to);
     void checkBanks();
-    // "$0010-$001F z wiersza 5": the room of the last "#JMP".
+    // "$00000010-$0000001F z wiersza 5": the room of the last "#JMP".
     std::string roomOfJump() const
     {
-        return hex(m_jumpStart) + "-" + hex(*m_bound) + " z wiersza " + std::to_string(m_jumpLine);
+        return OffsetText(m_jumpStart) + "-" + OffsetText(*m_bound) + " z wiersza " + std::to_string(m_jumpLine);
     }
 
     std::string_view m_file;
@@ -275,11 +271,11 @@ void Run::jump(const ScriptLine &line)
         return;
     const std::int64_t start = line.arguments[0].number, last = bounded ? line.arguments[1].number : 0;
     if (start < 0 || std::uint64_t(start) >= m_file.size())
-        return problem(line.line, "adres " + hex(std::uint64_t(std::max<std::int64_t>(start, 0))) + " leży poza plikiem (plik ma "
+        return problem(line.line, "adres " + OffsetText(std::uint64_t(std::max<std::int64_t>(start, 0))) + " leży poza plikiem (plik ma "
                                       + ByteCount(m_file.size()) + ")");
     if (bounded && last < start)
-        return problem(line.line, "koniec miejsca " + hex(std::uint64_t(std::max<std::int64_t>(last, 0)))
-                                      + " leży przed jego początkiem " + hex(std::uint64_t(start)));
+        return problem(line.line, "koniec miejsca " + OffsetText(std::uint64_t(std::max<std::int64_t>(last, 0)))
+                                      + " leży przed jego początkiem " + OffsetText(std::uint64_t(start)));
     m_at = std::uint64_t(start);
     m_jumpStart = std::uint64_t(start);
     m_jumpLine = line.line;
@@ -437,7 +433,7 @@ void Run::writePointer(std::size_t line, const PointerFormat &format, std::uint6
 void Run::writeBytes(std::size_t line, std::uint64_t offset, std::string bytes)
 {
     if (offset + bytes.size() > m_file.size())
-        return problem(line, "zapis od " + hex(offset) + " (" + ByteCount(bytes.size()) + ") sięga poza plik (plik ma "
+        return problem(line, "zapis od " + OffsetText(offset) + " (" + ByteCount(bytes.size()) + ") sięga poza plik (plik ma "
                                  + ByteCount(m_file.size()) + ")");
     m_plan.writes.push_back({std::size_t(offset), std::move(bytes)});
 }
@@ -496,7 +492,7 @@ void Run::checkBanks()
             continue;
         const std::uint64_t last = target.to + string->second - 1;
         if (!OneBank(target.format, target.to, last))
-            problem(target.line, "napis " + hex(target.to) + "-" + hex(last) + " przechodzi przez granicę banku mapy "
+            problem(target.line, "napis " + OffsetText(target.to) + "-" + OffsetText(last) + " przechodzi przez granicę banku mapy "
                                      + std::string(AddressMapName(target.format.map))
                                      + ": gra nie odczyta go przez wskaźnik");
     }

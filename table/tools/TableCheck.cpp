@@ -475,7 +475,8 @@ void Check::result(const Out &out)
 {
     // Problems first, then notes; each by line, the table's own last. The
     // lost cells' messages are made as they go out: there may be millions.
-    TableProblem lostCell{Kind::KeyTwice};
+    TableProblem lostCell{};
+    lostCell.kind = Kind::KeyTwice;
     const auto lostUpTo = [&](std::size_t last) {
         m_cellLines.visitUpTo(last, [&](std::size_t line, unsigned char byte) {
             const char bytes[1] = {static_cast<char>(byte)};
