@@ -19,9 +19,13 @@
 //   the preview keeps them, decodes and encodes as the one of all keys;
 // - encoding with the fewest bytes succeeds wherever greedy encoding does,
 //   with no more bytes, and reports what it cannot encode as greedy
-//   encoding does; on a one-to-one table both give the bytes back.
+//   encoding does; on a one-to-one table both give the bytes back;
+// - its shortcut (greedy steps that were the only ones) gives what the path
+//   over every place gives, and bytes said to come back from their decoded
+//   text surely do, in either way.
 
 #include "codec/Codec.h"
+#include "codec/ShortestEncoding.h"
 #include "text/HexDigits.h"
 #include "model/MultiByte.h"
 #include "tools/TableCheck.h"
@@ -166,7 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fault("the shortest encoding failed or was longer where greedy encoding was not");
         if (!shortest.unmapped.empty() && shortest.unmapped != longest.unmapped)
             fault("the shortest encoding reported characters otherwise");
+        const table::Encoded byPath = table::EncodeShortestByPath(codec, text, encoding);
+        if (shortest.bytes != byPath.bytes || shortest.unmapped != byPath.unmapped
+            || shortest.decodedBack != byPath.decodedBack)
+            fault("the shortest encoding taken greedily differs from the path over every place");
     }
+    // Bytes said to come back from their text surely do, either way.
+    if (codec.encodesBackSurely(view, whole.text)
+        && (table::EncodeShortestByPath(codec, whole.text, encoding).bytes != view
+            || greedy.encodeGreedy(whole.text, encoding).bytes != view))
+        fault("bytes said to come back from their text do not");
 
     // The check, against the reader.
     const std::vector<table::TableProblem> problems = table::CheckTable(text, encoding);

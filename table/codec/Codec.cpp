@@ -343,6 +343,12 @@ const TableKey *Codec::match(std::string_view bytes) const
     return found ? &*found : nullptr;
 }
 
+Codec::ByteMatch Codec::matchText(std::string_view bytes) const
+{
+    const Found found = matchKey(bytes);
+    return found ? ByteMatch{&*found, &found.text()} : ByteMatch{};
+}
+
 std::size_t Codec::decodePlain(std::string_view bytes, std::size_t at, std::size_t end, TextOut &text) const
 {
     // Room is made for a stretch of bytes at a time, so that the loop over
@@ -432,9 +438,10 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
 {
     Encoded result;
     ExpectedText expected(text);
-    const auto expect = [&expected](std::size_t at, std::size_t length, std::string_view back) {
-        expected.add(at, length, back);
-    };
+    const StepFacts &facts = stepFacts();
+    // Decoding reads each step's key back (no longer key starts with its
+    // bytes, all its parameters written): no need to decode the bytes.
+    bool readsBack = true;
     std::size_t counted = 0, characters = 0;
     const auto characterAt = [&](std::size_t offset) {
         for (; counted < offset; ++characters)
@@ -450,32 +457,25 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             if (escaped && bestLength < 5) {
                 const char byte = static_cast<char>(*escaped);
                 bytes.add({&byte, 1});
-                expect(at, 5, decode({&byte, 1}, Continuing).text);
+                expected.add(at, 5, decode({&byte, 1}, Continuing).text);
+                readsBack = readsBack && byteReadsBack(*escaped);
                 at += 5;
             } else if (const Found end = bestLength < EndMarker.size() && rest.starts_with(EndMarker) ? endKey() : Found{}) {
                 bytes.add(end->bytes);
-                expect(at, EndMarker.size(), end.text());
+                expected.add(at, EndMarker.size(), end.text());
+                readsBack = readsBack && (factsOf(facts, end) & ReadsBack);
                 at += EndMarker.size();
             } else if (best) {
-                const TableKey &key = *best;
-                bytes.add(key.bytes);
-                expect(at, bestLength, best.text());   // a label typed without its line breaks comes back with them
+                bytes.add(best->bytes);
+                // A label typed without its line breaks comes back with them.
+                if (bestLength == best.text().size())
+                    expected.keep(at, bestLength);
+                else
+                    expected.add(at, bestLength, best.text());
+                readsBack = readsBack && (factsOf(facts, best) & ReadsBack);
                 at += bestLength;
-                // A control code's parameters: as many bytes as it takes,
-                // each written "<$XX>" or as its format says.
-                for (std::size_t p = 0; p < key.parameters; ++p) {
-                    std::optional<std::pair<unsigned char, std::size_t>> parameter;
-                    if (const auto escaped = escapedByte(text.substr(at)))
-                        parameter.emplace(*escaped, 5);
-                    else if (p < key.formats.size())
-                        parameter = formattedByte(text.substr(at), key.formats[p]);
-                    if (!parameter)
-                        break;
-                    const char byte = static_cast<char>(parameter->first);
-                    bytes.add({&byte, 1});
-                    expect(at, parameter->second, EscapedByte(parameter->first));
-                    at += parameter->second;
-                }
+                const std::size_t written = writeParameters(*best, text, at, bytes, expected);
+                readsBack = readsBack && written == best->parameters;
             } else {
                 const std::size_t length = CharacterLength(rest, encoding);
                 result.unmapped.push_back({at, characterAt(at), std::string(rest.substr(0, length))});
@@ -483,9 +483,32 @@ Encoded Codec::encodeGreedy(std::string_view text, Encoding encoding, bool check
             }
         }
     }
-    if (checkBack && result.unmapped.empty() && !decodesAs(result.bytes, expected.text()))
+    if (checkBack && result.unmapped.empty() && !readsBack && !decodesAs(result.bytes, expected.text()))
         result.decodedBack = decode(result.bytes, Continuing).text;
     return result;
+}
+
+std::size_t Codec::writeParameters(const TableKey &key, std::string_view text, std::size_t &at,
+                                                    TextOut &bytes, ExpectedText &expected)
+{
+    // As many bytes as the code takes, each written "<$XX>" or as its
+    // format says.
+    std::size_t p = 0;
+    for (; p < key.parameters; ++p) {
+        std::optional<std::pair<unsigned char, std::size_t>> parameter;
+        if (const auto escaped = escapedByte(text.substr(at))) {
+            parameter.emplace(*escaped, 5);
+        } else if (p < key.formats.size()) {
+            parameter = formattedByte(text.substr(at), key.formats[p]);
+        }
+        if (!parameter)
+            break;
+        const char byte = static_cast<char>(parameter->first);
+        bytes.add({&byte, 1});
+        expected.add(at, parameter->second, EscapedByte(parameter->first));
+        at += parameter->second;
+    }
+    return p;
 }
 
 bool Codec::decodesAs(std::string_view bytes, std::string_view text) const

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace table {
+
+class ExpectedText;
 
 // The texts of the two marker cells.
 inline constexpr std::string_view EndMarker = "{/}";
@@ -247,12 +250,44 @@ public:
     // `checkBack`: decode the bytes again to tell whether they come back
     // (decodedBack); a caller that compares the bytes itself needs not.
     Encoded encode(std::string_view text, Encoding encoding, bool checkBack = true) const;
+
     Encoded encodeGreedy(std::string_view text, Encoding encoding, bool checkBack = true) const;
+
+    // The step greedy encoding takes at the start of `text` where it is the
+    // only one that leads on (every shorter text there is followed by a
+    // character no step starts with), so that every way of covering the
+    // text takes it, the fewest bytes too: a key's text (its parameters as
+    // "<$XX>" follow), "<$XX>" or "{/}", and the text it matches. None where
+    // another step could be taken, or none at all.
+    struct OnlyStep
+    {
+        enum Kind { None, Key, Escape, End } kind = None;
+        std::size_t length = 0;
+        const TableKey *key = nullptr;        // a Key's
+        const std::string *text = nullptr;   // ...and its KeyText
+        // Decoding reads the step back as it is among any other bytes (no
+        // longer key starts with its bytes, all its parameters written).
+        bool readsBack = false;
+    };
+    OnlyStep onlyStep(std::string_view text) const;
+
+    // Whether encoding `text` either way gives `bytes`, which decode (going
+    // on past end markers) to `text`: known by one walk over the keys that
+    // decoding reads, each the only step encoding could take at its place.
+    // False where that is not certain, which says nothing either way.
+    bool encodesBackSurely(std::string_view bytes, std::string_view text) const;
     void setEncodingWay(EncodingWay way) { m_way = way; }
     EncodingWay encodingWay() const { return m_way; }
 
     // The longest key that matches the start of `bytes`; null for none.
     const TableKey *match(std::string_view bytes) const;
+    // The same with its KeyText.
+    struct ByteMatch
+    {
+        const TableKey *key = nullptr;
+        const std::string *text = nullptr;
+    };
+    ByteMatch matchText(std::string_view bytes) const;
 
     // A text that starts a text, with the key encoding takes for it.
     struct TextMatch
@@ -336,11 +371,49 @@ private:
         std::uint8_t size = 0;
     };
 
+    // What encoding may take for granted at each key's text (see
+    // EncodingShortcuts.cpp), found when first wanted: a codec made again
+    // each time a cell changes need not find it for every entry. Copies of
+    // a codec share it, as they have the same keys.
+    enum StepFact : std::uint8_t
+    {
+        Alone = 1,       // no shorter text at its place leads on
+        GoesOn = 2,      // a longer text, an escape or "{/}" may start with it
+        ReadsBack = 4,   // no longer key starts with its bytes
+    };
+    struct StepFacts
+    {
+        std::once_flag found;
+        std::vector<std::uint8_t> first, later;   // of each key of the two lists
+        std::array<bool, 256> startsStep{};       // a character some step starts with
+    };
+    const StepFacts &stepFacts() const;
+    std::uint8_t findFacts(Found key, Found end, const std::array<bool, 256> &startsStep) const;
+    std::uint8_t factsOf(const StepFacts &facts, Found key) const
+    {
+        return (key.part == &m_first ? facts.first : facts.later)[key.key];
+    }
+    // A control code's parameters after its label, at `at` of `text`, as
+    // greedy encoding reads them: how many.
+    static std::size_t writeParameters(const TableKey &key, std::string_view text, std::size_t &at, TextOut &bytes,
+                                       ExpectedText &expected);
+    // Whether a byte written alone decodes as it does among any others.
+    bool byteReadsBack(unsigned char byte) const
+    {
+        const ByteKeys &keys = m_bytes[byte];
+        return !keys.longer && (keys.key == KeyIndex::None || (*found(keys.later, keys.key)).parameters == 0);
+    }
+    // Whether some key's bytes are longer than `bytes` and start with them.
+    bool longerBytes(std::string_view bytes) const;
+    // Whether no step at the start of `text` is longer than `length`.
+    bool nothingLonger(std::string_view text, std::size_t length, bool hasEnd) const;
+
     KeyIndex m_first;
     std::shared_ptr<const KeyIndex> m_later;
     std::array<ByteKeys, 256> m_bytes;
     std::array<PlainByte, 256> m_plain;
     EncodingWay m_way = EncodingWay::Shortest;
+    std::shared_ptr<StepFacts> m_facts = std::make_shared<StepFacts>();
 };
 
 } // namespace table

@@ -25,6 +25,13 @@ public:
         m_expected += back;
     }
 
+    // The piece comes back as itself.
+    void keep(std::size_t at, std::size_t length)
+    {
+        if (!m_asText)
+            m_expected.append(m_text, at, length);
+    }
+
     std::string_view text() const { return m_asText ? m_text : std::string_view(m_expected); }
 
 private:

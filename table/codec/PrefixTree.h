@@ -44,6 +44,8 @@ public:
     }
     // The number of the string that ends at `node`, or None.
     std::uint32_t value(Node node) const { return m_nodes[node].value; }
+    // Whether some longer string goes on from `node`.
+    bool goesOn(Node node) const { return m_nodes[node].edges > 0; }
 
     // The number of the string `s`, or None.
     std::uint32_t find(std::string_view s) const;

@@ -124,9 +124,132 @@ Path shortestPath(const Codec &codec, std::string_view text)
     return path;
 }
 
+// A key that matched `length` of the text at `at`, written with the
+// parameters that follow it; the text it covers.
+std::size_t writeKey(const TableKey &key, const std::string &keyText, std::string_view text, std::size_t at,
+                     std::size_t length, std::string &bytes, ExpectedText &expected)
+{
+    bytes += key.bytes;
+    if (length == keyText.size())
+        expected.keep(at, length);
+    else
+        expected.add(at, length, keyText);
+    std::size_t after = at + length;
+    for (std::size_t p = key.parameters ? parametersAt(text.substr(after), key.parameters) : 0; p > 0; --p) {
+        const unsigned char byte = *EscapedByteAt(text.substr(after));
+        bytes += static_cast<char>(byte);
+        expected.add(after, EscapeLength, EscapedByte(byte));
+        after += EscapeLength;
+    }
+    return after - at;
+}
+
+// The step the path keeps at `at`, written; the text it covers, its
+// parameters included.
+std::size_t writeStep(const Codec &codec, std::string_view text, std::size_t at, std::uint32_t step,
+                      std::string &bytes, ExpectedText &expected)
+{
+    const std::size_t length = step >> 2;
+    switch (step & 3) {
+    case EscapeStep: {
+        const char byte = static_cast<char>(*EscapedByteAt(text.substr(at)));
+        bytes += byte;
+        expected.add(at, length, codec.decode({&byte, 1}, Continuing).text);
+        return length;
+    }
+    case EndStep: {
+        const TableKey &end = *codec.lowestEndKey();
+        bytes += end.bytes;
+        expected.add(at, length, KeyText(end));
+        return length;
+    }
+    default: {
+        const Codec::TextMatch match = codec.textKey(text.substr(at, length));
+        return writeKey(*match.key, *match.text, text, at, length, bytes, expected);
+    }
+    }
+}
+
+// The first place from `from` on that no step from before it runs past:
+// every way of covering the text passes there, so the fewest bytes before
+// it are found apart from those after it. The text's end where none comes
+// soon: a text whose steps overlap throughout is walked once, not twice.
+std::size_t cutAfter(const Codec &codec, std::string_view text, std::size_t from)
+{
+    constexpr std::size_t Farthest = 1024;
+    const bool hasEnd = codec.lowestEndKey() != nullptr;
+    std::vector<Codec::TextMatch> matches;
+    std::size_t reach = from;
+    for (std::size_t at = from; at < text.size(); ++at) {
+        if (at > from && reach <= at)
+            return at;
+        if (at - from > Farthest)
+            return text.size();
+        const std::string_view rest = text.substr(at);
+        codec.textMatches(rest, matches);
+        for (const Codec::TextMatch &match : matches)
+            reach = std::max(reach, at + match.length
+                                        + parametersAt(rest.substr(match.length), match.key->parameters) * EscapeLength);
+        if (EscapedByteAt(rest))
+            reach = std::max(reach, at + EscapeLength);
+        if (hasEnd && rest.starts_with(EndMarker))
+            reach = std::max(reach, at + EndMarker.size());
+    }
+    return text.size();
+}
+
+// What the path over every place gives, with the path found only between
+// cuts around the places where a step is not the only one; from where such
+// places grow too many for that to pay (each is walked twice), over all the
+// rest at once.
+Encoded encodeBetweenCuts(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
+{
+    Encoded result;
+    result.bytes.reserve(text.size() / 2 + 16);   // most keys take fewer bytes than their texts
+    ExpectedText expected(text);
+    bool readsBack = true;
+    std::size_t steps = 0, doubtful = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool dense = doubtful > 4 && doubtful * 8 > steps;
+        ++steps;
+        if (const Codec::OnlyStep only = dense ? Codec::OnlyStep{} : codec.onlyStep(text.substr(at));
+            only.kind != Codec::OnlyStep::None) {
+            readsBack = readsBack && only.readsBack;
+            if (only.kind == Codec::OnlyStep::Key)
+                at += writeKey(*only.key, *only.text, text, at, only.length, result.bytes, expected);
+            else
+                at += writeStep(codec, text, at,
+                                static_cast<std::uint32_t>(only.length << 2)
+                                    | (only.kind == Codec::OnlyStep::Escape ? EscapeStep : EndStep),
+                                result.bytes, expected);
+            continue;
+        }
+        ++doubtful;
+        readsBack = false;
+        const std::size_t cut = dense ? text.size() : cutAfter(codec, text, at);
+        const std::string_view part = text.substr(at, cut - at);
+        Path path = shortestPath(codec, part);
+        if (path.bytes(0) == Unreached)
+            return codec.encodeGreedy(text, encoding);   // every way passes through this part
+        for (std::size_t in = 0; in < part.size();)
+            in += writeStep(codec, text, at + in, path.step(in), result.bytes, expected);
+        at = cut;
+    }
+    const bool asKnown = known && known->bytes == result.bytes;
+    if (!readsBack && (asKnown ? known->text != expected.text() : !codec.decodesAs(result.bytes, expected.text())))
+        return codec.encodeGreedy(text, encoding);
+    return result;
+}
+
 } // namespace
 
 Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding, const KnownDecoding *known)
+{
+    return encodeBetweenCuts(codec, text, encoding, known);
+}
+
+Encoded EncodeShortestByPath(const Codec &codec, std::string_view text, Encoding encoding,
+                             const KnownDecoding *known)
 {
     Path path = shortestPath(codec, text);
     if (path.bytes(0) == Unreached)
@@ -136,36 +259,8 @@ Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encod
     // What decoding should give back, as greedy encoding reckons it: the
     // text itself, unless some step comes back otherwise.
     ExpectedText expected(text);
-    for (std::size_t at = 0; at < text.size();) {
-        const std::uint32_t step = path.step(at);
-        const std::size_t length = step >> 2;
-        switch (step & 3) {
-        case EscapeStep: {
-            const char byte = static_cast<char>(*EscapedByteAt(text.substr(at)));
-            result.bytes += byte;
-            expected.add(at, length, codec.decode({&byte, 1}, Continuing).text);
-            break;
-        }
-        case EndStep: {
-            const TableKey &end = *codec.lowestEndKey();
-            result.bytes += end.bytes;
-            expected.add(at, length, KeyText(end));
-            break;
-        }
-        default: {
-            const Codec::TextMatch match = codec.textKey(text.substr(at, length));
-            result.bytes += match.key->bytes;
-            expected.add(at, length, *match.text);
-            for (std::size_t p = parametersAt(text.substr(at + length), match.key->parameters); p > 0; --p) {
-                const unsigned char byte = *EscapedByteAt(text.substr(at + length));
-                result.bytes += static_cast<char>(byte);
-                expected.add(at + length, EscapeLength, EscapedByte(byte));
-                at += EscapeLength;
-            }
-        }
-        }
-        at += length;
-    }
+    for (std::size_t at = 0; at < text.size();)
+        at += writeStep(codec, text, at, path.step(at), result.bytes, expected);
     const bool asKnown = known && known->bytes == result.bytes;
     if (asKnown ? known->text != expected.text() : !codec.decodesAs(result.bytes, expected.text()))
         return codec.encodeGreedy(text, encoding);

@@ -25,4 +25,10 @@ struct KnownDecoding
 Encoded EncodeShortest(const Codec &codec, std::string_view text, Encoding encoding,
                        const KnownDecoding *known = nullptr);
 
+// The same by the path over every place of the text, without taking the
+// steps that are the only ones first (Codec::onlyStep):
+// what those shortcuts must always agree with.
+Encoded EncodeShortestByPath(const Codec &codec, std::string_view text, Encoding encoding,
+                             const KnownDecoding *known = nullptr);
+
 } // namespace table

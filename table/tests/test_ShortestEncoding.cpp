@@ -166,3 +166,97 @@ TEST(ShortestEncoding, NeverLongerThanGreedyAndAlwaysComesBack)
     }
     EXPECT_GT(shorter, 0);   // the tables were rich enough to tell the two apart
 }
+
+// Bytes said to come back from their decoded text must come back; where
+// another way could be taken, nothing is said.
+TEST(ShortestEncoding, BytesSureToComeBack)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<TableKey> keys;
+        std::string bytes;
+        bool sure;
+    };
+    const Case cases[] = {
+        {"a character each", keys({"41=A", "42=B", "8001=C"}), "\x41\x80\x01\x42"s, true},
+        {"a byte no key reads", keys({"41=A"}), "\x41\x90"s, true},
+        {"a text that starts a longer one", keys({"41=A", "42=B", "80=AB"}), "\x41\x42"s, false},
+        {"a shorter way round", keys({"74=t", "68=h", "65=e", "72=r", "80=the", "82=th", "83=ere"}),
+         "\x80\x72\x65"s, false},
+        {"texts that read as an escape", keys({"3C=<", "24=$", "34=4", "31=1", "3E=>"}), "<$41>"s, false},
+        {"a text on two keys, the higher", keys({"41=A", "90=A", "42=B"}), "\x90\x42"s, false},
+        {"a byte no key reads, then bytes of a key", keys({"41=A", "9041=B"}), "\x90\x90\x41"s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Codec codec(c.keys);
+        const std::string text = codec.decode(c.bytes, Continuing).text;
+        EXPECT_EQ(codec.encodesBackSurely(c.bytes, text), c.sure);
+        if (c.sure) {
+            EXPECT_EQ(EncodeShortestByPath(codec, text, Encoding::Utf8).bytes, c.bytes);
+            EXPECT_EQ(codec.encodeGreedy(text, Encoding::Utf8).bytes, c.bytes);
+        }
+    }
+}
+
+// Random tables with escapes, ends, labels and control codes: the shortcut
+// of greedy steps that were the only ones gives what the path over every
+// place gives, and bytes said to come back from their text do.
+TEST(ShortestEncoding, ShortcutAgreesWithThePathOverEveryPlace)
+{
+    std::mt19937 random(34);
+    const std::string_view texts[] = {"a", "b", "c", "ab", "bc", "<", "$", "{/}", "{", "a\\n", "[x]", "<$4"};
+    const std::string_view pieces[] = {"a", "b", "c", "<$41>", "{/}", "[x]", "\n", "<", "$", "4", "1>"};
+    int shortcuts = 0, sure = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string table;
+        for (int n = 2 + int(random() % 8); n > 0; --n) {
+            const unsigned byte = 0x41 + random() % 6;
+            char line[64];
+            const std::string text(texts[random() % std::size(texts)]);
+            switch (random() % 8) {
+            case 0:
+                std::snprintf(line, sizeof line, "/%02X=[e]\\n\n", byte);
+                break;
+            case 1:
+                std::snprintf(line, sizeof line, "$%02X=[x],%%2X\n", byte);
+                break;
+            case 2:
+            case 3:
+            case 4:
+                std::snprintf(line, sizeof line, "%02X%02X=%s\n", byte, 0x41 + unsigned(random() % 3), text.c_str());
+                break;
+            default:
+                std::snprintf(line, sizeof line, "%02X=%s\n", byte, text.c_str());
+            }
+            table += line;
+        }
+        const Codec codec = tableOf(table);
+        SCOPED_TRACE(table);
+        for (int sample = 0; sample < 6; ++sample) {
+            std::string text, bytes;
+            // Long enough for a doubtful place or two among many sure ones.
+            for (std::size_t n = random() % 40; n > 0; --n)
+                text += pieces[random() % 4 == 0 ? random() % std::size(pieces) : random() % 3];
+            for (std::size_t n = random() % 7; n > 0; --n)
+                bytes += static_cast<char>(0x40 + random() % 8);
+            SCOPED_TRACE(text);
+            shortcuts += codec.onlyStep(text).kind != Codec::OnlyStep::None;
+            const Encoded fast = EncodeShortest(codec, text, Encoding::Utf8);
+            const Encoded slow = EncodeShortestByPath(codec, text, Encoding::Utf8);
+            ASSERT_EQ(fast.bytes, slow.bytes);
+            ASSERT_EQ(fast.unmapped, slow.unmapped);
+            ASSERT_EQ(fast.decodedBack, slow.decodedBack);
+            const std::string decoded = codec.decode(bytes, Continuing).text;
+            if (codec.encodesBackSurely(bytes, decoded)) {
+                ++sure;
+                ASSERT_EQ(EncodeShortestByPath(codec, decoded, Encoding::Utf8).bytes, bytes);
+                ASSERT_EQ(codec.encodeGreedy(decoded, Encoding::Utf8).bytes, bytes);
+            }
+        }
+    }
+    // Both ways were taken often enough to mean something.
+    EXPECT_GT(shortcuts, 1000);
+    EXPECT_GT(sure, 1000);
+}

@@ -35,6 +35,7 @@ std::string escaped(std::string_view bytes)
 std::vector<std::size_t> pieceStarts(const Codec &codec, std::string_view bytes)
 {
     std::vector<std::size_t> starts;
+    starts.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
         starts.push_back(at);
         const TableKey *key = codec.match(bytes.substr(at));
@@ -87,11 +88,14 @@ std::vector<std::size_t> unsafePlaces(std::string_view text)
 
 // Where reading `text` back first fails to give `bytes`; None when it gives
 // them.
+// `decoded`, when given, is what the bytes decode to (going on past end
+// markers); `text` itself when that is empty.
 std::size_t mismatchOf(const ScriptReader &reader, bool atlas, std::string_view text, std::string_view bytes,
-                       bool decodedFromBytes = false)
+                       bool decodedFromBytes = false, std::string_view decoded = {})
 {
     std::string read;
-    const bool complete = reader.bytesOf(text, atlas, read, decodedFromBytes ? std::optional(bytes) : std::nullopt);
+    const bool complete =
+        reader.bytesOf(text, atlas, read, decodedFromBytes ? std::optional(bytes) : std::nullopt, decoded);
     const auto [at, _] = std::ranges::mismatch(read, bytes);
     const std::size_t first = static_cast<std::size_t>(at - read.begin());
     if (first == bytes.size() && read.size() == bytes.size() && complete)
@@ -127,16 +131,27 @@ bool textHoldsLineBreaks(const Codec &codec)
 class Pieces
 {
 public:
-    Pieces(const Codec &codec, std::string_view bytes)
+    // `text` is what the bytes decode to, going on past end markers.
+    Pieces(const Codec &codec, std::string_view bytes, std::string_view text)
         : m_bytes(bytes), m_starts(pieceStarts(codec, bytes)), m_escaped(m_starts.size())
     {
         m_starts.push_back(bytes.size());
-        // Each piece's text decoded once, where building a text again and
-        // again would decode every piece each time.
+        // Each piece's text found once, where building a text again and
+        // again would decode every piece each time: its part of the whole's.
+        m_textStarts.reserve(m_starts.size());
+        m_texts.reserve(text.size());
+        std::size_t t = 0;
         for (std::size_t i = 0; i < size(); ++i) {
             m_textStarts.push_back(m_texts.size());
             const std::string_view piece = this->bytes(i, i + 1);
-            m_texts += scriptSpelling(codec, piece, codec.decode(piece, Continuing).text);
+            const Codec::ByteMatch match = codec.matchText(piece);
+            const std::size_t length = match.key ? match.text->size() + (piece.size() - match.key->bytes.size()) * 5 : 5;
+            const std::string_view pieceText = text.substr(t, length);
+            t += length;
+            if (match.key && !IsLineBreakKey(*match.key) && pieceText.find('\n') != None)
+                m_texts += scriptSpelling(codec, piece, std::string(pieceText));
+            else
+                m_texts += pieceText;
         }
         m_textStarts.push_back(m_texts.size());
     }
@@ -192,6 +207,32 @@ private:
     std::vector<bool> m_escaped;
 };
 
+// The text of `bytes` as a script spells it (scriptSpelling) with no piece
+// written "<$XX>", from `text`, what decoding gives them.
+std::string spelledText(const Codec &codec, std::string_view bytes, std::string_view text)
+{
+    std::string spelled;
+    spelled.reserve(text.size() + text.size() / 8);
+    std::size_t t = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Codec::ByteMatch match = codec.matchText(bytes.substr(at));
+        std::size_t next = at + 1, length = EscapedByte(0).size();
+        if (match.key) {
+            next = std::min(bytes.size(), at + match.key->bytes.size() + match.key->parameters);
+            length = match.text->size() + (next - at - match.key->bytes.size()) * EscapedByte(0).size();
+        }
+        const std::string_view piece = text.substr(t, length);
+        if (match.key && !IsLineBreakKey(*match.key) && piece.find('\n') != None)
+            for (const char c : piece)
+                spelled += c == '\n' ? std::string_view("\\n\n") : std::string_view(&c, 1);
+        else
+            spelled += piece;
+        t += length;
+        at = next;
+    }
+    return spelled;
+}
+
 // The text a script gives one string's bytes: what decoding gives, except
 // for the pieces that would not come back from it, written "<$XX>". Each
 // failure escapes one more piece. That is done over a window of a few pieces
@@ -202,14 +243,23 @@ private:
 std::string scriptTextOf(const ScriptSpelling &spelling, std::string_view bytes, std::optional<std::string> decoded)
 {
     const Codec &codec = spelling.codec;
-    std::string text;
+    std::string text = decoded ? std::move(*decoded) : codec.decode(bytes, Continuing).text;
     if (!spelling.textBreaks) {
-        text = decoded ? std::move(*decoded) : codec.decode(bytes, Continuing).text;
         if (unsafePlaces(text).empty() && mismatchOf(spelling.reader, spelling.atlas, text, bytes, true) == None)
             return text;
+    } else if (!spelling.atlas) {
+        // Where the whole comes back, the windows of pieces below would
+        // escape none: each window's fewest bytes are the whole's there,
+        // unless a window's end cuts a control code's parameters short, or
+        // its keys are each the only step at their place.
+        std::string spelled = spelledText(codec, bytes, text);
+        if (unsafePlaces(spelled).empty() && spelling.reader.roomText(spelled) == text
+            && (codec.encodesBackSurely(bytes, text)
+                || (!spelling.parameters && mismatchOf(spelling.reader, false, spelled, bytes, true, text) == None)))
+            return spelled;
     }
 
-    Pieces pieces(codec, bytes);
+    Pieces pieces(codec, bytes, text);
     const std::size_t n = pieces.size();
     std::vector<std::size_t> offsets;
     const auto fail = [&] {
@@ -255,7 +305,8 @@ std::string scriptTextOf(const ScriptSpelling &spelling, std::string_view bytes,
 } // namespace
 
 ScriptSpelling::ScriptSpelling(const Codec &scriptCodec, Encoding encoding, bool atlas)
-    : codec(scriptCodec), reader(scriptCodec, encoding), atlas(atlas), textBreaks(textHoldsLineBreaks(scriptCodec))
+    : codec(scriptCodec), reader(scriptCodec, encoding), atlas(atlas), textBreaks(textHoldsLineBreaks(scriptCodec)),
+      parameters(std::ranges::any_of(scriptCodec.keys(), [](const TableKey &key) { return key.parameters > 0; }))
 {
 }
 

@@ -77,7 +77,7 @@ std::string ScriptReader::roomText(std::string_view text) const
 }
 
 bool ScriptReader::bytesOf(std::string_view text, bool atlas, std::string &bytes,
-                           std::optional<std::string_view> from) const
+                           std::optional<std::string_view> from, std::string_view fromText) const
 {
     // Only the bytes are wanted, so greedy encoding need not decode them
     // back; the shortest way decodes them to choose, unless they are known.
@@ -91,10 +91,16 @@ bool ScriptReader::bytesOf(std::string_view text, bool atlas, std::string &bytes
     bytes.clear();
     if (!atlas) {
         const std::string room = roomText(text);
-        const KnownDecoding known{from.value_or(std::string_view()), room};
-        // The known bytes decode to `text`, which is what is encoded only
-        // when the lines add nothing to it.
-        return encode(room, bytes, from && room == text ? &known : nullptr);
+        // The known bytes decode to `fromText`, which is what is encoded
+        // only when the lines make nothing else of it.
+        if (!from || room != (fromText.empty() ? text : fromText))
+            return encode(room, bytes);
+        if (m_codec.encodesBackSurely(*from, room)) {
+            bytes.assign(*from);
+            return true;
+        }
+        const KnownDecoding known{*from, room};
+        return encode(room, bytes, &known);
     }
     bool complete = true;
     for (std::size_t at = 0; at < text.size();) {

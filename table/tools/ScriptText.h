@@ -36,10 +36,11 @@ public:
     std::string roomText(std::string_view text) const;
     // The bytes of some lines of text, read either way; false when some
     // character has no entry (and gave none). `from`, when given, are bytes
-    // that decode (going on past end markers) to `text`, which spares
-    // decoding them again where they are what the text gives.
+    // that decode (going on past end markers) to `fromText` (to `text` when
+    // that is empty), which spares decoding them again where they are what
+    // the text gives.
     bool bytesOf(std::string_view text, bool atlas, std::string &bytes,
-                 std::optional<std::string_view> from = std::nullopt) const;
+                 std::optional<std::string_view> from = std::nullopt, std::string_view fromText = {}) const;
 
 private:
     const Codec &m_codec;
@@ -59,6 +60,7 @@ struct ScriptSpelling
     ScriptReader reader;
     bool atlas;
     bool textBreaks;   // some text key holds a line break
+    bool parameters;   // some key takes parameters
 };
 
 // Raises TableError for bytes no text gives back (a table whose texts begin
