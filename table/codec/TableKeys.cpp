@@ -326,22 +326,7 @@ std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding,
             layout.utf8.add(text);
         reader.read(text, lineEnd);
     };
-    std::size_t used = 0;
-    for (;;) {
-        if (used == buffer.size())
-            buffer.resize(buffer.size() * 2);   // a line longer than the room
-        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
-        if (n == 0)
-            break;
-        used += n;
-        const std::size_t lastLf = std::string_view(buffer.data(), used).rfind('\n');
-        if (lastLf == std::string_view::npos)
-            continue;
-        read({buffer.data(), lastLf + 1});
-        used -= lastLf + 1;
-        std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
-    }
-    read({buffer.data(), used});
+    ReadLinesInPieces(file, buffer, read);
     encoding = layout.encoding();
     return reader.keys();
 }

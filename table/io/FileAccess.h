@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,32 @@ private:
     NativeFile m_file;
     std::size_t m_size = 0;
 };
+
+// Reads the file a piece at a time into `buffer` and hands `lines` the
+// complete lines of each piece, then what follows the last LF. A LF always
+// ends a line, so the pieces read as the whole text would, and a large file
+// needs no buffer of its own size; the buffer grows only for a line longer
+// than it. On a failure the lines handed over so far stay handed over.
+template <typename Lines>
+void ReadLinesInPieces(FileReader &file, std::string &buffer, Lines &&lines)
+{
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
+        if (n == 0)
+            break;
+        used += n;
+        const std::size_t lastLf = std::string_view(buffer.data(), used).rfind('\n');
+        if (lastLf == std::string_view::npos)
+            continue;
+        lines(std::string_view(buffer.data(), lastLf + 1));
+        used -= lastLf + 1;
+        std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
+    }
+    lines(std::string_view(buffer.data(), used));
+}
 
 // What tells whether a file is still the one read before: its size, the
 // time of its last change and which file it is (a file put in its place by

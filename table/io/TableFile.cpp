@@ -417,35 +417,15 @@ void LoadTable(const std::string &name, Grid &grid, std::string &otherLines,
             layout->entries->reserveForText(fileSize);
     }
 
-    // Read in chunks and hand over the complete lines of each. A LF always
-    // ends a line, so cutting after one reads the same as the whole text, and
-    // a large file needs no buffer of its own size.
     TableReader reader(grid, otherLines, bookmarks, layout);
-    std::size_t used = 0;
     bool firstChunk = true;
     const std::size_t bookmarksBefore = bookmarks.size();
     const std::size_t bookmarkTextBefore = bookmarks.textSize();
-    for (;;) {
-        if (used == buffer.size())
-            buffer.resize(buffer.size() * 2);   // a line longer than the buffer
-        // On a failure the complete lines read so far stay applied.
-        const std::size_t n = file.read(buffer.data() + used, buffer.size() - used);
-        if (n == 0)
-            break;
-        used += n;
-
-        const std::string_view read(buffer.data(), used);
-        const std::size_t lastLf = read.rfind('\n');
-        if (lastLf == std::string_view::npos)
-            continue;
-        reader.read(read.substr(0, lastLf + 1));
-        used -= lastLf + 1;
-        std::memmove(buffer.data(), buffer.data() + lastLf + 1, used);
-
-        if (std::exchange(firstChunk, false) && fileSize > chunk)
-            reserveForTheRest(fileSize / (lastLf + 1), bookmarks, bookmarksBefore, bookmarkTextBefore, layout);
-    }
-    reader.read(std::string_view(buffer.data(), used));
+    ReadLinesInPieces(file, buffer, [&](std::string_view lines) {
+        reader.read(lines);
+        if (std::exchange(firstChunk, false) && fileSize > chunk && !lines.empty())
+            reserveForTheRest(fileSize / lines.size(), bookmarks, bookmarksBefore, bookmarkTextBefore, layout);
+    });
 }
 
 void SaveTable(const std::string &name, const Grid &grid, std::string_view otherLines,
