@@ -7,12 +7,9 @@
 
 std::string_view TableText(const table::MappedFile &file, table::Encoding &encoding)
 {
-    std::string_view text = file.bytes();
     table::FileLayout layout;
-    layout.byteOrderMark = text.starts_with(table::ByteOrderMark);
-    if (layout.byteOrderMark)
-        text.remove_prefix(table::ByteOrderMark.size());
-    else
+    const std::string_view text = layout.afterByteOrderMark(file.bytes());
+    if (!layout.byteOrderMark)
         layout.utf8.add(text);
     encoding = layout.encoding();
     return text;

@@ -316,9 +316,7 @@ std::vector<TableKey> ReadTableKeys(const std::string &name, Encoding &encoding,
     LineEnd lineEnd = LineEnd::Lf;
     const auto read = [&](std::string_view text) {
         if (std::exchange(first, false)) {
-            layout.byteOrderMark = text.starts_with(ByteOrderMark);
-            if (layout.byteOrderMark)
-                text.remove_prefix(ByteOrderMark.size());
+            text = layout.afterByteOrderMark(text);
             // A first piece with no LF is the whole file.
             lineEnd = LineEndOf(text);
         }

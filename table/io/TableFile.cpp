@@ -37,10 +37,7 @@ public:
         m_textEnd = text.data() + text.size();
         if (m_layout && m_atStart && !text.empty()) {
             m_atStart = false;
-            if (text.starts_with(ByteOrderMark)) {
-                m_layout->byteOrderMark = true;
-                text.remove_prefix(ByteOrderMark.size());
-            }
+            text = m_layout->afterByteOrderMark(text);
         }
         // Every piece but the last ends after a LF, so a text with no LF
         // that comes first is the whole file.
@@ -376,6 +373,14 @@ std::vector<std::size_t> FileLayout::linesOfOtherLines(const std::vector<std::si
 Encoding FileLayout::encoding() const
 {
     return byteOrderMark || (utf8.valid() && utf8.multiByte()) ? Encoding::Utf8 : Encoding::Windows1250;
+}
+
+std::string_view FileLayout::afterByteOrderMark(std::string_view text)
+{
+    byteOrderMark = text.starts_with(ByteOrderMark);
+    if (byteOrderMark)
+        text.remove_prefix(ByteOrderMark.size());
+    return text;
 }
 
 void ReadTable(std::string_view text, Grid &grid, std::string &otherLines,

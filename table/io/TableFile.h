@@ -38,6 +38,9 @@ public:
     // order mark, or when its bytes are UTF-8 with at least one sequence of
     // more than one byte; Windows-1250 otherwise.
     Encoding encoding() const;
+    // The file's first text with its byte order mark, where it has one,
+    // noted and taken off.
+    std::string_view afterByteOrderMark(std::string_view text);
 
     // The line numbers in the file (from 1) of other lines, given their
     // places among the other lines (from 0) in rising order: one walk over
